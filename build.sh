@@ -14,7 +14,7 @@ ROOT=$PWD
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qtbase5-dev rapidjson-dev libspdlog-dev libfmt-dev
+  qtbase5-dev rapidjson-dev libspdlog-dev libfmt-dev libssl-dev
 )
 
 install_deps() {
@@ -54,7 +54,7 @@ args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --asan) asan=1; shift ;;
-    --) shift; args=("$@"); break ;;
+    --) shift; args+=("$@"); break ;;
     *) args+=("$1"); shift ;;
   esac
 done
