@@ -1,0 +1,70 @@
+#include "orvanels/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include "orvanels/log_backend.h"
+
+namespace lslog {
+namespace {
+
+std::shared_ptr<spdlog::logger> MakeDefault() {
+  auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+  auto logger = std::make_shared<spdlog::logger>("norels", sink);
+  logger->set_pattern("%v");
+  logger->set_level(spdlog::level::warn);
+  logger->flush_on(spdlog::level::trace);
+  return logger;
+}
+
+thread_local std::string t_threadName;
+
+}  // namespace
+
+spdlog::logger& Backend() {
+  static std::shared_ptr<spdlog::logger> logger = MakeDefault();
+  return *logger;
+}
+
+spdlog::level::level_enum ToSpdlog(Level level) {
+  switch (level) {
+    case Level::Fatal: return spdlog::level::critical;
+    case Level::Error: return spdlog::level::err;
+    case Level::Warning: return spdlog::level::warn;
+    case Level::Info: return spdlog::level::info;
+    case Level::Verbose: return spdlog::level::debug;
+    default: return spdlog::level::trace;
+  }
+}
+
+bool Enabled(Level level) { return Backend().should_log(ToSpdlog(level)); }
+
+void Write(Level level, std::string_view text) {
+  Backend().log(ToSpdlog(level), "{}", text);
+}
+
+void Printf(Level level, const char* format, ...) {
+  if (!Enabled(level)) return;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (n > 0) {
+    text.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(n));
+  }
+  va_end(args);
+  Write(level, text);
+}
+
+void SetThreadName(std::string_view name) { t_threadName = name; }
+const std::string& ThreadName() { return t_threadName; }
+
+}  // namespace lslog

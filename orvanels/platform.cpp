@@ -1,0 +1,110 @@
+#include "orvanels/platform.h"
+
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "orvanels/log.h"
+
+void PlatformInit() {}
+
+void FreeUnusedMemory() {}
+
+AbsolutePath GetExecutablePath() {
+  // The kernel's link to the running image; readlink does not terminate.
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return AbsolutePath();
+    if (static_cast<size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(n));
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  std::string path(buffer.begin(), buffer.end());
+  if (char* resolved = realpath(path.c_str(), nullptr)) {
+    path = resolved;
+    std::free(resolved);
+  }
+  return AbsolutePath(path);
+}
+
+std::optional<AbsolutePath> NormalizePath(const std::string& path, bool ensureExists, bool flag) {
+  if (path.empty()) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  if (path[0] == '\0') {
+    errno = ENOENT;
+    return std::nullopt;
+  }
+  std::string result;
+  size_t pos = 0;
+  if (path[0] == '/') {
+    result = "/";
+    pos = 1;
+  } else if (char* cwd = getcwd(nullptr, 0)) {
+    result = cwd;
+    std::free(cwd);
+  } else if (ensureExists) {
+    return std::nullopt;
+  } else {
+    result = "/";
+  }
+
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(pos, slash - pos);
+    bool more = slash < path.size();
+    pos = slash + 1;
+
+    if (result.back() != '/') result += '/';
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (result.size() > 1) {
+        size_t cut = result.rfind('/', result.size() - 2);
+        result.erase(cut + 1);
+      }
+      continue;
+    }
+    result += part;
+    if (ensureExists) {
+      struct stat st;
+      if (stat(result.c_str(), &st) != 0) return std::nullopt;
+      if (!S_ISDIR(st.st_mode) && more) {
+        errno = ENOTDIR;
+        return std::nullopt;
+      }
+    }
+  }
+  if (result.size() > 1 && result.back() == '/') result.pop_back();
+  return AbsolutePath(result);
+}
+
+std::optional<AbsolutePath> TryMakeTempDirectory() {
+  char name[] = "/tmp/dodavi-XXXXXX";
+  if (!mkdtemp(name)) return std::nullopt;
+  return AbsolutePath(name);
+}
+
+void SetCurrentThreadName(const std::string& name) {
+  lslog::SetThreadName(name);
+  pthread_setname_np(pthread_self(), name.c_str());
+}
+
+bool IsSymLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void TraceMe() {
+  if (std::getenv("DODAVI_TRACEME")) raise(SIGTSTP);
+}

@@ -1,0 +1,83 @@
+#include "orvanels/recorder.h"
+
+#include <gtest/gtest.h>
+
+#include "log_capture.h"
+#include "orvanels/lsp.h"
+#include "orvanels/utils.h"
+#include "temp_tree.h"
+
+namespace {
+
+std::string Read(const std::string& path) { return ReadContent(AbsolutePath(path)).value_or("<unreadable>"); }
+
+// Turns recording off again: a base whose files cannot be made leaves it off.
+void StopRecording() {
+  LogCapture quiet;
+  EnableRecording("/nonexistent-folder/x");
+}
+
+}  // namespace
+
+TEST(Recorder, WritesBothRecordsByteExact) {
+  TempTree tree;
+  std::string base = tree.Path("x");
+  EnableRecording(base);
+  RecordInput("{}");
+  RecordInput("{\"a\":\"\xC3\xA9\"}");
+  RecordOutput("Content-Length: 2\r\n\r\n{}");
+  RecordOutput("Content-Length: 4\r\n\r\nnull");
+  StopRecording();
+
+  EXPECT_EQ(Read(base + "_in.log"), "Content-Length: 2\n{}\nContent-Length: 10\n{\"a\":\"\xC3\xA9\"}\n");
+  EXPECT_EQ(Read(base + "_out.log"), "Content-Length: 2\r\n\r\n{}\n\nContent-Length: 4\r\n\r\nnull\n\n");
+}
+
+TEST(Recorder, FramingFeedsTheInputRecord) {
+  TempTree tree;
+  EnableRecording(tree.Path("y"));
+  std::string stream = "Content-Length: 2\r\nContent-Type: x\r\n\r\n{}";
+  size_t pos = 0;
+  ReadJsonRpcContentFrom([&]() -> std::optional<char> {
+    if (pos == stream.size()) return std::nullopt;
+    return stream[pos++];
+  });
+  StopRecording();
+  EXPECT_EQ(Read(tree.Path("y_in.log")), "Content-Length: 2\n{}\n");
+}
+
+TEST(Recorder, MasksCredentials) {
+  TempTree tree;
+  EnableRecording(tree.Path("s"));
+  RecordInput(R"({"params":{"user":"ana","password":"hunter2"}})");
+  std::string body = R"({"result":{"authToken":"abc123","ok":true}})";
+  RecordOutput("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  StopRecording();
+
+  std::string in = R"({"params":{"user":"ana","password":"********"}})";
+  EXPECT_EQ(Read(tree.Path("s_in.log")), "Content-Length: " + std::to_string(in.size()) + "\n" + in + "\n");
+  std::string out = R"({"result":{"authToken":"********","ok":true}})";
+  EXPECT_EQ(Read(tree.Path("s_out.log")), "Content-Length: " + std::to_string(out.size()) + "\r\n\r\n" + out + "\n\n");
+}
+
+TEST(Recorder, UnwritableBaseLogsBothNamesAndRecordsNothing) {
+  LogCapture log;
+  EnableRecording("/nonexistent-folder/r");
+  RecordInput("{}");
+  RecordOutput("x");
+  EXPECT_EQ(log.Text(),
+            "record: cannot write to /nonexistent-folder/r_in.log\n"
+            "record: cannot write to /nonexistent-folder/r_out.log\n");
+}
+
+TEST(Recorder, EmptyBaseIsNorel) {
+  TempTree tree;
+  auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(tree.root());
+  EnableRecording("");
+  RecordInput("1");
+  StopRecording();
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(Read(tree.Path("norel_in.log")), "Content-Length: 1\n1\n");
+  EXPECT_EQ(Read(tree.Path("norel_out.log")), "");
+}
