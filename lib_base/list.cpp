@@ -12,9 +12,9 @@ void WarnDoubleDelete() {
   vekLog(vlWarn, "\n[WARN ][SERVER] %s\n", vekTr("Double delete on tAutoArray - Ignored").Str());
 }
 
-void AllocFailure(unsigned long bytes) { DoAssertAllocFailure(VEK_LIST_FILE, __LINE__, bytes); }
+void AllocFailure(unsigned long bytes) { DoAssertAllocFailure(kFile, __LINE__, bytes); }
 
-void NullElement() { DoAssert(VEK_LIST_FILE, __LINE__, vekTr("Array element cannot be NULL").Str(), 0); }
+void NullElement() { DoAssert(kFile, __LINE__, vekTr("Array element cannot be NULL").Str(), 0); }
 
 }  // namespace veklist
 

@@ -7,14 +7,13 @@
 #include <cstring>
 
 #include "lib_base/assertexp.h"
-#include "lib_base/hosthooks.h"
 #include "lib_base/stringz.h"
 #include "lib_base/vekmem.h"
 
-// Assertions of list access carry no message and name this source.
-#define VEK_LIST_FILE "list.hpp"
-
 namespace veklist {
+// Assertions of list access carry no message and name this source.
+inline constexpr char kFile[] = "list.hpp";
+
 // Stores through a volatile lvalue: resets made while an array is destroyed
 // must survive the end of its destructor, where a second destruction reads them.
 template <class X>
@@ -50,7 +49,7 @@ class tArray {
 
   T* operator[](int i) const { return Get(i); }
   T* Get(int i) const {
-    if (!items || i < 0 || i >= count) DoAssert(VEK_LIST_FILE, __LINE__, nullptr, 0);
+    if (!items || i < 0 || i >= count) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
     return items[i];
   }
 
@@ -61,7 +60,7 @@ class tArray {
 
   // 0 <= index < count; the elements from index move up by one.
   void Insert(T* item, int index) {
-    if (index < 0 || index >= count) DoAssert(VEK_LIST_FILE, __LINE__, nullptr, 0);
+    if (index < 0 || index >= count) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
     if (count == capacity) Grow();
     memmove(items + index + 1, items + index, sizeof(T*) * static_cast<size_t>(count - index));
     items[index] = item;
@@ -69,7 +68,7 @@ class tArray {
   }
 
   T* RemoveLast() {
-    if (count < 1) DoAssert(VEK_LIST_FILE, __LINE__, nullptr, 0);
+    if (count < 1) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
     return items[--count];
   }
 
@@ -86,7 +85,7 @@ class tArray {
   }
 
   void Exchange(int a, int b) {
-    if (a < 0 || a >= count || b < 0 || b >= count) DoAssert(VEK_LIST_FILE, __LINE__, nullptr, 0);
+    if (a < 0 || a >= count || b < 0 || b >= count) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
     T* held = items[a];
     items[a] = items[b];
     items[b] = held;
@@ -94,7 +93,7 @@ class tArray {
 
   // New slots between the old count and n are null.
   void SetCount(int n) {
-    if (n < 0) DoAssert(VEK_LIST_FILE, __LINE__, nullptr, 0);
+    if (n < 0) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
     if (capacity < n) SetCapacity(n);
     for (int i = count; i < n; ++i) items[i] = nullptr;
     count = n;
@@ -102,10 +101,10 @@ class tArray {
 
   // New slots are not cleared.
   void SetCapacity(int n) {
-    if (n < count) DoAssert(VEK_LIST_FILE, __LINE__, nullptr, 0);
+    if (n < count) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
     if (n == capacity) return;
     if (n == 0) {
-      _vekfree(items, mtArray, VEK_LIST_FILE, __LINE__);
+      _vekfree(items, mtArray, veklist::kFile, __LINE__);
       veklist::Keep(items, static_cast<T**>(nullptr));
       veklist::Keep(capacity, 0);
       return;
@@ -113,10 +112,10 @@ class tArray {
     const size_t bytes = sizeof(T*) * static_cast<size_t>(n);
     void* block;
     if (capacity == 0) {
-      if (items) DoAssert(VEK_LIST_FILE, __LINE__, nullptr, 0);
-      block = _vekmalloc(bytes, mtArray, VEK_LIST_FILE, __LINE__);
+      if (items) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
+      block = _vekmalloc(bytes, mtArray, veklist::kFile, __LINE__);
     } else {
-      block = _vekrealloc(items, bytes, mtArray, VEK_LIST_FILE, __LINE__);
+      block = _vekrealloc(items, bytes, mtArray, veklist::kFile, __LINE__);
     }
     if (!block) veklist::AllocFailure(bytes);
     items = static_cast<T**>(block);

@@ -279,45 +279,27 @@ double xbround(double x) {
 
 namespace {
 
-// The shared first step of xdblround and xdblnoround: |x| scaled to 15
-// significant digits and rounded. Returns false when x is returned as is.
-bool Scale15(double x, double& result, double& w, int& e) {
+// |x| scaled to 15 significant digits and rounded half-up, then brought to n
+// decimals: rounded half-up again, or cut. x itself when it has no fraction;
+// its integer part when that has 15 digits or more.
+double Round15(double x, int n, bool roundAgain) {
   const double ax = std::fabs(x);
   const double c = std::floor(ax);
-  if (x == 0 || ax - c == 0) {
-    result = x;
-    return false;
-  }
-  if (c >= 1e14) {
-    result = std::copysign(c, x);
-    return false;
-  }
-  e = 15 - IntegerDigits(c);
-  w = HalfUp(ax * precArr[e]);
-  return true;
+  if (x == 0 || ax - c == 0) return x;
+  if (c >= 1e14) return std::copysign(c, x);
+  const int e = 15 - IntegerDigits(c);
+  const double w = HalfUp(ax * precArr[e]);
+  if (n >= e) return std::copysign(w / precArr[e], x);
+  const double q = w / Pow10(e - n);
+  const double w2 = roundAgain ? HalfUp(q) : std::floor(q);
+  return std::copysign(n >= 0 ? w2 / Pow10(n) : w2 * Pow10(-n), x);
 }
 
 }  // namespace
 
-double xdblround(double x, int n) {
-  double result = 0;
-  double w = 0;
-  int e = 0;
-  if (!Scale15(x, result, w, e)) return result;
-  if (n >= e) return std::copysign(w / precArr[e], x);
-  const double w2 = HalfUp(w / Pow10(e - n));
-  return std::copysign(n >= 0 ? w2 / Pow10(n) : w2 * Pow10(-n), x);
-}
+double xdblround(double x, int n) { return Round15(x, n, true); }
 
-double xdblnoround(double x, int n) {
-  double result = 0;
-  double w = 0;
-  int e = 0;
-  if (!Scale15(x, result, w, e)) return result;
-  if (n >= e) return std::copysign(w / precArr[e], x);
-  const double cut = std::floor(w / Pow10(e - n));
-  return std::copysign(n >= 0 ? cut / Pow10(n) : cut * Pow10(-n), x);
-}
+double xdblnoround(double x, int n) { return Round15(x, n, false); }
 
 double vekmod(double a, double b) { return xbround(a - xdblnoround(a / b, 0) * b); }
 

@@ -58,7 +58,7 @@ void tStrRef::Free(tStrRef* ref) {
 
 // ---- construction and release ------------------------------------------------
 
-tString::tString(int n, char fill, unsigned char) : ref(&tStrRef::nullref), constant(0), sizeCheck(1) {
+tString::tString(int n, int fill, unsigned char) : ref(&tStrRef::nullref), constant(0), sizeCheck(1) {
   if (n < 1) return;
   ref = tStrRef::Alloc(n + 3, 0, 0, nullptr);
   if (fill) {

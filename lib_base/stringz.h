@@ -40,11 +40,14 @@ extern int glbUsedEncodingVar;
 
 class tString {
  public:
+  // Empty, owning no buffer.
+  tString() : tString(0, 0) {}
   // n below 1: empty. Otherwise capacity n + 3, holding n - 1 copies of
-  // fill (empty when fill is NUL).
-  explicit tString(int n = 0, char fill = 0, unsigned char = 0);
-  // s null: empty (capacity n + 1 when n > 0). Otherwise s whole when
-  // strlen(s) < n, else its first n - 1 characters (n is a buffer size).
+  // the character fill (empty when fill is NUL). fill is an int so that
+  // tString(0, 0) picks this form.
+  explicit tString(int n, int fill = 0, unsigned char = 0);
+  // The buffer-size form: s null: empty (capacity n + 1 when n > 0).
+  // Otherwise s whole when strlen(s) < n, else its first n - 1 characters.
   tString(const char* s, int n);
   // The first n bytes of s (all of it when n is 0); s null: empty.
   tString(const char* s, unsigned char = 0, unsigned long n = 0);

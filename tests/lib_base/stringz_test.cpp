@@ -27,6 +27,11 @@ TEST_F(StringTest, Construction) {
   EXPECT_EQ(S(nines), "9999");
   EXPECT_EQ(nines.Capacity(), 8);
 
+  tString empty(0, 0);
+  EXPECT_TRUE(empty.IsNullRef());
+  tString accents(3, '\xE9');
+  EXPECT_EQ(S(accents), "\xE9\xE9");
+
   tString blank(0, 'x');
   EXPECT_TRUE(blank.IsNullRef());
   EXPECT_EQ(blank.Len(), 0);

@@ -25,6 +25,10 @@ std::string Format(const char* fmt, va_list args) {
   return text;
 }
 
+void Echo(const std::string& text) {
+  if (gEcho) fprintf(stderr, "%s", text.c_str());
+}
+
 }  // namespace
 
 extern "C" {
@@ -35,7 +39,7 @@ int veklogmsg(const char* category, int origin, int level, int thread, const cha
   va_start(args, fmt);
   std::string text = Format(fmt, args);
   va_end(args);
-  if (gEcho) fprintf(stderr, "%s", text.c_str());
+  Echo(text);
   std::lock_guard<std::mutex> hold(gLock);
   gLogs.push_back({category ? category : "", origin, level, thread, text});
   return 0;
@@ -46,7 +50,7 @@ int vekprintf(const char* fmt, ...) {
   va_start(args, fmt);
   std::string text = Format(fmt, args);
   va_end(args);
-  if (gEcho) fprintf(stderr, "%s", text.c_str());
+  Echo(text);
   std::lock_guard<std::mutex> hold(gLock);
   gPrints.push_back(text);
   return 0;
