@@ -56,12 +56,12 @@ void DoAssert(const char* file, unsigned line, const char* message, unsigned cha
     if (lGlbHaltStack) {
       tString trace;
       trace.sprintf("[%s %ld] ", vekTr("Thread").Str(), static_cast<long>(vekThreadId()));
-      tString piece;
-      piece.sprintf("*** %s ***\n", vekTr("Stack Trace BEGIN").Str());
-      trace += piece;
+      tString banner;
+      banner.sprintf("*** %s ***\n", vekTr("Stack Trace BEGIN").Str());
+      trace += banner;
       trace += GetStackTraceCpp();
-      piece.sprintf("*** %s ***\n", vekTr("Stack Trace END").Str());
-      trace += piece;
+      banner.sprintf("*** %s ***\n", vekTr("Stack Trace END").Str());
+      trace += banner;
       vekLog(vlFatal, "\n[FATAL][SERVER] %s\n", trace.Str());
     }
   }
