@@ -67,6 +67,16 @@ class tArray {
     ++count;
   }
 
+  // 0 <= index < count; the elements after index move down by one. Returns
+  // the element taken out (an owning array no longer deletes it).
+  T* Remove(int index) {
+    if (index < 0 || index >= count) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
+    T* item = items[index];
+    memmove(items + index, items + index + 1, sizeof(T*) * static_cast<size_t>(count - index - 1));
+    --count;
+    return item;
+  }
+
   T* RemoveLast() {
     if (count < 1) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
     return items[--count];

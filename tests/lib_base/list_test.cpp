@@ -52,6 +52,7 @@ TEST_F(ListTest, AccessErrorsAssertWithoutMessage) {
       {"negative index", [](tArray<int>& x) { x.Get(-1); }},
       {"insert at count", [](tArray<int>& x) { x.Insert(nullptr, 2); }},
       {"exchange out of range", [](tArray<int>& x) { x.Exchange(0, 2); }},
+      {"remove past count", [](tArray<int>& x) { x.Remove(2); }},
       {"capacity below count", [](tArray<int>& x) { x.SetCapacity(1); }},
       {"capacity 0 on a non-empty array", [](tArray<int>& x) { x.SetCapacity(0); }},
       {"negative count", [](tArray<int>& x) { x.SetCount(-1); }},
@@ -85,6 +86,12 @@ TEST_F(ListTest, Operations) {
   EXPECT_EQ(array[2], &v[0]);
   EXPECT_EQ(array.RemoveLast(), &v[0]);
   EXPECT_EQ(array.Count(), 2);
+  array.Add(&v[3]);
+  EXPECT_EQ(array.Remove(0), &v[2]);  // the later elements move down
+  EXPECT_EQ(array[0], &v[1]);
+  EXPECT_EQ(array[1], &v[3]);
+  array.Insert(&v[2], 0);
+  array.RemoveLast();
 
   array.SetCount(4);  // new slots are null
   EXPECT_EQ(array[2], nullptr);

@@ -1,0 +1,180 @@
+#include "compiler/norelpre/exprcheck.h"
+
+#include <memory>
+
+#include "compiler/norelpre/exprtokens.h"
+#include "lib_base/assertexp.h"
+
+namespace precomp {
+
+extern const SSLexTableImage s_norellexTable;
+extern const SSYaccTableImage s_norelyaccTable;
+
+namespace {
+
+constexpr int kSyntaxError = 123;
+
+// The checker's token names, by number.
+struct tExprTokenName {
+  int token;
+  const char* name;
+};
+constexpr tExprTokenName kExprTokenNames[] = {
+    {etEnd, "%eof"},
+    {etLineEnd, "\n"},
+    {etLParen, "("},
+    {etRParen, ")"},
+    {etComma, ","},
+    {etLBracket, "["},
+    {etRBracket, "]"},
+    {etLBrace, "{"},
+    {etRBrace, "}"},
+    {etPipe, "|"},
+    {etAt, "@"},
+    {etAssign, ":="},
+    {etPlusEq, "+="},
+    {etMinusEq, "-="},
+    {etStarEq, "*="},
+    {etSlashEq, "/="},
+    {etOr, ".or."},
+    {etAnd, ".and."},
+    {etNot, ".not."},
+    {etBang, "!"},
+    {etTrue, ".t."},
+    {etFalse, ".f."},
+    {etEqual, "="},
+    {etEqEq, "=="},
+    {etNotEqual, "#"},
+    {etLess, "<"},
+    {etLessEq, "<="},
+    {etGreater, ">"},
+    {etGreaterEq, ">="},
+    {etInStr, "InStr"},
+    {etPlus, "+"},
+    {etMinus, "-"},
+    {etStar, "*"},
+    {etSlash, "/"},
+    {etPercent, "%"},
+    {etPower, "**"},
+    {etIncr, "ICR"},
+    {etDecr, "DCR"},
+    {etNumber, "number"},
+    {etFract, "fract"},
+    {etString, "STRING"},
+    {etNullStr, "NullStr"},
+    {etIdentName, "identName"},
+    {etMacroName, "macroName"},
+    {etMacroNamePoint, "macroNamePoint"},
+    {etMacroNamePointIdent, "macroNamePointIdent"},
+    {etMacroFunct, "macroFunct"},
+    {etObjPart, "objPart"},
+    {etSuper, "_Super"},
+    {etMemvar, "memvar"},
+    {etAliasOp, "AliasOp"},
+    {etAliasEnd, "aliasend"},
+    {etFieldAliasOp, "fieldAliasOp"},
+    {etField, "field"},
+    {etTrim, "trim"},
+    {etRTrim, "rtrim"},
+    {etLTrim, "ltrim"},
+    {etLower, "lower"},
+    {etUpper, "upper"},
+    {etLen, "len"},
+    {etRound, "round"},
+    {etStrZero, "strzero"},
+    {etDbSelectArea, "dbselectarea"},
+    {etIf, "if"},
+    {etIif, "iif"},
+    {etBreak, "break"},
+    {etNil, "nil"},
+    {etReserved, "keyword"},
+    {etUnknown, "%error"},
+};
+
+}  // namespace
+
+const char* ExprTokenName(int n) {
+  for (const tExprTokenName& t : kExprTokenNames)
+    if (t.token == n) return t.name;
+  return "SSLexTokenNotFound";
+}
+
+const char* ALexClass::tokenToConstChar(int n) { return ExprTokenName(n); }
+
+AYaccClass::AYaccClass()
+    : lexTable(new SSLexTable(s_norellexTable, "norel.dfa")),
+      yaccTable(new SSYaccTable(s_norelyaccTable, sizeof s_norelyaccTable, "norel.llr")) {}
+
+AYaccClass::~AYaccClass() {
+  reset();
+  delete lexer;
+  delete consumer;
+  delete lexTable;
+  delete yaccTable;
+}
+
+void AYaccClass::error(int, SSLexLexeme& lexeme) {
+  errorLine = lexeme.line;
+  errorColumn = lexeme.column;
+  throw SSException(kSyntaxError, "");
+}
+
+bool AYaccClass::compile(const char* text, int& outLine, int& outColumn, tString& message, unsigned char) {
+  parsed = text;
+  parsed += "\n";
+  reset();
+  delete lexer;
+  lexer = nullptr;
+  delete consumer;
+  consumer = new SSLexStringConsumer(parsed.Str(), 0);
+  lexer = new ALexClass(consumer, lexTable);
+  setTable(yaccTable);
+  setLexer(lexer);
+  outColumn = 0;
+  try {
+    return parse();
+  } catch (SSException& e) {
+    if (e.Code() == kSyntaxError) {
+      outLine = errorLine;
+      outColumn = errorColumn;
+    }
+    message = e.Text();
+  } catch (tAssertException* e) {
+    delete e;
+  }
+  return false;
+}
+
+void validateExpr(AYaccClass* checker, tTknString* line, int& first, int& last) {
+  tString& text = checker->exprText;
+  text = "(";
+  int depth = 0;
+  for (int i = first; i <= last && i < line->tokens.Count(); ++i) {
+    tSpcString* token = line->tokens[i];
+    if (token->kind == 99) ++depth;
+    if (token->kind == 100) --depth;
+    if (depth < 0) {  // an unmatched ")" ends the expression before it
+      last = i - 1;
+      return;
+    }
+    AppendText(text, token->spacing);
+    token->column = text.Len();
+    AppendText(text, *token);
+  }
+  AppendText(text, ")", 1);
+  int errorLine = 0;
+  int errorColumn = 0;
+  tString message;
+  if (checker->compile(text.Str(), errorLine, errorColumn, message, 1)) return;
+  // Columns count from 1, offsets from 0: the failing token's offset is one
+  // less than the error column.
+  for (int i = first; i <= last && i < line->tokens.Count(); ++i) {
+    const int column = line->tokens[i]->column;
+    if (column == errorColumn || column == errorColumn - 1) {
+      last = i - 1;
+      return;
+    }
+  }
+}
+
+}  // namespace precomp

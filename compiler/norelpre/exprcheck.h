@@ -1,0 +1,50 @@
+// The expression checker: tells how far a Norel expression reaches in a
+// line, by parsing "(" tokens ")" with an expression grammar of its own
+// (norelexpr.y). A parse either succeeds or stops at the column of the first
+// token that cannot continue an expression.
+#pragma once
+
+#include "compiler/norelpre/norelpreobjs.h"
+#include "compiler/norelpre/ssruntime.h"
+
+namespace precomp {
+
+// The checker's lexer (norelexpr.l).
+class ALexClass : public SSLex {
+ public:
+  using SSLex::SSLex;
+  const char* tokenToConstChar(int n) override;
+};
+
+class AYaccClass : public SSYacc {
+ public:
+  AYaccClass();
+  ~AYaccClass() override;
+
+  // Parses text; on a syntax error fills errorLine, errorColumn (1-based)
+  // and message and answers false.
+  bool compile(const char* text, int& errorLine, int& errorColumn, tString& message, unsigned char flag);
+  // Records the position and throws SSException 123 with an empty text.
+  void error(int state, SSLexLexeme& lexeme) override;
+  // The checker builds nothing.
+  SSYaccStackElement* reduce(int production, int size) override { return stackElement(); }
+
+  tString exprText;
+  int errorLine = 0;
+  int errorColumn = 0;
+
+ private:
+  ALexClass* lexer = nullptr;
+  SSLexStringConsumer* consumer = nullptr;
+  SSLexTable* lexTable;
+  SSYaccTable* yaccTable;
+  tString parsed;  // the text of the last parse, with its line feed
+};
+
+// Lowers last to the index of the last token of the expression that starts
+// at token first (first - 1 when not even the first token starts one). An
+// unmatched ")" ends the range before it without a parse. While it runs,
+// each token's column holds the offset of its text in the checked text.
+void validateExpr(AYaccClass* checker, tTknString* line, int& first, int& last);
+
+}  // namespace precomp

@@ -1,0 +1,101 @@
+// Token strings of the directive engine: a token (tSpcString) is a text with
+// the blanks that stood before it, so that a rewritten line keeps its
+// spacing; a line (tTknString) holds its tokens, the state rule matching
+// needs and the statements split off it at ";".
+#pragma once
+
+#include <cstddef>
+
+#include "lib_base/list.h"
+#include "lib_base/stringz.h"
+
+namespace precomp {
+
+class NorelPreYaccClass;
+class tInclude;
+class tBaseXChg;
+
+// One token. Its kind is the number of the directive-grammar production that
+// made it (0 for a token a rule or the engine made).
+class tSpcString : public tString {
+ public:
+  tSpcString();
+  explicit tSpcString(const tString& text);
+  // Copies the text, the spacing and the kind; the column becomes 0 and the
+  // chained token is not copied.
+  tSpcString(const tSpcString& other);
+  // Copies the text, the spacing, the kind and the column; no chained token.
+  tSpcString& operator=(const tSpcString& other);
+  // Text only (spacing, kind and column stay).
+  using tString::operator=;
+  // Deletes the chained token.
+  ~tSpcString() override;
+
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+
+  tString spacing;
+  int kind = 0;
+  int column = 0;
+  tSpcString* next = nullptr;  // owned (the words of a multi-word alternative)
+};
+
+// One source line, or one statement split off a line at ";".
+class tTknString {
+ public:
+  explicit tTknString(int lineNumber);
+  // Deletes the tokens, the output tokens and the sub-lines; the include and
+  // rule slots are not deleted (the engine owns what they point at).
+  virtual ~tTknString();
+  tTknString(const tTknString&) = delete;
+  tTknString& operator=(const tTknString&) = delete;
+
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+
+  // The token at the cursor, or the (emptied) empty token past the end.
+  tSpcString* curToken();
+  // The token after the cursor, or the (emptied) empty token.
+  tSpcString* nextToken();
+  // Puts a rule's output in place: first >= 0 replaces the tokens from first
+  // up to the cursor (to the end when the cursor is not inside the line);
+  // first < 0 makes the output the whole statement.
+  void doReset(NorelPreYaccClass* engine, int first);
+
+  bool PastEnd() const { return cursor < 0 || cursor >= tokens.Count(); }
+  // The token at i, or the empty token when i lies outside the line.
+  tSpcString* At(int i);
+
+  int cursor = 0;
+  tSpcString emptyToken;
+  tString rawText;
+  int replacePos = 0;
+  unsigned char listMark = 0;
+  tArray<tSpcString> placeholders;  // not owned
+  tInclude* include = nullptr;
+  tBaseXChg* defineRule = nullptr;
+  tBaseXChg* commandRule = nullptr;
+  tBaseXChg* translateRule = nullptr;
+  unsigned char rewritten = 0;
+  int lineNumber;
+  int stmtCount = 0;
+  tAutoArray<tSpcString> tokens;
+  tAutoArray<tSpcString> output;
+  tAutoArray<tTknString> subLines;
+};
+
+// The engine's lines; line n stands at index n - 1.
+class tSourceCode : public tAutoArray<tTknString> {};
+
+// Takes the element at index out of an owning list and deletes it.
+template <class T>
+void DeleteAt(tAutoArray<T>& list, int index) {
+  delete list.Remove(index);
+}
+
+// Appends n bytes to a text that keeps growing (the engine's output), so
+// that its buffer grows geometrically rather than by exactly what is added.
+void AppendText(tString& out, const char* text, int n);
+inline void AppendText(tString& out, const tString& text) { AppendText(out, text.Str(), text.Len()); }
+
+}  // namespace precomp

@@ -1,0 +1,288 @@
+#include "compiler/norelpre/rules.h"
+
+#include <cstring>
+
+#include "lib_base/assertexp.h"
+#include "lib_base/hosthooks.h"
+#include "lib_base/platform.h"
+#include "lib_base/vektr.h"
+
+namespace precomp {
+
+void PrintPiece(tString* out, const char* text) {
+  if (out)
+    *out += text;
+  else
+    vekprintf("%s", text);
+}
+
+// ---- the rule ---------------------------------------------------------------------
+
+tBaseXChg::tBaseXChg(NorelPreYaccClass* engine_, unsigned char abbreviation_, unsigned char caseSensitive_,
+                     const char* name)
+    : key(name), abbreviation(abbreviation_), caseSensitive(caseSensitive_), engine(engine_) {}
+
+tBaseXChg::tBaseXChg(NorelPreYaccClass* engine_, unsigned char abbreviation_, unsigned char caseSensitive_,
+                     tMatchMarker* matchChain_, tMatchMarker* resultChain_, const char* name)
+    : tBaseXChg(engine_, abbreviation_, caseSensitive_, name) {
+  matchChain = matchChain_;
+  resultChain = resultChain_;
+  if (matchChain) Link();
+}
+
+tBaseXChg::~tBaseXChg() {
+  delete matchChain;
+  delete resultChain;
+}
+
+void tBaseXChg::Link() { tMatchMarker::rlink(this, matchChain); }
+
+int tBaseXChg::compare(const char* keyText, const char* text, unsigned char exact) const {
+  const auto* a = reinterpret_cast<const unsigned char*>(keyText);
+  const auto* b = reinterpret_cast<const unsigned char*>(text);
+  const bool abbreviate = !exact && abbreviation;
+  if (caseSensitive && !abbreviate) return strcmp(keyText, text);
+  if (!caseSensitive && !abbreviate) return _stricmp(keyText, text);
+  int n = static_cast<int>(strlen(text));
+  if (n < 4) n = 4;
+  for (int i = 0; i < n; ++i) {
+    unsigned char ca = a[i];
+    unsigned char cb = b[i];
+    if (caseSensitive) {
+      if (ca != cb) return ca - cb;
+      if (ca == 0) return 0;  // both ended
+      continue;
+    }
+    ca &= ~0x20;
+    cb &= ~0x20;
+    if (ca == 0 || cb == 0) return ca < cb ? -1 : (ca > cb ? 1 : 0);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
+}
+
+bool tBaseXChg::replace(NorelPreYaccClass* engineArg, int pos, tTknString& tokens) {
+  const int outputBefore = tokens.output.Count();
+  try {
+    tokens.replacePos = pos;
+    if (matchChain) matchChain->resetAll();
+    if (resultChain) resultChain->resetAll();
+    tokens.cursor = pos < 0 ? 0 : (pos < tokens.tokens.Count() ? pos : -1);
+    const bool applied = tMatchMarker::rmatch(this, matchChain, tokens, nullptr) &&
+                         tMatchMarker::rreplace(this, resultChain, tokens, 0);
+    if (applied) {
+      if (pos != -1) {
+        tokens.doReset(engineArg, pos);
+      } else {
+        for (int i = tokens.cursor; i >= 0 && i < tokens.tokens.Count(); ++i)
+          tokens.output.Add(new tSpcString(*tokens.tokens[i]));
+        tokens.doReset(engineArg, -1);
+      }
+      return true;
+    }
+  } catch (tAssertException* e) {
+    vekprintf("%s %s %s %s %u", e->message && *e->message ? e->message : "assert failed", vekTr("in file").Str(),
+              e->file ? e->file : "", vekTr("at line").Str(), e->line);
+    delete e;
+  }
+  // Tokens a failed attempt wrote would otherwise end up in the next
+  // replacement of this statement.
+  while (tokens.output.Count() > outputBefore) DeleteAt(tokens.output, tokens.output.Count() - 1);
+  return false;
+}
+
+void tBaseXChg::rprint(tString* out, tMatchMarker* chain) {
+  bool hadHead = false;
+  for (tMatchMarker* m = chain; m; m = m->next) {
+    if (!m->optHead) m->print(out);
+    for (int i = 0; i < m->optional.Count(); ++i) rprint(out, m->optional[i]);
+    if (m->optHead) {
+      PrintPiece(out, "[");
+      m->print(out);
+      hadHead = true;
+    }
+  }
+  if (hadHead) PrintPiece(out, "]");
+}
+
+void tBaseXChg::print(tString* out) {
+  rprint(out, matchChain);
+  PrintPiece(out, " => ");
+  rprint(out, resultChain);
+  PrintPiece(out, " \n ");
+}
+
+// ---- #define ----------------------------------------------------------------------
+
+namespace {
+
+tSpcString Word(const char* text) { return tSpcString(tString(text)); }
+
+// Appends m behind the last marker of the chain.
+void Chain(tMatchMarker*& head, tMatchMarker*& tail, tMatchMarker* m) {
+  if (!head)
+    head = m;
+  else
+    tail->next = m;
+  tail = m;
+}
+
+}  // namespace
+
+tTranslate::tTranslate(NorelPreYaccClass* engine_, unsigned char abbreviation_, unsigned char caseSensitive_,
+                       const char* name, tAutoArray<tSpcString>* body)
+    : tBaseXChg(engine_, abbreviation_, caseSensitive_, name) {
+  matchChain = new tMatchIdentifier(Word(name));
+  tMatchMarker* tail = nullptr;
+  for (int i = 0; body && i < body->Count(); ++i) {
+    auto* literal = new tResultIdentifier(tSpcString());
+    literal->token = *(*body)[i];
+    Chain(resultChain, tail, literal);
+  }
+  delete body;
+  Link();
+}
+
+tTranslate::tTranslate(NorelPreYaccClass* engine_, unsigned char abbreviation_, unsigned char caseSensitive_,
+                       const char* name, tAutoArray<tSpcString>* params, tAutoArray<tSpcString>* body)
+    : tBaseXChg(engine_, abbreviation_, caseSensitive_, name) {
+  tMatchMarker* tail = nullptr;
+  tMatchMarker* head = nullptr;
+  tString word(name);
+  const bool call = word.Len() > 0 && word.Str()[word.Len() - 1] == '(';
+  if (call) {
+    word.Remove(word.Len() - 1, 1);
+    key = word;
+  }
+  Chain(head, tail, new tMatchIdentifier(tSpcString(word)));
+  if (call) Chain(head, tail, new tMatchIdentifier(Word("(")));
+  for (int i = 0; params && i < params->Count(); ++i) {
+    if (i > 0) Chain(head, tail, new tMatchIdentifier(Word(",")));
+    auto* marker = new tMatchMarker(tSpcString());
+    marker->token = *(*params)[i];
+    Chain(head, tail, marker);
+  }
+  Chain(head, tail, new tMatchIdentifier(Word(")")));
+  matchChain = head;
+
+  tMatchMarker* resultTail = nullptr;
+  for (int i = 0; body && i < body->Count(); ++i) {
+    tSpcString* t = (*body)[i];
+    bool isParam = false;
+    for (int j = 0; params && j < params->Count() && !isParam; ++j) isParam = strcmp(t->Str(), (*params)[j]->Str()) == 0;
+    tMatchMarker* r = isParam ? static_cast<tMatchMarker*>(new tResultMarker(tSpcString()))
+                              : static_cast<tMatchMarker*>(new tResultIdentifier(tSpcString()));
+    r->token = *t;
+    Chain(resultChain, resultTail, r);
+  }
+  delete params;
+  delete body;
+  Link();
+}
+
+void tTranslate::print(tString* out) {
+  if (!out) vekprintf("%s", vekTr("tTranslate ").Str());
+  tBaseXChg::print(out);
+}
+
+void tCommand::print(tString* out) {
+  if (out)
+    *out += "#xcommand ";
+  else
+    vekprintf("%s", vekTr("xCommand ").Str());
+  tBaseXChg::print(out);
+}
+
+// ---- rule tables --------------------------------------------------------------------
+
+namespace {
+
+// The table's sort order: bytes for a case-sensitive probe, else _stricmp.
+int ExactOrder(const tBaseXChg* probe, const char* text) {
+  return probe->caseSensitive ? strcmp(probe->key.Str(), text) : _stricmp(probe->key.Str(), text);
+}
+
+}  // namespace
+
+void tXChgArray::Add(tBaseXChg* rule) {
+  int lo = 0;
+  int hi = Count() - 1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const int c = ExactOrder(items[mid], rule->key.Str());
+    if (c < 0) {
+      lo = mid + 1;
+    } else if (c > 0) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+      while (lo < Count() && items[lo]->compare(items[lo]->key.Str(), rule->key.Str(), 0) == 0) ++lo;
+      break;
+    }
+  }
+  if (lo < Count())
+    Insert(rule, lo);
+  else
+    tAutoArray<tBaseXChg>::Add(rule);
+}
+
+bool tXChgArray::FindRange(const char* text, bool exactToo, int& lo, int& hi) const {
+  int hit = -1;
+  for (int l = 0, h = Count() - 1; l <= h;) {
+    const int mid = l + (h - l) / 2;
+    const int c = items[mid]->compare(items[mid]->key.Str(), text, 0);
+    if (c < 0) {
+      l = mid + 1;
+    } else if (c > 0) {
+      h = mid - 1;
+    } else {
+      hit = mid;
+      break;
+    }
+  }
+  if (hit < 0 && exactToo) {
+    for (int l = 0, h = Count() - 1; l <= h;) {
+      const int mid = l + (h - l) / 2;
+      const int c = ExactOrder(items[mid], text);
+      if (c < 0) {
+        l = mid + 1;
+      } else if (c > 0) {
+        h = mid - 1;
+      } else {
+        hit = mid;
+        break;
+      }
+    }
+  }
+  if (hit < 0) return false;
+  lo = hi = hit;
+  while (lo > 0 && items[lo - 1]->compare(items[lo - 1]->key.Str(), text, 0) == 0) --lo;
+  while (hi + 1 < Count() && items[hi + 1]->compare(items[hi + 1]->key.Str(), text, 0) == 0) ++hi;
+  return true;
+}
+
+int tXChgArray::IndexOf(const tBaseXChg* rule) const {
+  for (int i = 0; i < Count(); ++i)
+    if (items[i] == rule) return i;
+  return -1;
+}
+
+bool tXChgArray::replace(NorelPreYaccClass* engine, int lo, int hi, int pos, tTknString& tokens) {
+  if (hi < lo) return false;
+  tBaseXChg* best = nullptr;
+  int bestCount = 0;
+  for (int i = hi; i >= lo; --i) {
+    tBaseXChg* rule = items[i];
+    if (rule->matchChain) rule->matchChain->resetAll();
+    if (rule->resultChain) rule->resultChain->resetAll();
+    tokens.cursor = pos < 0 ? 0 : (pos < tokens.tokens.Count() ? pos : -1);
+    const int count = tMatchMarker::rmatchCount(rule, rule->matchChain, tokens, nullptr);
+    if (count > bestCount) {
+      best = rule;
+      bestCount = count;
+    }
+  }
+  return best && best->replace(engine, pos, tokens);
+}
+
+}  // namespace precomp

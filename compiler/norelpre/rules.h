@@ -1,0 +1,99 @@
+// Rules: one #define, #translate, #xtranslate, #command or #xcommand, filed
+// under its key (the text of its first match marker) in a sorted table. The
+// engine looks up the rules whose key a token equals or abbreviates, lets the
+// table pick the rule that matches most markers, and has it rewrite the
+// statement.
+#pragma once
+
+#include "compiler/norelpre/markers.h"
+
+namespace precomp {
+
+class NorelPreYaccClass;
+
+class tBaseXChg {
+ public:
+  // Takes both chains; links them when the match chain is given.
+  tBaseXChg(NorelPreYaccClass* engine, unsigned char abbreviation, unsigned char caseSensitive,
+            tMatchMarker* matchChain, tMatchMarker* resultChain, const char* name);
+  // Deletes both chains.
+  virtual ~tBaseXChg();
+  tBaseXChg(const tBaseXChg&) = delete;
+  tBaseXChg& operator=(const tBaseXChg&) = delete;
+
+  virtual bool isCmd() { return cmdFlag != 0; }
+  virtual void rprint(tString* out, tMatchMarker* chain);
+  // "<match> => <result> \n " (to the console print hook when out is null).
+  virtual void print(tString* out);
+  // Tries the rule on the statement from token pos (-1: a command, the whole
+  // statement) and rewrites it when it matches. An assertion failure while
+  // the rule is tried is printed and counts as no match.
+  virtual bool replace(NorelPreYaccClass* engine, int pos, tTknString& tokens);
+
+  // 0 when the key (or a literal word) and the token count as equal under
+  // the rule's flags; with abbreviation a token of four or more characters
+  // equals every key it begins.
+  int compare(const char* key, const char* text, unsigned char exact) const;
+
+  tMatchMarker* matchChain = nullptr;   // owned
+  tMatchMarker* resultChain = nullptr;  // owned
+  tString key;
+  unsigned char abbreviation;
+  unsigned char caseSensitive;
+  unsigned char cmdFlag = 0;
+  NorelPreYaccClass* engine;
+  // A #define of the main source waiting in this line's slot to be
+  // registered (null once registered).
+  tTknString* pendingLine = nullptr;
+
+ protected:
+  // For the #define constructors, which build the chains themselves.
+  tBaseXChg(NorelPreYaccClass* engine, unsigned char abbreviation, unsigned char caseSensitive, const char* name);
+  void Link();
+};
+
+// #define, #translate and #xtranslate.
+class tTranslate : public tBaseXChg {
+ public:
+  tTranslate(NorelPreYaccClass* engine, unsigned char abbreviation, unsigned char caseSensitive,
+             tMatchMarker* matchChain, tMatchMarker* resultChain, const char* name)
+      : tBaseXChg(engine, abbreviation, caseSensitive, matchChain, resultChain, name) {}
+  // An object-like #define; consumes and deletes body (may be null).
+  tTranslate(NorelPreYaccClass* engine, unsigned char abbreviation, unsigned char caseSensitive, const char* name,
+             tAutoArray<tSpcString>* body);
+  // A function-like #define ("NAME(" with its parameters); consumes and
+  // deletes params and body (either may be null).
+  tTranslate(NorelPreYaccClass* engine, unsigned char abbreviation, unsigned char caseSensitive, const char* name,
+             tAutoArray<tSpcString>* params, tAutoArray<tSpcString>* body);
+  void print(tString* out) override;
+};
+
+// #command and #xcommand.
+class tCommand : public tBaseXChg {
+ public:
+  using tBaseXChg::tBaseXChg;
+  bool isCmd() override { return true; }
+  void print(tString* out) override;
+};
+
+// A rule table, sorted by key; owns its rules.
+class tXChgArray : public tAutoArray<tBaseXChg> {
+ public:
+  // Inserts at the sorted place, behind the rules whose key equals the new one.
+  void Add(tBaseXChg* rule);
+  // Picks the rule among entries lo..hi that matches most markers (the later
+  // one on a tie) and applies it; false when none applies.
+  virtual bool replace(NorelPreYaccClass* engine, int lo, int hi, int pos, tTknString& tokens);
+  // The candidates for a token: the entries around a binary-search hit whose
+  // key compares equal to it. exactToo adds a second search by exact key
+  // order when the first finds nothing. False when there is none.
+  bool FindRange(const char* text, bool exactToo, int& lo, int& hi) const;
+  // The index of rule, or -1.
+  int IndexOf(const tBaseXChg* rule) const;
+};
+
+// Writes a piece of a printed form: appended to out, or to the console print
+// hook when out is null.
+void PrintPiece(tString* out, const char* text);
+
+}  // namespace precomp

@@ -1,0 +1,125 @@
+#include "compiler/norelpre/ssruntime.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+constexpr int kInvalidToken = 105;
+constexpr int kInvalidElement = 2;
+}  // namespace
+
+SSLexStringConsumer::SSLexStringConsumer(const char* text, int)
+    : text_(text ? text : ""), length_(static_cast<int>(strlen(text_))) {}
+
+SSLex::SSLex(SSLexStringConsumer* consumer, SSLexTable* table)
+    : table_(table), scanner_(table->Image().open(consumer->Text(), consumer->Length())) {}
+
+SSLex::~SSLex() { table_->Image().close(scanner_); }
+
+SSLexLexeme* SSLex::nextLexeme() {
+  auto lexeme = std::make_unique<SSLexLexeme>();
+  lexeme->token = table_->Image().next(scanner_, *lexeme);
+  if (lexeme->token == -2) {
+    tString text;
+    text.sprintf("SSLex0105e: Invalid token, Line %ld, Offset %ld, %s", static_cast<long>(lexeme->line),
+                 static_cast<long>(lexeme->column), lexeme->text.Str());
+    throw SSException(kInvalidToken, text.Str(), lexeme->line);
+  }
+  return lexeme.release();
+}
+
+const char* SSLex::tokenToConstChar(int) { return "SSLexTokenNotFound"; }
+
+SSYaccStackElement::~SSYaccStackElement() { delete lexeme_; }
+
+SSYacc::~SSYacc() { ReleaseAll(); }
+
+void SSYacc::reset() {
+  ReleaseAll();
+  rhs_ = nullptr;
+  rhsSize_ = 0;
+  lookahead_ = nullptr;
+}
+
+bool SSYacc::parse() {
+  reset();
+  bool accepted;
+  try {
+    accepted = table_->Image().parse(*this);
+  } catch (...) {
+    ReleaseAll();
+    throw;
+  }
+  ReleaseAll();
+  return accepted;
+}
+
+SSYaccStackElement* SSYacc::elementFromProduction(int k) const {
+  if (k < 0 || k >= rhsSize_ || !rhs_) throw SSException(kInvalidElement, "SSYacc0002e: Invalid element index");
+  return rhs_[k];
+}
+
+SSYaccStackElement* SSYacc::stackElement() { return new SSYaccStackElement; }
+
+int SSYacc::Shift(SSYaccStackElement** value) {
+  std::unique_ptr<SSLexLexeme> lexeme(lexer_->nextLexeme());
+  if (lexeme->token < 0) {
+    endLexeme_ = *lexeme;
+    lookahead_ = &endLexeme_;
+    *value = nullptr;
+    return 0;
+  }
+  SSYaccStackElement* element = stackElement();
+  Adopt(element);
+  element->lexeme_ = lexeme.release();
+  lookahead_ = element->lexeme_;
+  *value = element;
+  return lookahead_->token;
+}
+
+SSYaccStackElement* SSYacc::Reduce(int production, std::initializer_list<SSYaccStackElement*> rhs) {
+  rhs_ = rhs.begin();
+  rhsSize_ = static_cast<int>(rhs.size());
+  SSYaccStackElement* result = reduce(production, rhsSize_);
+  if (result) Adopt(result);
+  for (SSYaccStackElement* element : rhs)
+    if (element && element != result) Release(element);
+  rhs_ = nullptr;
+  rhsSize_ = 0;
+  return result;
+}
+
+void SSYacc::SyntaxError(int state) {
+  if (!lookahead_) {
+    endLexeme_ = SSLexLexeme();
+    endLexeme_.token = -1;
+    lookahead_ = &endLexeme_;
+  }
+  error(state, *lookahead_);
+}
+
+void SSYacc::Adopt(SSYaccStackElement* element) {
+  element->prevLive_ = nullptr;
+  element->nextLive_ = live_;
+  if (live_) live_->prevLive_ = element;
+  live_ = element;
+}
+
+void SSYacc::Release(SSYaccStackElement* element) {
+  if (element->prevLive_)
+    element->prevLive_->nextLive_ = element->nextLive_;
+  else if (live_ == element)
+    live_ = element->nextLive_;
+  else
+    return;  // not one of ours
+  if (element->nextLive_) element->nextLive_->prevLive_ = element->prevLive_;
+  delete element;
+}
+
+void SSYacc::ReleaseAll() {
+  while (live_) {
+    SSYaccStackElement* element = live_;
+    live_ = element->nextLive_;
+    delete element;
+  }
+}
