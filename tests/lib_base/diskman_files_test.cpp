@@ -15,9 +15,9 @@
 
 #include "lib_base/diskman.h"
 #include "lock_holder.h"
+#include "self_child.h"
 #include "temp_dir.h"
 #include "test_hooks.h"
-#include "tests/support/child_process.h"
 
 using ::testing::HasSubstr;
 
@@ -321,17 +321,11 @@ TEST_F(DiskFileTest, DestructionClosesOpenHandles) {
 // process started with ORVANE_READONLY=1 (see ReadOnlySwitchChild below).
 TEST_F(DiskFileTest, ReadOnlySwitchInASubprocess) {
   const std::string existing = tmp.Write("existing", "original");
-  char self[PATH_MAX] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  testsupport::ChildProcess::Options options;
-  options.args = {"--gtest_filter=ReadOnlySwitchChild.*"};
-  options.env = {{"ORVANE_READONLY", "1"}, {"NOREL_READONLY_TEST_DIR", tmp.path()}};
-  testsupport::ChildProcess child(self, options);
-  const auto status = child.WaitExit(std::chrono::seconds(60));
-  const std::string output = child.ReadStdoutToEnd(std::chrono::seconds(5));
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, 0) << output << child.Stderr();
-  EXPECT_THAT(output, HasSubstr("[  PASSED  ] 1 test"));
+  const SelfChildRun run = RunSelfInChild("ReadOnlySwitchChild.*",
+                                          {{"ORVANE_READONLY", "1"}, {"NOREL_READONLY_TEST_DIR", tmp.path()}});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("[  PASSED  ] 1 test"));
   EXPECT_EQ(ReadFile(existing), "original");
   EXPECT_FALSE(Exists(tmp / "created"));
 }
