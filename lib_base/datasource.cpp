@@ -27,6 +27,16 @@ void Upper(char* text, long n) {
   for (long i = 0; i < n; ++i) text[i] = static_cast<char>(toupper(static_cast<unsigned char>(text[i])));
 }
 
+// The target of a seek of n from the origin; false for an unknown origin.
+bool SeekTarget(long n, int origin, long position, long size, long& target) {
+  switch (origin) {
+    case soFromBeginning: target = n; return true;
+    case soFromCurrent: target = position + n; return true;
+    case soFromEnd: target = size + n; return true;
+    default: return false;
+  }
+}
+
 // The first match of pattern in the window, searched piece by piece between
 // NUL bytes so that no match spans one; -1 when none.
 long SearchWindow(const char* window, long n, const char* pattern) {
@@ -213,20 +223,8 @@ long tMemDatasource::Write64(const void* src, unsigned long n, long offset) {
 }
 
 long tMemDatasource::ValidSeek64(long n, int origin) {
-  long target;
-  switch (origin) {
-    case soFromBeginning:
-      target = n;
-      break;
-    case soFromCurrent:
-      target = static_cast<long>(Position()) + n;
-      break;
-    case soFromEnd:
-      target = static_cast<long>(Size()) + n;
-      break;
-    default:
-      return -1;
-  }
+  long target = 0;
+  if (!SeekTarget(n, origin, static_cast<long>(Position()), static_cast<long>(Size()), target)) return -1;
   if (target < 0 || target > static_cast<long>(Size())) return -1;
   Position(static_cast<unsigned>(target));
   return target;
@@ -276,14 +274,9 @@ int tFileDatasource::Open(int mode_) {
       if (!FileExists(name.Str(), 0, true)) return 1;
       opened = FileOpen(name.Str(), 0, 0, nullptr, adjust, readOnly);
       break;
-    case omtCreate:
-      opened = FileCreate(name.Str(), 128, 0, adjust);
-      break;
-    case omtAppend:
-      opened = FileOpen(name.Str(), vomReadWrite2, 0, nullptr, adjust, readOnly);
-      break;
-    default:
-      return 1;
+    case omtCreate: opened = FileCreate(name.Str(), 128, 0, adjust); break;
+    case omtAppend: opened = FileOpen(name.Str(), vomReadWrite2, 0, nullptr, adjust, readOnly); break;
+    default: return 1;
   }
   handle = opened;
   if (handle == -1) {
@@ -353,22 +346,10 @@ unsigned tFileDatasource::Write(const void* src, unsigned n, int offset) {
 
 long tFileDatasource::ValidSeek64(long n, int origin) {
   if (!IsOpen()) return -1;
-  long target;
-  switch (origin) {
-    case soFromBeginning:
-      target = n;
-      break;
-    case soFromCurrent:
-      target = FilePos64(handle) + n;
-      break;
-    case soFromEnd:
-      target = static_cast<long>(Size64()) + n;
-      break;
-    default:
-      target = 0;
-      break;
-  }
-  if (target < 0 || target > static_cast<long>(Size64())) return -1;
+  const long size = static_cast<long>(Size64());
+  long target = 0;
+  if (!SeekTarget(n, origin, FilePos64(handle), size, target)) target = 0;  // an unknown origin seeks to 0
+  if (target < 0 || target > size) return -1;
   return FileSeek64(handle, target, vsFromBeginning);
 }
 
