@@ -15,6 +15,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qtbase5-dev rapidjson-dev libspdlog-dev libfmt-dev libssl-dev
+  libdfp-dev
 )
 
 install_deps() {
