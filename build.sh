@@ -54,7 +54,7 @@ args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --asan) asan=1; shift ;;
-    --) shift; args=("$@"); break ;;
+    --) shift; args+=("$@"); break ;;
     *) args+=("$1"); shift ;;
   esac
 done
