@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lib_base/datetime.h"
 #include "lib_base/memstream.h"
 #include "lib_base/monitoruser.h"
 #include "lib_base/stringlist.h"
@@ -149,6 +150,17 @@ TEST_F(ValueEncTest, PointerValueAndDatetimeRounding) {
   s.WriteVEKInt64(static_cast<const void*>(&anchor), -1);
   s.Position(0);
   EXPECT_EQ(s.ReadVEKInt64(-1, true), reinterpret_cast<long long>(&anchor));
+
+  // A calendar date-time survives the trip to the second.
+  const long double when = EncodeDateTime(2024, 2, 29, 13, 45, 30, 0, 0, false);
+  s.Clear();
+  s.swapBytes = 1;
+  s.WriteVEKDatetime(when, -1);
+  s.Position(0);
+  int year, month, day, hour, minute, second, millis;
+  DecodeDateTime(s.ReadVEKDatetime(-1, true), year, month, day, hour, minute, second, millis, false);
+  EXPECT_EQ(std::vector<int>({year, month, day, hour, minute, second}), std::vector<int>({2024, 2, 29, 13, 45, 30}));
+  s.swapBytes = 0;
 
   // The extended day number travels as binary64.
   const long double precise = 45000.1L;
