@@ -2,7 +2,8 @@
 // stored record may carry any lengths, counts and nesting. No reader may
 // overrun, allocate beyond the data or recurse without bound; strict reads
 // may only fail with the assertion exception. What a variant read gives
-// must encode to bytes that read back to the same encoding.
+// must encode to bytes that read back to the same encoding. The host hooks
+// are the language server's silent ones.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -11,24 +12,12 @@
 #include <vector>
 
 #include "lib_base/assertexp.h"
-#include "lib_base/hosthooks.h"
 #include "lib_base/memstream.h"
 #include "lib_base/monitoruser.h"
 #include "lib_base/stringlist.h"
 #include "lib_base/symtab.h"
 #include "lib_base/tbinarybuffer.h"
 #include "lib_base/variant.h"
-
-extern "C" {
-int veklogmsg(const char*, int, int, int, const char*, int, int, const char*, ...) { return 0; }
-int vekprintf(const char*, ...) { return 0; }
-int vekPrintLatencyLog(const char*, ...) { return 0; }
-}
-bool caseSensitive() { return true; }
-double GetOSMemoryLimit() { return 0.0; }
-double GetAPPMemoryInfo() { return 0.0; }
-double GetVMAMemoryInfo() { return 0.0; }
-void TerminateAll(unsigned char) {}
 
 namespace {
 
