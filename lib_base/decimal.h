@@ -24,7 +24,7 @@
 #include "lib_base/stringz.h"
 
 // Rounding of the last step of tDecimal::rescale.
-enum eDecRescaleType { decRescaleHalfUp = 0, decRescaleHalfDown = 1, decRescaleTruncate = 2 };
+enum eDecRescaleType : int { decRescaleHalfUp = 0, decRescaleHalfDown = 1, decRescaleTruncate = 2 };
 
 class tDecimal {
  public:

@@ -6,7 +6,7 @@
 #include "lib_base/stringz.h"
 
 // Any other value counts as Windows-1252.
-enum strEncoding { encCp1252 = 0, encCp1251 = 1, encUtf8 = 2 };
+enum strEncoding : int { encCp1252 = 0, encCp1251 = 1, encUtf8 = 2 };
 
 class tLocaleFuncs {
  public:
