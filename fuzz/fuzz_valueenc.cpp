@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib_base/assertexp.h"
+#include "lib_base/fileinfo.h"
 #include "lib_base/memstream.h"
 #include "lib_base/monitoruser.h"
 #include "lib_base/stringlist.h"
@@ -89,6 +90,11 @@ void ReadOne(TMemoryStream& s, unsigned char op, bool strict, tSymTab& table) {
     case 19: {
       TMemoryStream inner(4);
       s.ReadStream(&inner, strict);
+      break;
+    }
+    case 20: {
+      tFileList list;
+      s.ReadVEKFileList(list, offset, strict);
       break;
     }
     default: s.ReadVEKByte(offset, strict); break;

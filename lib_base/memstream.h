@@ -21,6 +21,7 @@
 #include "lib_base/stringz.h"
 
 class tBinaryBuffer;
+class tFileList;
 class tMonitorUserInfo;
 class tMonitorUserInfoList;
 class tStringList;
@@ -160,6 +161,12 @@ class TMemoryStream {
   virtual unsigned WriteVEKBinaryBuffer(tBinaryBuffer& buffer, int offset);
   // The buffer gets new storage of the block's bytes plus one 0 byte.
   virtual void ReadVEKBinaryBuffer(tBinaryBuffer& buffer, int offset, bool strict);
+  // Always at the cursor (the offset is not used); returns what the end
+  // mark's Write returned. Entries with an empty name are left out: the
+  // empty name is the end mark.
+  virtual unsigned WriteVEKFileList(tFileList& list, int offset);
+  // Empties the list first; the first name is read at the offset.
+  virtual void ReadVEKFileList(tFileList& list, int offset, bool strict);
 
   // The block length, without consuming it.
   virtual int ReadVEKBinSize(int offset, bool strict);

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "lib_base/assertexp.h"
+#include "lib_base/fileinfo.h"
 #include "lib_base/memstream.h"
 #include "lib_base/monitoruser.h"
 #include "lib_base/stringlist.h"
@@ -259,6 +262,43 @@ void TMemoryStream::ReadVEKBinaryBuffer(tBinaryBuffer& value, int offset, bool s
   value = storage.release();
   unsigned char none = 0;
   ReadVEKBin(room > 0 ? into : &none, offset, strict);
+}
+
+// ---- file lists -------------------------------------------------------------------
+
+unsigned TMemoryStream::WriteVEKFileList(tFileList& list, int) {
+  for (int i = 0; i < list.Count(); ++i) {
+    const tFileInfo* entry = list.Items()[i];
+    // An empty name is the list's end mark: such an entry cannot be carried,
+    // and writing it would cut the list and misframe everything after it.
+    if (!entry || entry->getName().Len() == 0) continue;
+    WriteVEKString(entry->getName(), -1);
+    WriteVEKHandleT(static_cast<unsigned>(entry->getSize()), -1);
+    char time[24];
+    snprintf(time, sizeof time, "%ld", static_cast<long>(entry->getTime()));
+    WriteVEKString(time, -1);
+    WriteVEKHandleT(entry->getAttrib(), -1);
+  }
+  return WriteVEKString("", -1);
+}
+
+void TMemoryStream::ReadVEKFileList(tFileList& list, int offset, bool strict) {
+  list.Destroy();
+  // Every entry after the first starts with a non-empty name read at the
+  // cursor, so the loop ends with the data.
+  tString name = ReadVEKString(offset, strict);
+  while (name.Len() > 0) {
+    const int size = ReadVEKInt(-1, strict);
+    const long time = strtol(ReadVEKString(-1, strict).Str(), nullptr, 10);
+    const int attrib = ReadVEKInt(-1, strict);
+    tFileInfo* entry = new tFileInfo();
+    list.Add(entry);
+    entry->setName(name.Str());
+    entry->setSize(size);
+    entry->setTime(time);
+    entry->setAttrib(static_cast<unsigned short>(attrib & 0xFFFF));
+    name = ReadVEKString(-1, strict);
+  }
 }
 
 // ---- string lists ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib_base/datetime.h"
+#include "lib_base/fileinfo.h"
 #include "lib_base/memstream.h"
 #include "lib_base/monitoruser.h"
 #include "lib_base/stringlist.h"
@@ -553,6 +554,83 @@ TEST_F(ValueEncTest, VariantLists) {
   Load(s, {1, 0});
   EXPECT_EQ(s.ReadVEKVariantList(back, -1, false), 0);
   EXPECT_EQ(testhooks::AllLogText(), Warning("Invalid ReadVEKInt"));
+}
+
+// ---- file lists -------------------------------------------------------------------
+
+tFileInfo* Entry(const char* name, int size, int64_t time, unsigned short attrib) {
+  tFileInfo* f = new tFileInfo();
+  f->setName(name);
+  f->setSize(size);
+  f->setTime(time);
+  f->setAttrib(attrib);
+  return f;
+}
+
+TEST_F(ValueEncTest, FileLists) {
+  tFileList empty;
+  TMemoryStream s;
+  EXPECT_EQ(s.WriteVEKFileList(empty, -1), 1u);
+  EXPECT_EQ(Content(s), Bytes({0}));
+
+  tFileList list;
+  list.Add(Entry("a.txt", 10, 1700000000, 0x20));
+  list.Add(Entry("", 1, 1, 1));  // cannot be carried: the empty name ends the list
+  list.Add(Entry("d", -1, -5, 0x8010));
+  for (int swap = 0; swap < 2; ++swap) {
+    TMemoryStream w;
+    w.swapBytes = static_cast<unsigned char>(swap);
+    w.Write("z", 1, -1);
+    w.WriteVEKFileList(list, 0);  // always at the cursor
+    const Bytes size = swap ? Bytes({0, 0, 0, 10}) : Bytes({10, 0, 0, 0});
+    const Bytes attrib = swap ? Bytes({0, 0, 0, 0x20}) : Bytes({0x20, 0, 0, 0});
+    const Bytes minus = Bytes({0xFF, 0xFF, 0xFF, 0xFF});
+    const Bytes dirAttrib = swap ? Bytes({0, 0, 0x80, 0x10}) : Bytes({0x10, 0x80, 0, 0});
+    Bytes expected = {'z', 'a', '.', 't', 'x', 't', 0};
+    expected.insert(expected.end(), size.begin(), size.end());
+    for (char c : std::string("1700000000")) expected.push_back(static_cast<unsigned char>(c));
+    expected.push_back(0);
+    expected.insert(expected.end(), attrib.begin(), attrib.end());
+    expected.insert(expected.end(), {'d', 0});
+    expected.insert(expected.end(), minus.begin(), minus.end());
+    expected.insert(expected.end(), {'-', '5', 0});
+    expected.insert(expected.end(), dirAttrib.begin(), dirAttrib.end());
+    expected.push_back(0);
+    EXPECT_EQ(Content(w), expected) << "swap " << swap;
+
+    tFileList back;
+    back.Add(Entry("old", 0, 0, 0));  // the reader empties the list first
+    w.Position(1);
+    w.ReadVEKFileList(back, -1, true);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_STREQ(back[0]->getName().Str(), "a.txt");
+    EXPECT_EQ(back[0]->getSize(), 10);
+    EXPECT_EQ(back[0]->getTime(), 1700000000);
+    EXPECT_EQ(back[0]->getAttrib(), 0x20);
+    EXPECT_STREQ(back[1]->getName().Str(), "d");
+    EXPECT_EQ(back[1]->getSize(), -1);
+    EXPECT_EQ(back[1]->getTime(), -5);
+    EXPECT_EQ(back[1]->getAttrib(), 0x8010);
+    EXPECT_EQ(w.Position(), w.DataLength());
+  }
+
+  // Attribute bits beyond 16 are dropped; a cut-short entry follows the shortage rule.
+  TMemoryStream r;
+  Load(r, {'f', 0, 1, 0, 0, 0, '9', 0, 0x45, 0x23, 0x01, 0x00, 0});
+  tFileList got;
+  r.ReadVEKFileList(got, -1, true);
+  ASSERT_EQ(got.Count(), 1);
+  EXPECT_EQ(got[0]->getAttrib(), 0x2345);
+  EXPECT_EQ(got[0]->getTime(), 9);
+  Load(r, {'f', 0, 1, 0});
+  auto e = CatchAssert([&] { r.ReadVEKFileList(got, -1, true); });
+  ASSERT_TRUE(e);
+  EXPECT_STREQ(e->message, "Invalid ReadVEKInt");
+  testhooks::Clear();
+  Load(r, {'f', 0, 1, 0});
+  r.ReadVEKFileList(got, -1, false);
+  EXPECT_EQ(got.Count(), 1);  // the entry with what could be read
+  EXPECT_NE(testhooks::AllLogText().find("Invalid ReadVEKInt"), std::string::npos);
 }
 
 // ---- monitor user records ---------------------------------------------------------
