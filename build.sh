@@ -14,7 +14,10 @@ ROOT=$PWD
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qtbase5-dev rapidjson-dev libspdlog-dev libfmt-dev libssl-dev
+  qtbase5-dev rapidjson-dev libspdlog-dev libfmt-dev
+  nlohmann-json3-dev libssl-dev
+  libboost-dev libboost-program-options-dev libboost-log-dev libboost-locale-dev
+  libdfp-dev
   bison flex zlib1g-dev
 )
 

@@ -128,17 +128,6 @@ unsigned TMemoryStream::WriteScalar(const void* value, unsigned width, int offse
   return Write(bytes, width, offset);
 }
 
-unsigned TMemoryStream::ReadVEKUint(int offset, bool strict) {
-  unsigned value = 0;
-  if (!CanRead(4, offset, "Invalid ReadVEKUint", strict)) return 0;
-  ReadScalar(&value, 4, offset);
-  return value;
-}
-
-unsigned TMemoryStream::WriteVEKUint(unsigned value, int offset, unsigned char) {
-  return WriteScalar(&value, 4, offset);
-}
-
 unsigned TMemoryStream::WriteStream(TMemoryStream* other) {
   if (!other) return WriteVEKUint(0, -1);
   const unsigned size = other->Size();

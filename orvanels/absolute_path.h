@@ -2,6 +2,7 @@
 // equality is byte for byte, without case folding or normalisation.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class Reader;
@@ -25,3 +26,8 @@ struct AbsolutePath {
 // A JSON string. Reading a value that is not a string gives the empty path.
 void Reflect(Reader& visitor, AbsolutePath& value);
 void Reflect(Writer& visitor, AbsolutePath& value);
+
+template <>
+struct std::hash<AbsolutePath> {
+  size_t operator()(const AbsolutePath& path) const { return std::hash<std::string>()(path.path); }
+};

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include "orvanels/log_backend.h"
@@ -62,6 +63,33 @@ void Printf(Level level, const char* format, ...) {
   }
   va_end(args);
   Write(level, text);
+}
+
+void SetUpSinks(bool quiet, const std::optional<std::string>& truncatedFile,
+                const std::optional<std::string>& appendedFile) {
+  spdlog::logger& logger = Backend();
+  auto errors = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+  errors->set_level(quiet ? spdlog::level::critical : spdlog::level::err);
+  std::vector<spdlog::sink_ptr> sinks{errors};
+  spdlog::level::level_enum threshold = errors->level();
+
+  auto addFile = [&](const std::string& path, bool truncate) {
+    try {
+      auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, truncate);
+      file->set_level(ToSpdlog(Level::Max));
+      sinks.push_back(file);
+      threshold = ToSpdlog(Level::Max);
+    } catch (const spdlog::spdlog_ex& e) {
+      std::fprintf(stderr, "Cannot open the log file %s: %s\n", path.c_str(), e.what());
+    }
+  };
+  if (truncatedFile) addFile(*truncatedFile, true);
+  if (appendedFile) addFile(*appendedFile, false);
+
+  logger.sinks() = std::move(sinks);
+  logger.set_pattern("%v");
+  logger.set_level(threshold);
+  logger.flush_on(spdlog::level::trace);
 }
 
 void SetThreadName(std::string_view name) { t_threadName = name; }

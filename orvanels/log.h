@@ -28,6 +28,7 @@ const std::string& ThreadName();
 
 }  // namespace lslog
 
+#define LOG_FATAL(...) ::lslog::Printf(::lslog::Level::Fatal, __VA_ARGS__)
 #define LOG_ERROR(...) ::lslog::Printf(::lslog::Level::Error, __VA_ARGS__)
 #define LOG_WARNING(...) ::lslog::Printf(::lslog::Level::Warning, __VA_ARGS__)
 #define LOG_INFO(...) ::lslog::Printf(::lslog::Level::Info, __VA_ARGS__)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <spdlog/logger.h>
 
@@ -15,5 +17,13 @@ namespace lslog {
 spdlog::logger& Backend();
 
 spdlog::level::level_enum ToSpdlog(Level level);
+
+// Replaces the start-up sinks: standard error receives errors and worse
+// (only fatal lines when `quiet`); `truncatedFile` (emptied first) and
+// `appendedFile` receive every level. Lines carry no preamble and are
+// flushed as written. A file that cannot be opened is reported on standard
+// error and left out.
+void SetUpSinks(bool quiet, const std::optional<std::string>& truncatedFile,
+                const std::optional<std::string>& appendedFile);
 
 }  // namespace lslog

@@ -89,12 +89,7 @@ void lsBaseOutMessage::Write(std::ostream& out) {
 }
 
 void Reflect(Writer& visitor, Out_ShowLogMessage& value) {
-  std::string method = value.method();
-  visitor.StartObject();
-  ReflectMember(visitor, "jsonrpc", value.jsonrpc);
-  ReflectMember(visitor, "method", method);
-  ReflectMember(visitor, "params", value.params);
-  visitor.EndObject();
+  ReflectNotification(visitor, value.jsonrpc, value.method(), value.params);
 }
 
 // Framing.
@@ -156,7 +151,7 @@ MessageRegistry* MessageRegistry::instance() {
 
 std::optional<std::string> MessageRegistry::ReadMessageFromStdin(std::unique_ptr<InMessage>* message) {
   std::optional<std::string> content = ReadJsonRpcContentFrom(&ReadCharFromStdinBlocking);
-  if (!content) std::exit(1);
+  if (!content) ExitProcess(1);
 
   if (orvane_lsp::debugLog) {
     std::string masked = MaskCredentials(*content);
@@ -169,7 +164,7 @@ std::optional<std::string> MessageRegistry::ReadMessageFromStdin(std::unique_ptr
   if (StartsWith(body, "\xEF\xBB\xBF")) body.remove_prefix(3);
   rapidjson::Document document;
   document.Parse(body.data(), body.size());
-  if (document.HasParseError()) std::exit(1);
+  if (document.HasParseError()) ExitProcess(1);
 
   if (orvane_lsp::debugLog) {
     LOG_INFO("apos Parse");
@@ -186,7 +181,7 @@ std::optional<std::string> MessageRegistry::ReadMessageFromStdin(std::unique_ptr
 std::optional<std::string> MessageRegistry::Parse(Reader& visitor, std::unique_ptr<InMessage>* message) {
   // Only JSON-RPC 2.0 objects are served.
   auto version = visitor["jsonrpc"];
-  if (!visitor.HasMember("jsonrpc") || !version->IsString() || version->GetString() != "2.0") std::exit(1);
+  if (!visitor.HasMember("jsonrpc") || !version->IsString() || version->GetString() != "2.0") ExitProcess(1);
 
   // A method that is not a string counts as a missing one.
   auto methodReader = visitor["method"];

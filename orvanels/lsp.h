@@ -85,6 +85,16 @@ struct lsOutMessage : lsBaseOutMessage {
   void ReflectWriter(Writer& writer) override { Reflect(writer, static_cast<TDerived&>(*this)); }
 };
 
+// Writes a notification record: {"jsonrpc", "method", "params"}.
+template <typename TParams>
+void ReflectNotification(Writer& visitor, std::string& jsonrpc, std::string method, TParams& params) {
+  visitor.StartObject();
+  ReflectMember(visitor, "jsonrpc", jsonrpc);
+  ReflectMember(visitor, "method", method);
+  ReflectMember(visitor, "params", params);
+  visitor.EndObject();
+}
+
 struct Out_Error : public lsOutMessage<Out_Error> {
   struct lsResponseError {
     int code = 0;

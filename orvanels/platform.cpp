@@ -1,5 +1,6 @@
 #include "orvanels/platform.h"
 
+#include <execinfo.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
@@ -7,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "orvanels/log.h"
+#include "orvanels/log_backend.h"
 
 void PlatformInit() {}
 
@@ -107,4 +110,25 @@ bool IsSymLink(const std::string& path) {
 
 void TraceMe() {
   if (std::getenv("DODAVI_TRACEME")) raise(SIGTSTP);
+}
+
+void ExitProcess(int status) {
+  std::fflush(stdout);
+  lslog::Backend().flush();
+  std::_Exit(status);
+}
+
+std::string CurrentStackTrace() {
+  void* frames[64];
+  int count = backtrace(frames, 64);
+  std::string text;
+  if (char** symbols = backtrace_symbols(frames, count)) {
+    // The first frame is this function.
+    for (int i = 1; i < count; ++i) {
+      text += symbols[i];
+      text += '\n';
+    }
+    std::free(symbols);
+  }
+  return text;
 }

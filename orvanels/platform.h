@@ -29,6 +29,14 @@ void SetCurrentThreadName(const std::string& name);
 // Whether the entry itself (not followed) is a symbolic link.
 bool IsSymLink(const std::string& path);
 
+// Ends the process with `status` at once, from any thread: standard output
+// and the log are flushed first, but no static destructor runs (other threads
+// may still be using what they would destroy).
+[[noreturn]] void ExitProcess(int status);
+
+// The calling thread's call stack, one frame per line, for warnings.
+std::string CurrentStackTrace();
+
 // With DODAVI_TRACEME set, stops the process (SIGTSTP) so that a debugger
 // can attach; it goes on when continued.
 void TraceMe();

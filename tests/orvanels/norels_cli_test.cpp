@@ -88,30 +88,29 @@ TEST(NorelsCli, ErrorsPrintHelpOnStdoutAndTheErrorOnStderr) {
   }
 }
 
-TEST(NorelsCli, ValidModesAreNotAvailableYet) {
+TEST(NorelsCli, CommandLineModesEndWithTheClientsResult) {
   TempTree tree;
-  std::string script = tree.File("script.txt", "compile\n");
+  std::string empty = tree.File("empty.txt", "\n\n");
+  std::string script = tree.File("script.txt", "compile a.gdw\n");
+  std::string folder = tree.Folder("folder");
   struct Case {
     std::vector<std::string> args;
+    int status;
+    std::string out;
     std::string err;
   } cases[] = {
-      {{"language-server", "--linter", "enabled", "--enable-auto-complete", "\"LS\"", "--fs-encoding", "cp1252",
-        "--includes", "/a;/b", "--notification-level", "all", "--check-sm"},
-       "norels: the language-server mode is not available yet\n"},
-      {{"Language-Server"}, "norels: the language-server mode is not available yet\n"},
-      {{"cli", script}, "norels: the cli mode is not available yet (script file: " + script + ")\n"},
-      {{"qbpre", "-I", "/inc", "-DDEBUG", "a.gdw", "b.gdw"},
-       "norels: the qbpre mode is not available yet (arguments: qbpre program=a.gdw;b.gdw includes=/inc "
-       "preprocessorParams=/DDEBUG;/uGDPIRSKDEF.CH;)\n"},
-      {{"qbpre", "a.gdw"},
-       "norels: the qbpre mode is not available yet (arguments: qbpre program=a.gdw includes= "
-       "preprocessorParams=/uGDPIRSKDEF.CH;)\n"},
+      {{"cli", empty}, 0, "\n", ""},
+      {{"cli", script}, 1, "\n", ""},  // no action runs yet: the run fails, quietly
+      {{"qbpre", "-I", "/inc", "a.gdw"}, 1, "\n", ""},
+      // The client throws: its text on standard error, -1 as the status, no newline.
+      {{"cli", folder}, 255, "", "[ERROR] Cannot read script " + folder + ".\n"},
+      {{"qbpre", "a b.gdw"}, 255, "", "[ERROR] Invalid argument b.gdw.\n"},
   };
   for (const Case& c : cases) {
     Outcome run = Norels(c.args);
-    EXPECT_EQ(run.status, 1) << c.args[0];
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, c.status) << c.args.back();
+    EXPECT_EQ(run.out, c.out) << c.args.back();
+    EXPECT_EQ(run.err, c.err) << c.args.back();
   }
 }
 

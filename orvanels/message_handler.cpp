@@ -1,0 +1,47 @@
+#include "orvanels/message_handler.h"
+
+#include "orvanels/config.h"
+#include "orvanels/query.h"
+#include "orvanels/semantic_highlight_symbol_cache.h"
+#include "orvanels/utils.h"
+
+std::vector<MessageHandler*>* MessageHandler::message_handlers = nullptr;
+
+MessageHandler::MessageHandler() {
+  if (!message_handlers) message_handlers = new std::vector<MessageHandler*>();
+  message_handlers->push_back(this);
+}
+
+bool FindFileOrFail(QueryDatabase* db, Project*, std::optional<lsRequestId>, const AbsolutePath& path,
+                    QueryFile** out_file, int* out_file_id) {
+  auto it = db->pathToFile.find(path);
+  if (it != db->pathToFile.end() && it->second != -1) {
+    if (out_file_id) *out_file_id = it->second;
+    for (QueryFile& file : db->files) {
+      if (file.def && file.def->path == path) {
+        *out_file = &file;
+        break;
+      }
+    }
+    return true;
+  }
+
+  QueryFileId id = static_cast<QueryFileId>(db->files.size());
+  db->pathToFile[path] = id;
+  db->files.emplace_back(path);
+  *out_file = &db->files.back();
+  if (out_file_id) *out_file_id = id;
+  return true;
+}
+
+void EmitInactiveLines(WorkingFile*, const std::vector<Range>&) {}
+
+void EmitSemanticHighlighting(QueryDatabase*, SemanticHighlightSymbolCache* semanticCache, WorkingFile*,
+                              QueryFile* file) {
+  if (!g_config->highlight.enabled || !file->def) return;
+  const std::string& path = file->def->path.path;
+  if (semanticCache->match && !semanticCache->match->IsMatch(path)) return;
+  semanticCache->GetCacheForFile(path);
+}
+
+bool ShouldIgnoreFileForIndexing(const std::string& path) { return StartsWith(path, "git:"); }

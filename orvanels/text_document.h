@@ -1,0 +1,55 @@
+// Records of the text-document notifications and of diagnostics, as the
+// working files and the diagnostics publisher read and hold them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orvanels/lsp.h"
+
+struct lsTextDocumentIdentifier {
+  lsDocumentUri uri;
+};
+REFLECT_STRUCT(lsTextDocumentIdentifier, uri)
+
+struct lsVersionedTextDocumentIdentifier {
+  lsDocumentUri uri;
+  std::optional<int> version;
+};
+REFLECT_STRUCT(lsVersionedTextDocumentIdentifier, uri, version)
+
+// The whole document, as the open notification carries it.
+struct lsTextDocumentItem {
+  lsDocumentUri uri;
+  std::string languageId;
+  int version = 0;
+  std::string text;
+};
+REFLECT_STRUCT(lsTextDocumentItem, uri, languageId, version, text)
+
+// One edit: with a range, the text replaces that range; without one, it is
+// the whole new document.
+struct lsTextDocumentContentChangeEvent {
+  std::optional<lsRange> range;
+  std::optional<int> rangeLength;
+  std::string text;
+};
+REFLECT_STRUCT(lsTextDocumentContentChangeEvent, range, rangeLength, text)
+
+struct lsTextDocumentDidChangeParams {
+  lsVersionedTextDocumentIdentifier textDocument;
+  std::vector<lsTextDocumentContentChangeEvent> contentChanges;
+};
+REFLECT_STRUCT(lsTextDocumentDidChangeParams, textDocument, contentChanges)
+
+enum class lsDiagnosticSeverity : int32_t { Error = 1, Warning = 2, Information = 3, Hint = 4 };
+REFLECT_TYPE_PROXY(lsDiagnosticSeverity, int)
+
+struct lsDiagnostic {
+  lsRange range;
+  std::optional<lsDiagnosticSeverity> severity;
+  std::string source;
+  std::string message;
+};
+REFLECT_STRUCT(lsDiagnostic, range, severity, source, message)

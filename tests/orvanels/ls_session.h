@@ -1,0 +1,117 @@
+// A running "norels language-server" for end-to-end tests: sends framed
+// requests, reads framed replies with a time limit, and looks at the
+// server's log file and its threads.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_tree.h"
+#include "tests/support/child_process.h"
+
+// Generous: the sanitizer build starts and answers slowly.
+constexpr std::chrono::milliseconds kReplyLimit{30000};
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class LsSession {
+ public:
+  // "norels language-server --log-file <log> <extra>"; `logFile` false leaves the log option out.
+  explicit LsSession(std::vector<std::string> extra = {}, std::map<std::string, std::string> env = {},
+                     bool logFile = true)
+      : logPath_(tree_.Path("ls.log")) {
+    std::vector<std::string> args{"language-server"};
+    if (logFile) args.insert(args.end(), {"--log-file", logPath_});
+    args.insert(args.end(), extra.begin(), extra.end());
+    process_ = std::make_unique<testsupport::ChildProcess>(
+        NORELS_BIN, testsupport::ChildProcess::Options{args, env, {"ORVANE_LS_LOG_FILE", "DODAVI_TRACEME"}, {}});
+  }
+
+  testsupport::ChildProcess& process() { return *process_; }
+  const TempTree& tree() const { return tree_; }
+  std::string Log() const { return ReadWholeFile(logPath_); }
+
+  void Send(const std::string& body) { ASSERT_TRUE(process_->WriteFrame(body)); }
+  // The next framed message; empty (and a failure) when none comes in time.
+  std::string Next() {
+    std::optional<std::string> body = process_->ReadFrame(kReplyLimit);
+    if (!body) ADD_FAILURE() << "no message from the server; stderr: " << process_->Stderr();
+    return body.value_or("");
+  }
+  // Sends and returns the reply, when the request gets nothing else first.
+  std::string Ask(const std::string& body) {
+    Send(body);
+    return Next();
+  }
+  // Waits for the reply to a shutdown request: every message sent before
+  // it has been handled by then.
+  void Sync(int id = 999) {
+    EXPECT_EQ(Ask(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"shutdown"})"),
+              R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"result":null})");
+  }
+
+  // The names of the server's threads.
+  std::vector<std::string> ThreadNames() {
+    std::vector<std::string> names;
+    std::string dir = "/proc/" + std::to_string(process_->pid()) + "/task";
+    if (DIR* tasks = opendir(dir.c_str())) {
+      while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream comm(dir + "/" + entry->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name)) names.push_back(name);
+      }
+      closedir(tasks);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Thread names once every thread the server started has named itself
+  // (a new thread carries its creator's name until then).
+  std::vector<std::string> SettledThreadNames(size_t indexers) {
+    auto deadline = std::chrono::steady_clock::now() + kReplyLimit;
+    for (;;) {
+      std::vector<std::string> names = ThreadNames();
+      auto count = [&](auto predicate) { return std::count_if(names.begin(), names.end(), predicate); };
+      bool settled = count([](auto& n) { return n == "querydb"; }) == 1 &&
+                     count([](auto& n) { return n == "norels"; }) == 0 &&
+                     count([](auto& n) { return n.rfind("indexer", 0) == 0; }) == static_cast<long>(indexers);
+      if (settled || std::chrono::steady_clock::now() > deadline) return names;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+ private:
+  TempTree tree_;
+  std::string logPath_;
+  std::unique_ptr<testsupport::ChildProcess> process_;
+};
+
+inline std::string InitializeRequest(const std::string& id, const std::string& root, const std::string& options = "",
+                                     const std::string& extraParams = "") {
+  std::string params = R"({"rootUri":"file://)" + root + "\"";
+  if (!options.empty()) params += R"(,"initializationOptions":)" + options;
+  if (!extraParams.empty()) params += "," + extraParams;
+  params += "}";
+  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"initialize","params":)" + params + "}";
+}
+
+inline std::string LogMessage(int type, const std::string& jsonText, bool show = false) {
+  return std::string(R"({"jsonrpc":"2.0","method":"window/)") + (show ? "showMessage" : "logMessage") +
+         R"(","params":{"type":)" + std::to_string(type) + R"(,"message":")" + jsonText + R"("}})";
+}

@@ -1,0 +1,75 @@
+#include "orvanels/message_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "orvanels/match.h"
+#include "orvanels/query.h"
+#include "orvanels/queue_manager.h"
+
+TEST(FindFileOrFail, AnUnknownPathGetsOneNewEntry) {
+  QueryDatabase db;
+  db.files.emplace_back(AbsolutePath("/w/first.gdw"));
+  db.pathToFile[AbsolutePath("/w/first.gdw")] = 0;
+
+  QueryFile* file = nullptr;
+  int id = -7;
+  EXPECT_TRUE(FindFileOrFail(&db, nullptr, std::nullopt, AbsolutePath("/w/new.gdw"), &file, &id));
+  EXPECT_EQ(id, 1);
+  ASSERT_EQ(db.files.size(), 2u);
+  EXPECT_EQ(file, &db.files[1]);
+  ASSERT_TRUE(file->def);
+  EXPECT_EQ(file->def->path, AbsolutePath("/w/new.gdw"));
+
+  QueryFile* again = nullptr;
+  int againId = -7;
+  EXPECT_TRUE(FindFileOrFail(&db, nullptr, lsRequestId(), AbsolutePath("/w/new.gdw"), &again, &againId));
+  EXPECT_EQ(againId, 1);
+  EXPECT_EQ(again, &db.files[1]);
+  EXPECT_EQ(db.files.size(), 2u);
+
+  // A path mapped to "no file" gets a fresh entry as well.
+  db.pathToFile[AbsolutePath("/w/gone.gdw")] = -1;
+  EXPECT_TRUE(FindFileOrFail(&db, nullptr, std::nullopt, AbsolutePath("/w/gone.gdw"), &file));
+  EXPECT_EQ(db.files.size(), 3u);
+  EXPECT_EQ(db.pathToFile[AbsolutePath("/w/gone.gdw")], 2);
+}
+
+TEST(ShouldIgnoreFileForIndexing, OnlyVersionControlPaths) {
+  EXPECT_TRUE(ShouldIgnoreFileForIndexing("git:/w/a.gdw"));
+  EXPECT_FALSE(ShouldIgnoreFileForIndexing("/w/git:a.gdw"));
+  EXPECT_FALSE(ShouldIgnoreFileForIndexing("/w/a.gdw"));
+}
+
+TEST(GroupMatch, WhitelistWinsOverBlacklistWithoutRegardToCase) {
+  QueueManager::Init();
+  GroupMatch match({".*\\.gdw"}, {".*"});
+  std::string reason;
+  EXPECT_TRUE(match.IsMatch("/w/MAIN.GDW", &reason));
+  EXPECT_FALSE(match.IsMatch("/w/main.prg", &reason));
+  EXPECT_EQ(reason, "blacklist \".*\"");
+  EXPECT_FALSE(match.IsMatch("/w/main.gdw.bak"));  // the whole value must match
+
+  GroupMatch empty({}, {});
+  EXPECT_TRUE(empty.IsMatch("anything"));
+  EXPECT_TRUE(QueueManager::instance_->stdoutQueue.IsEmpty());
+}
+
+TEST(GroupMatch, APatternThatDoesNotCompileIsShownOnceAndLeftOut) {
+  QueueManager::Init();
+  GroupMatch match({"(", ".*\\.ch"}, {"[z-a]"});
+  EXPECT_EQ(match.whitelist.size(), 1u);
+  EXPECT_TRUE(match.blacklist.empty());
+
+  auto& queue = QueueManager::instance_->stdoutQueue;
+  auto first = queue.TryDequeue(true);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->method, kMethodType_Unknown);
+  EXPECT_NE(first->content.find("{\"jsonrpc\":\"2.0\",\"method\":\"window/showMessage\",\"params\":{\"type\":1,"
+                                "\"message\":\"dodavi: Parsing EMCAScript regex \\\"(\\\" failed; "),
+            std::string::npos)
+      << first->content;
+  auto second = queue.TryDequeue(true);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->content.find("regex \\\"[z-a]\\\" failed; "), std::string::npos);
+  EXPECT_TRUE(queue.IsEmpty());
+}

@@ -1,0 +1,19 @@
+#include "vm/initglbs.h"
+
+#include "lib_base/ipclist.h"
+#include "lib_base/threads.h"
+
+InitGlbs::InitGlbs() {
+  glbThreadList = new tThreadList();
+  glbIPCList = new tIPCList();
+}
+
+InitGlbs::~InitGlbs() {
+  if (glbThreadList) {
+    glbThreadList->clear();
+    delete glbThreadList;
+    glbThreadList = nullptr;
+  }
+  delete glbIPCList;
+  glbIPCList = nullptr;
+}
