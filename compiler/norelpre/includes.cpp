@@ -3,11 +3,14 @@
 #include <strings.h>
 #include <zlib.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "compiler/norelpre/norelprecls.h"
 #include "lib_base/assertexp.h"
+#include "lib_base/autochar.h"
 #include "lib_base/pathname.h"
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
@@ -47,7 +50,26 @@ void searchInclude(NorelPreYaccClass& engine, const tString& name, unsigned char
 
 // ---- finding a file -----------------------------------------------------------------------
 
+void SplitSourcePath(const char* path, tString& drive, tString& dir, tString& name, tString& ext) {
+  static const char kSource[] = "includes.cpp";
+  tAutoChar d(kSource, __LINE__, kMaxPathBuffer), f(kSource, __LINE__, kMaxPathBuffer),
+      n(kSource, __LINE__, kMaxPathBuffer), e(kSource, __LINE__, kMaxPathBuffer);
+  SplitPath(path, d.data(), f.data(), n.data(), e.data(), true, false);
+  drive = d.data();
+  dir = f.data();
+  name = n.data();
+  ext = e.data();
+}
+
 namespace {
+
+// The canonical form of a host path (links and dots resolved), to tell the
+// files of a run apart; the path itself when it cannot be resolved.
+tString CanonicalPath(const tString& path) {
+  char buffer[PATH_MAX];
+  return realpath(path.Str(), buffer) ? tString(buffer) : path;
+}
+
 
 bool EndsWithSlash(const tString& text) { return text.Len() > 0 && text.Str()[text.Len() - 1] == '/'; }
 
@@ -70,10 +92,15 @@ tString NorelPreYaccClass::BaseDir() {
   return current;
 }
 
+int NorelPreYaccClass::Open(const tString& hostPath) {
+  if (fileService.ExistDir(hostPath.Str())) return -1;  // a folder of that name is no source
+  return fileService.FileOpen(hostPath.Str(), 0, 0, nullptr, false, true);
+}
+
 int NorelPreYaccClass::Locate(const tString& foundName, tString& hostPath) {
   // The file's own folder, where the name is tried bare.
   hostPath = Join(workDir, foundName);
-  int handle = fileService.FileOpen(hostPath.Str());
+  int handle = Open(hostPath);
   if (handle >= 0) {
     filePath = foundName;
     foundDir = "";
@@ -87,7 +114,7 @@ int NorelPreYaccClass::Locate(const tString& foundName, tString& hostPath) {
     tString adjusted(candidate);
     adjFileName(adjusted, 0);
     hostPath = Join(workDir, adjusted);
-    const int h = fileService.FileOpen(hostPath.Str());
+    const int h = Open(hostPath);
     if (h >= 0) {
       foundDir = dir;
       if (!EndsWithSlash(foundDir)) foundDir += "/";
@@ -105,7 +132,7 @@ int NorelPreYaccClass::Locate(const tString& foundName, tString& hostPath) {
 bool NorelPreYaccClass::loadfile(const char* name, const char* dir, tString&, tString& foundName) {
   requestedName = name && *name ? name : "";
   tString drive, folder, base, ext;
-  PreSplitPath(requestedName.Str(), drive, folder, base, ext);
+  SplitSourcePath(requestedName.Str(), drive, folder, base, ext);
   fileDir = dir ? tString(dir) : drive + folder;
   workDir = Join(BaseDir(), fileDir);
   if (dir && *dir) {
@@ -127,7 +154,7 @@ bool NorelPreYaccClass::loadfile(const char* name, const char* dir, tString&, tS
     throw;
   }
   fileService.FileClose(handle);
-  realPath = fileService.RealPath(hostPath.Str());
+  realPath = CanonicalPath(hostPath);
   return true;
 }
 
@@ -171,7 +198,7 @@ void NorelPreYaccClass::ReadSource(int handle) {
     text.SetLength(static_cast<int>(length));
     sourceText = text;
   } else {
-    fileService.FileSeek(handle, 0, 0);
+    fileService.FileSeek(handle, 0, vsFromBeginning);
     tString text;
     if (size > 0) {
       text.Unlink(size);

@@ -29,10 +29,8 @@
 
 namespace precomp::norelexpr_gen {
 static int yylex(ExprParser::value_type* value, SSYacc& rt) {
-  SSYaccStackElement* element = nullptr;
-  const int token = rt.Shift(&element);
   *value = 0;
-  return token;
+  return rt.ShiftToken();
 }
 }  // namespace precomp::norelexpr_gen
 }

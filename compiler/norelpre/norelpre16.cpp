@@ -115,9 +115,9 @@ void NorelPre16::doIt(tString& output, tString& error) {
     if (memText ? i > 0 : i >= sources.Count()) break;
     const tString source(i < sources.Count() ? *sources[i] : tString());
     tString drive, folder, base, ext;
-    PreSplitPath(source.Str(), drive, folder, base, ext);
+    SplitSourcePath(source.Str(), drive, folder, base, ext);
     const tString dir = drive + folder;
-    if (!memText && !fileService.FileExists(source.Str())) {
+    if (!memText && !fileService.FileExists(source.Str(), 0, false)) {
       error = vekTr("File not found");
       error += " ";
       error += base;

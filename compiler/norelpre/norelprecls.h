@@ -15,9 +15,9 @@
 // owns belong to one thread.
 #pragma once
 
-#include "compiler/norelpre/prefiles.h"
 #include "compiler/norelpre/rules.h"
 #include "compiler/norelpre/ssruntime.h"
+#include "lib_base/diskman.h"
 
 namespace precomp {
 
@@ -235,8 +235,10 @@ class NorelPreYaccClass : public SSYacc {
   // Opens the first of the places a file may be found in (the file's folder,
   // the root's search folder, the include paths); -1 when none.
   int Locate(const tString& foundName, tString& hostPath);
+  // A handle of the file for reading, or -1.
+  int Open(const tString& hostPath);
 
-  tPreFiles fileService;
+  tDiskManLocal fileService{"", ""};  // the engine's way to the files
 
   // Root only.
   AYaccClass* exprChecker = nullptr;
@@ -256,6 +258,10 @@ class NorelPreYaccClass : public SSYacc {
 
   friend struct tReductions;
 };
+
+// Drive ("x:"), folder with its trailing "/", base name and extension (from
+// the last dot) of a path; backslashes count as slashes.
+void SplitSourcePath(const char* path, tString& drive, tString& dir, tString& name, tString& ext);
 
 // The message of a preprocessor error code ("C2001  Syntax error:" ...);
 // null for an unknown code.

@@ -1,5 +1,6 @@
 #include "compiler/norelpre/rules.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "lib_base/assertexp.h"
@@ -8,6 +9,29 @@
 #include "lib_base/vektr.h"
 
 namespace precomp {
+
+namespace {
+
+// _stricmp (the C library's lower-casing, byte by byte) with the lower case
+// of each byte looked up once: the tables compare keys for every token.
+int FoldCompare(const char* a, const char* b) {
+  struct tFold {
+    unsigned char lower[256];
+    tFold() {
+      for (int i = 0; i < 256; ++i) lower[i] = static_cast<unsigned char>(tolower(i));
+    }
+  };
+  static const tFold fold;
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++x, ++y) {
+    const int ca = fold.lower[*x];
+    const int cb = fold.lower[*y];
+    if (ca != cb || !ca) return ca - cb;
+  }
+}
+
+}  // namespace
 
 void PrintPiece(tString* out, const char* text) {
   if (out)
@@ -42,7 +66,7 @@ int tBaseXChg::compare(const char* keyText, const char* text, unsigned char exac
   const auto* b = reinterpret_cast<const unsigned char*>(text);
   const bool abbreviate = !exact && abbreviation;
   if (caseSensitive && !abbreviate) return strcmp(keyText, text);
-  if (!caseSensitive && !abbreviate) return _stricmp(keyText, text);
+  if (!caseSensitive && !abbreviate) return FoldCompare(keyText, text);
   int n = static_cast<int>(strlen(text));
   if (n < 4) n = 4;
   for (int i = 0; i < n; ++i) {
@@ -199,7 +223,7 @@ namespace {
 
 // The table's sort order: bytes for a case-sensitive probe, else _stricmp.
 int ExactOrder(const tBaseXChg* probe, const char* text) {
-  return probe->caseSensitive ? strcmp(probe->key.Str(), text) : _stricmp(probe->key.Str(), text);
+  return probe->caseSensitive ? strcmp(probe->key.Str(), text) : FoldCompare(probe->key.Str(), text);
 }
 
 }  // namespace

@@ -18,14 +18,19 @@ SSLex::~SSLex() { table_->Image().close(scanner_); }
 
 SSLexLexeme* SSLex::nextLexeme() {
   auto lexeme = std::make_unique<SSLexLexeme>();
-  lexeme->token = table_->Image().next(scanner_, *lexeme);
-  if (lexeme->token == -2) {
-    tString text;
-    text.sprintf("SSLex0105e: Invalid token, Line %ld, Offset %ld, %s", static_cast<long>(lexeme->line),
-                 static_cast<long>(lexeme->column), lexeme->text.Str());
-    throw SSException(kInvalidToken, text.Str(), lexeme->line);
-  }
+  nextLexeme(*lexeme);
   return lexeme.release();
+}
+
+int SSLex::nextLexeme(SSLexLexeme& lexeme) {
+  lexeme.token = table_->Image().next(scanner_, lexeme);
+  if (lexeme.token == -2) {
+    tString text;
+    text.sprintf("SSLex0105e: Invalid token, Line %ld, Offset %ld, %s", static_cast<long>(lexeme.line),
+                 static_cast<long>(lexeme.column), lexeme.text.Str());
+    throw SSException(kInvalidToken, text.Str(), lexeme.line);
+  }
+  return lexeme.token;
 }
 
 const char* SSLex::tokenToConstChar(int) { return "SSLexTokenNotFound"; }
@@ -75,6 +80,12 @@ int SSYacc::Shift(SSYaccStackElement** value) {
   lookahead_ = element->lexeme_;
   *value = element;
   return lookahead_->token;
+}
+
+int SSYacc::ShiftToken() {
+  lookahead_ = &tokenLexeme_;
+  const int token = lexer_->nextLexeme(tokenLexeme_);
+  return token < 0 ? 0 : token;
 }
 
 SSYaccStackElement* SSYacc::Reduce(int production, std::initializer_list<SSYaccStackElement*> rhs) {

@@ -91,6 +91,8 @@ class SSLex {
   // A character that can start no token raises SSException 105 with
   // "SSLex0105e: Invalid token, Line %ld, Offset %ld, %s".
   SSLexLexeme* nextLexeme();
+  // The same, read into a lexeme the caller keeps; returns its token.
+  int nextLexeme(SSLexLexeme& lexeme);
   // The name of token n; "SSLexTokenNotFound" when it has none.
   virtual const char* tokenToConstChar(int n);
 
@@ -208,8 +210,10 @@ class SSYacc {
   // A syntax error at `lexeme`; an engine raises its error and does not return.
   virtual void error(int state, SSLexLexeme& lexeme) = 0;
 
-  // For generated parsers only.
+  // For generated parsers only. Shift makes the terminal's element;
+  // ShiftToken, for parsers that build nothing, only reads the token.
   int Shift(SSYaccStackElement** value);
+  int ShiftToken();
   SSYaccStackElement* Reduce(int production, std::initializer_list<SSYaccStackElement*> rhs);
   void SyntaxError(int state);
 
@@ -225,4 +229,5 @@ class SSYacc {
   int rhsSize_ = 0;
   SSLexLexeme* lookahead_ = nullptr;  // the last lexeme shifted in (not owned)
   SSLexLexeme endLexeme_;
+  SSLexLexeme tokenLexeme_;  // ShiftToken's lexeme
 };

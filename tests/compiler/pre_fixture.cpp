@@ -59,3 +59,12 @@ PreResult PreFixture::RunMemory(const std::string& text, const std::vector<std::
   engine->doIt(out, err);
   return {Str(out), Str(err)};
 }
+
+std::string PreFixture::Rewrite(const std::string& rules, const std::string& statement) {
+  const PreResult r = RunText(rules + "\nFUNCTION Main()\n" + statement + "\nRETURN NIL\n");
+  if (!r.err.empty()) return r.err;
+  // The statement's line is the one before "RETURN NIL".
+  const size_t end = r.out.rfind("\nRETURN NIL");
+  const size_t start = r.out.rfind('\n', end - 1);
+  return r.out.substr(start + 1, end - start - 1);
+}

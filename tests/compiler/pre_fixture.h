@@ -28,6 +28,9 @@ class PreFixture : public HookedTest {
   PreResult Run(const std::string& file, const std::vector<std::string>& args = {});
   // Writes the text as main.prw and runs the front over it.
   PreResult RunText(const std::string& text, const std::vector<std::string>& args = {});
+  // The output line of `statement` after the directive lines `rules` (the
+  // statement stands inside a function); the error text when the run fails.
+  std::string Rewrite(const std::string& rules, const std::string& statement);
   // Runs the front over an in-memory text.
   PreResult RunMemory(const std::string& text, const std::vector<std::string>& args = {});
 

@@ -1,0 +1,101 @@
+// The expression checker: how far the expression that starts at a token
+// reaches.
+#include "compiler/norelpre/exprcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_hooks.h"
+
+namespace {
+
+using precomp::AYaccClass;
+using precomp::tSpcString;
+using precomp::tTknString;
+
+// A line of tokens separated by one blank; "(" and ")" get their kinds.
+void Fill(tTknString& line, const std::vector<std::string>& texts) {
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto* token = new tSpcString(tString(texts[i].c_str()));
+    token->kind = texts[i] == "(" ? 99 : texts[i] == ")" ? 100 : 116;
+    if (i > 0) token->spacing = " ";
+    line.tokens.Add(token);
+  }
+}
+
+// The index validateExpr leaves in last for the whole line.
+int LastOf(AYaccClass& checker, const std::vector<std::string>& texts) {
+  tTknString line(1);
+  Fill(line, texts);
+  int first = 0;
+  int last = static_cast<int>(texts.size()) - 1;
+  validateExpr(&checker, &line, first, last);
+  EXPECT_EQ(first, 0);
+  return last;
+}
+
+using V = std::vector<std::string>;
+
+TEST(ExprCheckTest, WhereTheExpressionEnds) {
+  AYaccClass checker;
+  struct Case {
+    V tokens;
+    int last;
+  };
+  const Case cases[] = {
+      {{"IIF", "(", "a", ",", "b", ",", "c", ")"}, 7},
+      {{"IF", "(", "a", ",", "b", ",", ")"}, 6},
+      {{"a", "+", "b", ")", "c"}, 2},  // the unmatched ")" ends it, without a parse
+      {{"x", "y"}, 0},
+      {{"a", "+"}, 1},  // fails at the closing parenthesis the checker added
+      {{"a", ",", ",", "b"}, 3},
+      {{"{", "|", "x", "|", "x", "+", "1", "}"}, 7},
+      {{"o:m", "(", "1", ")"}, 3},
+      {{"x", ":=", "y", "+=", "2"}, 4},
+      {{"-", "a", "*", "-", "b", "==", ".not.", "c"}, 7},
+      {{"a", "+", "-", "b"}, 1},  // a sign after "+" does not continue it
+      {{"a", "[", "1", "]", ":", "name"}, 3},
+      {{"M->x", "+", "al->(y)", "+", "&cVar."}, 4},
+      {{"LEN", "(", "s", ")", "+", "ALLTRIM", "(", "t", ")"}, 8},
+      {{"Len", "+", "1"}, 0},  // a keyword that is no name: the parse fails after it
+      {{"WHILE", "(", "x", ")"}, -1},
+      {{"IF", "(", "x", ")"}, 2},  // IF( takes three arguments
+      {{"a", "TO", "b"}, 0},
+      {{"1.5", "*", ".5"}, 2},
+      {{"\"s\"", "$", "'t'", ".and.", ".T."}, 4},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (const std::string& t : c.tokens) text += t + " ";
+    EXPECT_EQ(LastOf(checker, c.tokens), c.last) << text;
+  }
+}
+
+TEST(ExprCheckTest, ColumnsHoldTheOffsetsOfTheCheckedText) {
+  AYaccClass checker;
+  tTknString line(1);
+  Fill(line, {"a", "+", "b"});
+  int first = 0, last = 2;
+  validateExpr(&checker, &line, first, last);
+  EXPECT_STREQ(checker.exprText.Str(), "(a + b)");
+  EXPECT_EQ(line.tokens[0]->column, 1);
+  EXPECT_EQ(line.tokens[1]->column, 3);
+  EXPECT_EQ(line.tokens[2]->column, 5);
+}
+
+TEST(ExprCheckTest, CompileReportsTheErrorPosition) {
+  AYaccClass checker;
+  int line = 0, column = 0;
+  tString message;
+  EXPECT_TRUE(checker.compile("(a + b)", line, column, message, 1));
+  EXPECT_FALSE(checker.compile("(a + )", line, column, message, 1));
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(column, 6);  // the ")" (columns count from 1)
+  // The checker is reused: a good text parses after a bad one.
+  EXPECT_TRUE(checker.compile("(f(1, 2))", line, column, message, 1));
+  EXPECT_EQ(column, 0);
+}
+
+}  // namespace
