@@ -6,44 +6,12 @@
 
 #include "compiler/norelpre/exprcheck.h"
 #include "compiler/norelpre/norelprecls.h"
+#include "compiler/norelpre/tokenkinds.h"
 #include "lib_base/platform.h"
 
 namespace precomp {
 
 namespace {
-
-// Token kinds (the productions of the directive grammar) the checks test.
-enum : int {
-  kEndIfDirective = 25,
-  kLParen = 99,
-  kColon = 111,
-  kName = 116,
-  kTry = 152,
-  kEndTry = 153,
-  kBegin = 156,
-  kSequence = 157,
-  kDo = 162,
-  kCase = 164,
-  kEndCase = 165,
-  kWhile = 167,
-  kExit = 168,
-  kLoop = 169,
-  kEnd = 170,
-  kEndDo = 171,
-  kProcedure = 172,
-  kLocal = 176,
-  kFor = 182,
-  kNext = 184,
-  kFunction = 186,
-  kIf = 187,
-  kElse = 189,
-  kElseIf = 190,
-  kEndIf = 191,
-  kStatic = 193,
-  kMain = 194,
-  kObjNewClass = 195,
-  kObjEndClass = 198,
-};
 
 int FirstKind(const tTknString& line) { return line.tokens.Count() > 0 ? line.tokens[0]->kind : 0; }
 int SecondKind(const tTknString& line) { return line.tokens.Count() > 1 ? line.tokens[1]->kind : 0; }
@@ -51,21 +19,21 @@ int SecondKind(const tTknString& line) { return line.tokens.Count() > 1 ? line.t
 // The error a closing line raises against the opener's keyword; 0 when it fits.
 int ClosingError(const tTknString& closing, int opener) {
   switch (FirstKind(closing)) {
-    case kEndTry:
-      if (opener == kTry && SecondKind(closing) == kCase) return 2030;
-      return opener == kTry ? 0 : 2033;
-    case kEndCase:
-      return opener == kDo ? 0 : 2030;
-    case kEndDo:
-      return opener == kWhile ? 0 : 2028;
-    case kNext:
-      return opener == kFor ? 0 : 2029;
-    case kEndIf:
-    case kEndIfDirective:
-      return opener == kIf ? 0 : 2027;
-    case kEnd:
-      if (SecondKind(closing) == kCase) return opener == kDo ? 0 : 2030;
-      if (SecondKind(closing) == kSequence) return (opener == kTry || opener == kBegin) ? 0 : 2032;
+    case kdEndTry:
+      if (opener == kdTry && SecondKind(closing) == kdCase) return 2030;
+      return opener == kdTry ? 0 : 2033;
+    case kdEndCase:
+      return opener == kdDo ? 0 : 2030;
+    case kdEndDo:
+      return opener == kdWhile ? 0 : 2028;
+    case kdNext:
+      return opener == kdFor ? 0 : 2029;
+    case kdEndIf:
+    case kdEndIfDirective:
+      return opener == kdIf ? 0 : 2027;
+    case kdEnd:
+      if (SecondKind(closing) == kdCase) return opener == kdDo ? 0 : 2030;
+      if (SecondKind(closing) == kdSequence) return (opener == kdTry || opener == kdBegin) ? 0 : 2032;
       return 0;
     default:
       return 0;
@@ -89,33 +57,23 @@ bool IsDefined(NorelPreYaccClass& engine, const tSpcString& name) {
 
 // ---- conditionals ---------------------------------------------------------------------
 
-void NorelPreYaccClass::doIfDef(tSpcString* name, int line) {
+void NorelPreYaccClass::OpenConditional(tSpcString* name, int line, bool skipWhenDefined) {
   auto entry = std::make_unique<tIFDef>();
   entry->line = static_cast<unsigned>(line);
   if (name) {
     entry->name = *name;
-    skipping = IsDefined(*this, *name) ? 0 : 1;
+    skipping = IsDefined(*this, *name) == skipWhenDefined ? 1 : 0;
     entry->state = skipping;
   } else {
-    entry->name = "ignore";
+    entry->name = "ignore";  // opened inside a skipped part: skipping goes on
     entry->state = 1;
   }
   ifStack.Add(entry.release());
 }
 
-void NorelPreYaccClass::doIfNDef(tSpcString* name, int line) {
-  auto entry = std::make_unique<tIFDef>();
-  entry->line = static_cast<unsigned>(line);
-  if (name) {
-    entry->name = *name;
-    skipping = IsDefined(*this, *name) ? 1 : 0;
-    entry->state = skipping;
-  } else {
-    entry->name = "ignore";
-    entry->state = 1;
-  }
-  ifStack.Add(entry.release());
-}
+void NorelPreYaccClass::doIfDef(tSpcString* name, int line) { OpenConditional(name, line, false); }
+
+void NorelPreYaccClass::doIfNDef(tSpcString* name, int line) { OpenConditional(name, line, true); }
 
 void NorelPreYaccClass::doElseIF(int line) {
   if (ifStack.Count() == 0) {
@@ -173,16 +131,16 @@ bool tPrgStack::PointsInto(const tSourceCode& lines) const {
 void tPrgStack::checkErr(NorelPreYaccClass& engine, tTknString& line) {
   const int kind = FirstKind(line);
   if (!IsOpen()) {
-    const int code = kind == kExit ? 2011 : kind == kLoop ? 2012 : kind == kElse ? 2025 : 2026;
+    const int code = kind == kdExit ? 2011 : kind == kdLoop ? 2012 : kind == kdElse ? 2025 : 2026;
     engine.exception(code, &line, nullptr);
   }
-  if (kind == kExit || kind == kLoop) {
+  if (kind == kdExit || kind == kdLoop) {
     for (int i = innermost; i >= 0; --i) {
       const int opener = FirstKind(*Get(i)->opener);
-      if (opener == kWhile || opener == kFor) return;
-      if (opener == kBegin) engine.exception(kind == kExit ? 2013 : 2014, &line, nullptr);
+      if (opener == kdWhile || opener == kdFor) return;
+      if (opener == kdBegin) engine.exception(kind == kdExit ? 2013 : 2014, &line, nullptr);
     }
-    engine.exception(kind == kExit ? 2011 : 2012, &line, nullptr);
+    engine.exception(kind == kdExit ? 2011 : 2012, &line, nullptr);
   }
   Innermost()->checkEnd(engine, line);
 }
@@ -190,8 +148,8 @@ void tPrgStack::checkErr(NorelPreYaccClass& engine, tTknString& line) {
 void tBlockCmd::checkEnd(NorelPreYaccClass& engine, tTknString& line) {
   const int opener = FirstKind(*this->opener);
   const int kind = FirstKind(line);
-  if (kind == kElse || kind == kElseIf) {
-    if (opener != kIf) engine.exception(kind == kElse ? 2025 : 2026, &line, nullptr);
+  if (kind == kdElse || kind == kdElseIf) {
+    if (opener != kdIf) engine.exception(kind == kdElse ? 2025 : 2026, &line, nullptr);
     return;
   }
   const int code = ClosingError(line, opener);
@@ -220,26 +178,26 @@ void NorelPreYaccClass::CheckBlocks(tTknString& line) {
 
   const int kind = FirstKind(line);
   switch (kind) {
-    case kEndIfDirective:
-    case kEndTry:
-    case kEndCase:
-    case kEnd:
-    case kEndDo:
-    case kNext:
-    case kEndIf:
+    case kdEndIfDirective:
+    case kdEndTry:
+    case kdEndCase:
+    case kdEnd:
+    case kdEndDo:
+    case kdNext:
+    case kdEndIf:
       if (blockStack.IsOpen()) {
         blockStack.Innermost()->checkEnd(*this, line);
         blockStack.Pop();
       }
       countStatement();
       break;
-    case kTry:
-    case kBegin:
-    case kDo:
-    case kWhile:
-    case kFor:
-    case kIf:
-      if (count > 1 && line.tokens[1]->kind == kLParen) {
+    case kdTry:
+    case kdBegin:
+    case kdDo:
+    case kdWhile:
+    case kdFor:
+    case kdIf:
+      if (count > 1 && line.tokens[1]->kind == kdLParen) {
         int first = 0;
         int last = count - 1;
         validateExpr(NorelYacc(), &line, first, last);
@@ -248,28 +206,28 @@ void NorelPreYaccClass::CheckBlocks(tTknString& line) {
       blockStack.Push(&line);
       countStatement();
       break;
-    case kExit:
-    case kLoop:
-    case kElse:
-    case kElseIf:
+    case kdExit:
+    case kdLoop:
+    case kdElse:
+    case kdElseIf:
       blockStack.checkErr(*this, line);
       countStatement();
       break;
-    case kProcedure:
-    case kFunction:
+    case kdProcedure:
+    case kdFunction:
       openFunction();
       break;
-    case kStatic:
-    case kMain:
-      if (count >= 2 && (line.tokens[1]->kind == kFunction || line.tokens[1]->kind == kProcedure)) openFunction();
+    case kdStatic:
+    case kdMain:
+      if (count >= 2 && (line.tokens[1]->kind == kdFunction || line.tokens[1]->kind == kdProcedure)) openFunction();
       break;
-    case kLocal:
+    case kdLocal:
       if (!funcStack.IsOpen()) exception(2006, &line, nullptr);
       if (funcStack.Innermost()->opener->stmtCount != 0) exception(2051, &line, nullptr);
       break;
-    case kColon:
+    case kdColon:
       break;
-    case kName:
+    case kdName:
       if (funcStack.IsOpen() && count >= 4 && _stricmp(line.tokens[0]->Str(), "__SYNCHRONIZEDEBUG__") == 0 &&
           strcmp(line.tokens[1]->Str(), "(") == 0 && strcmp(line.tokens[3]->Str(), ")") == 0) {
         // The debugger's line synchronisation renumbers the line that follows.
@@ -283,7 +241,7 @@ void NorelPreYaccClass::CheckBlocks(tTknString& line) {
       }
       break;
     default:
-      if (kind >= kObjNewClass && kind <= kObjEndClass) {
+      if (kind >= kdObjNewClass && kind <= kdObjEndClass) {
         if (blockStack.OpenCount() >= 2) exception(2006, &line, nullptr);
       } else if (funcStack.IsOpen()) {
         ++funcStack.Innermost()->opener->stmtCount;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "compiler/norelpre/exprtokens.h"
+#include "compiler/norelpre/tokenkinds.h"
 #include "lib_base/assertexp.h"
 
 namespace precomp {
@@ -151,8 +152,8 @@ void validateExpr(AYaccClass* checker, tTknString* line, int& first, int& last) 
   int depth = 0;
   for (int i = first; i <= last && i < line->tokens.Count(); ++i) {
     tSpcString* token = line->tokens[i];
-    if (token->kind == 99) ++depth;
-    if (token->kind == 100) --depth;
+    if (token->kind == kdLParen) ++depth;
+    if (token->kind == kdRParen) --depth;
     if (depth < 0) {  // an unmatched ")" ends the expression before it
       last = i - 1;
       return;

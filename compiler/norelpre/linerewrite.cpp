@@ -4,53 +4,33 @@
 // is checked (brackets, "@", control structures) and written out with its
 // statements.
 #include <cstring>
+#include <vector>
 
 #include "compiler/norelpre/norelprecls.h"
+#include "compiler/norelpre/tokenkinds.h"
 
 namespace precomp {
 
 namespace {
 
-// Token kinds (directive-grammar productions) the rewriting looks at.
-enum : int {
-  kArrow = 74,
-  kStar = 90,
-  kCaret = 92,
-  kOr = 93,
-  kAnd = 94,
-  kTrue = 96,
-  kFalse = 97,
-  kLParen = 99,
-  kRParen = 100,
-  kLBracket = 101,
-  kRBracket = 102,
-  kLBrace = 103,
-  kRBrace = 104,
-  kAt = 113,
-  kName = 116,
-  kEnd = 170,
-  kFieldAlias = 173,
-  kNext = 184,
-  kAs = 204,
-};
 
 // The tokens after which "[" opens a string: an operator, a comma, "(", "="
 // or ":=".
 bool OpensBracketString(int kind) {
   switch (kind) {
-    case 75:   // $
-    case 76:   // >
-    case 77:   // >=
-    case 78:   // <
-    case 79:   // <=
-    case 81:   // ==
-    case 83:   // ,
-    case 84:   // #
-    case 85:   // +
-    case 88:   // -
-    case 99:   // (
-    case 105:  // =
-    case 110:  // :=
+    case kdInStr:
+    case kdGreater:
+    case kdGreaterEq:
+    case kdLess:
+    case kdLessEq:
+    case kdEqEq:
+    case kdComma:
+    case kdHash:
+    case kdPlus:
+    case kdMinus:
+    case kdLParen:
+    case kdEqual:
+    case kdAssign:
       return true;
     default:
       return false;
@@ -64,12 +44,12 @@ void QuoteBracketStrings(tTknString& line) {
   bool open = false;
   for (int i = 0; i < line.tokens.Count(); ++i) {
     tSpcString* t = line.tokens[i];
-    if (open && t->kind == kRBracket) {
+    if (open && t->kind == kdRBracket) {
       *t = "\"";
       t->kind = 0;
       open = false;
       i = -1;  // again from the first token
-    } else if (i > 0 && t->kind == kLBracket && OpensBracketString(line.tokens[i - 1]->kind)) {
+    } else if (i > 0 && t->kind == kdLBracket && OpensBracketString(line.tokens[i - 1]->kind)) {
       *t = "\"";
       t->kind = 0;
       open = true;
@@ -83,7 +63,10 @@ void SplitAtSemicolon(tTknString& line) {
   for (int p = 1; p < line.tokens.Count() - 1; ++p) {
     if (strcmp(line.tokens[p]->Str(), ";") != 0) continue;
     auto* rest = new tTknString(line.lineNumber);
-    while (line.tokens.Count() > p + 1) rest->tokens.Add(line.tokens.Remove(p + 1));
+    const int count = line.tokens.Count();
+    rest->tokens.SetCapacity(count - p - 1);
+    for (int i = p + 1; i < count; ++i) rest->tokens.Add(line.tokens.Items()[i]);
+    line.tokens.SetCount(p + 1);  // the moved tokens now belong to rest
     DeleteAt(line.tokens, p);
     if (line.subLines.Count() > 0)
       line.subLines.Insert(rest, 0);
@@ -95,14 +78,14 @@ void SplitAtSemicolon(tTknString& line) {
 
 }  // namespace
 
-void NorelPreYaccClass::processLine(tTknString& line, tString& out) {
+void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& text) {
   int scans = 0;
   for (bool rescan = true; rescan;) {
     rescan = false;
     if (scans >= 100) exception(2078, &line, nullptr);
     if (line.tokens.Count() == 0) break;
     ++scans;
-    if (line.tokens[0]->kind == kStar || line.tokens[0]->kind == kCaret) {
+    if (line.tokens[0]->kind == kdStar || line.tokens[0]->kind == kdCaret) {
       line.tokens.Destroy();  // a comment line
       break;
     }
@@ -128,19 +111,18 @@ void NorelPreYaccClass::processLine(tTknString& line, tString& out) {
   const int count = line.tokens.Count();
   for (int i = 0; i < count; ++i) {
     const int kind = line.tokens[i]->kind;
-    if (kind == kLParen || kind == kLBracket || kind == kLBrace) ++balance;
-    if (kind == kRParen || kind == kRBracket || kind == kRBrace) --balance;
-    if (kind == kAt && i + 2 < count) {
+    if (kind == kdLParen || kind == kdLBracket || kind == kdLBrace) ++balance;
+    if (kind == kdRParen || kind == kdRBracket || kind == kdRBrace) --balance;
+    if (kind == kdAt && i + 2 < count) {
       const int next = line.tokens[i + 1]->kind;
-      if (next == kFieldAlias || (next == kName && line.tokens[i + 2]->kind == kArrow)) exception(2009, &line, nullptr);
+      if (next == kdFieldAlias || (next == kdName && line.tokens[i + 2]->kind == kdArrow)) exception(2009, &line, nullptr);
     }
   }
   if (balance != 0) exception(2002, &line, nullptr);
 
-  tString text;
   for (int i = 0; i < count; ++i) {
     const tSpcString* t = line.tokens[i];
-    if (t->kind == kOr || t->kind == kAnd || t->kind == kTrue || t->kind == kFalse || t->kind == kAs) {
+    if (t->kind == kdOr || t->kind == kdAnd || t->kind == kdTrue || t->kind == kdFalse || t->kind == kdAs) {
       AppendText(text, " ", 1);
       AppendText(text, *t);
       AppendText(text, " ", 1);
@@ -152,20 +134,54 @@ void NorelPreYaccClass::processLine(tTknString& line, tString& out) {
 
   CheckBlocks(line);
 
-  if (count > 0 && (line.tokens[0]->kind == kNext || line.tokens[0]->kind == kEnd) && EndsWith(text, ';')) {
+  if (count > 0 && (line.tokens[0]->kind == kdNext || line.tokens[0]->kind == kdEnd) && EndsWith(text, ';')) {
     int n = text.Len() - 1;
     while (n > 0 && (text.Str()[n - 1] == ' ' || text.Str()[n - 1] == '\t')) --n;
     text.Remove(n, 0);
   }
   if (const char* at = strstr(text.Str(), "()(")) text.Remove(static_cast<int>(at - text.Str()), 2);
+}
 
+// The statements split off a line follow it, each after a ";": the text of a
+// line is its own text, ";" (unless it ends with one) and the text of each of
+// its sub-lines, each but the last ending with ";". Sub-lines have sub-lines
+// of their own; they are walked with a stack of our own rather than by
+// recursion, since a rule can split one line into any number of statements.
+void NorelPreYaccClass::processLine(tTknString& line, tString& out) {
+  struct Frame {
+    tTknString* line;
+    int next;   // the sub-line to write next
+    int start;  // where the text of the sub-line written last starts
+  };
+  tString text;
+  tString own;
+  RewriteOwn(line, own);
+  AppendText(text, own);
+  std::vector<Frame> stack;
   if (line.subLines.Count() > 0) {
-    if (!EndsWith(text, ';')) AppendText(text, ";", 1);
-    for (int i = 0; i < line.subLines.Count(); ++i) {
-      tString statement;
-      processLine(*line.subLines[i], statement);
-      if (i + 1 < line.subLines.Count() && !EndsWith(statement, ';')) statement += ";";
-      AppendText(text, statement);
+    if (!EndsWith(own, ';')) AppendText(text, ";", 1);
+    stack.push_back({&line, 0, 0});
+  }
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const int count = frame.line->subLines.Count();
+    if (frame.next > 0 && frame.next < count) {
+      // The sub-line before this one is written: it ends with ";" unless it
+      // was the last.
+      if (text.Len() == frame.start || !EndsWith(text, ';')) AppendText(text, ";", 1);
+    }
+    if (frame.next >= count) {
+      stack.pop_back();
+      continue;
+    }
+    tTknString* sub = frame.line->subLines[frame.next++];
+    frame.start = text.Len();
+    own = "";
+    RewriteOwn(*sub, own);
+    AppendText(text, own);
+    if (sub->subLines.Count() > 0) {
+      if (!EndsWith(own, ';')) AppendText(text, ";", 1);
+      stack.push_back({sub, 0, 0});
     }
   }
   if (text.Len() > 0) AppendText(out, text);

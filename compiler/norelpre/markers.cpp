@@ -4,18 +4,12 @@
 
 #include "compiler/norelpre/exprcheck.h"
 #include "compiler/norelpre/norelprecls.h"
+#include "compiler/norelpre/tokenkinds.h"
 #include "lib_base/platform.h"
 
 namespace precomp {
 
-// Token kinds (directive-grammar productions) the matching looks at.
 namespace {
-constexpr int kDot = 80;
-constexpr int kAmp = 82;
-constexpr int kComma = 83;
-constexpr int kLParen = 99;
-constexpr int kSemicolon = 114;
-constexpr int kName = 116;
 
 bool Is(const tString* token, const char* text) { return strcmp(token->Str(), text) == 0; }
 
@@ -23,7 +17,14 @@ bool EndsWith(const tString* token, char c) { return token->Len() > 0 && token->
 
 bool HasQuote(const tString* token) { return strchr(token->Str(), '"') != nullptr; }
 
-bool IsAssignKind(int kind) { return kind >= 106 && kind <= 110; }
+// Appends a marker's printed form, the format filled with its name.
+void PrintForm(tString* out, const char* format, const tString& name) {
+  tString text;
+  text.sprintf(format, name.Str());
+  PrintPiece(out, text.Str());
+}
+
+bool IsAssignKind(int kind) { return kind >= kdPlusEq && kind <= kdAssign; }
 
 tSpcString* EmptyToken() { return new tSpcString; }
 }  // namespace
@@ -33,15 +34,7 @@ tSpcString* EmptyToken() { return new tSpcString; }
 tMatchMarker::tMatchMarker(const tSpcString& name, eRuleType kind_) : kind(kind_) { token = name; }
 
 tMatchMarker::~tMatchMarker() {
-  // The chain is deleted link by link: a long #define body is a long chain.
-  tMatchMarker* m = next;
-  next = nullptr;
-  while (m) {
-    tMatchMarker* following = m->next;
-    m->next = nullptr;
-    delete m;
-    m = following;
-  }
+  DeleteChain(next);
   optional.Destroy();
   infos.Destroy();
 }
@@ -89,8 +82,8 @@ void tMatchMarker::setRecMatch() {
 
 void tMatchMarker::setIsMacro(tTknString& tokens) {
   macro = 1;
-  if (end - start == 2 && tokens.At(start)->kind == kAmp && tokens.At(start + 1)->kind == kName &&
-      tokens.At(start + 2)->kind == kDot)
+  if (end - start == 2 && tokens.At(start)->kind == kdAmp && tokens.At(start + 1)->kind == kdName &&
+      tokens.At(start + 2)->kind == kdDot)
     macroDot = 1;
 }
 
@@ -136,12 +129,12 @@ bool tMatchMarker::RegularMatch(tTknString& tokens, tMatchMarker* parent) {
   while (tokens.cursor >= 0 && tokens.cursor < count) {
     tSpcString* t = tokens.tokens[tokens.cursor];
     bool take = false;
-    if (t->kind == kName && _stricmp(t->Str(), "LEFT") == 0 && tokens.At(tokens.cursor + 1)->kind == kLParen) {
+    if (t->kind == kdName && _stricmp(t->Str(), "LEFT") == 0 && tokens.At(tokens.cursor + 1)->kind == kdLParen) {
       take = true;  // LEFT( is a call, not the keyword
-    } else if (t->kind == kSemicolon) {
+    } else if (t->kind == kdSemicolon) {
       how = kStopBefore;
       break;
-    } else if (isList() && t->kind == kComma) {
+    } else if (isList() && t->kind == kdComma) {
       take = true;
     } else {
       if (EndsWith(t, '(') && !Boundary(tokens, parent)) ++depth;
@@ -160,7 +153,7 @@ bool tMatchMarker::RegularMatch(tTknString& tokens, tMatchMarker* parent) {
           if (depth > 0) {
             if (Is(t, "]")) --depth;
             take = true;
-          } else if (!isList() && t->kind == kComma) {
+          } else if (!isList() && t->kind == kdComma) {
             how = kStopBefore;
             break;
           } else if (parent && Accepts(parent, tokens)) {
@@ -339,11 +332,7 @@ bool tMatchMarker::rreplace(tBaseXChg* rule, tMatchMarker* chain, tTknString& to
 
 // ---- match marker kinds -------------------------------------------------------
 
-void tMatchIdentifier::print(tString* out) {
-  tString text;
-  text.sprintf("%s ", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tMatchIdentifier::print(tString* out) { PrintForm(out, "%s ", token); }
 
 bool tMatchIdentifier::checkMatch(tTknString& tokens) {
   return owner && owner->compare(token.Str(), tokens.curToken()->Str(), 0) == 0;
@@ -351,11 +340,7 @@ bool tMatchIdentifier::checkMatch(tTknString& tokens) {
 
 bool tMatchIdentifier::match(tTknString& tokens, tMatchMarker*) { return checkMatch(tokens); }
 
-void tMatchMarkerList::print(tString* out) {
-  tString text;
-  text.sprintf("<%s ,...> ", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tMatchMarkerList::print(tString* out) { PrintForm(out, "<%s ,...> ", token); }
 
 bool tMatchMarkerList::replace(tTknString& tokens, int index) {
   SelectRange(index);
@@ -428,12 +413,12 @@ bool tMatchMarkerRestrict::match(tTknString& tokens, tMatchMarker* parent) {
   // The macro alternative: "&" followed by a name (and a dot) or an expression.
   macro = 1;
   ++tokens.cursor;
-  if (tokens.curToken()->kind != kName) {
+  if (tokens.curToken()->kind != kdName) {
     RegularMatch(tokens, parent);
     return true;
   }
   start = end = tokens.cursor;
-  if (tokens.nextToken()->kind == kDot) {
+  if (tokens.nextToken()->kind == kdDot) {
     ++tokens.cursor;
     if (IsAssignKind(tokens.nextToken()->kind)) end = tokens.cursor;
   }
@@ -460,11 +445,7 @@ bool tMatchMarkerRestrict::replace(tTknString& tokens, int index) {
   return !optHead;
 }
 
-void tMatchMarkerWild::print(tString* out) {
-  tString text;
-  text.sprintf("<*%s*> ", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tMatchMarkerWild::print(tString* out) { PrintForm(out, "<*%s*> ", token); }
 
 bool tMatchMarkerWild::match(tTknString& tokens, tMatchMarker*) {
   if (tokens.PastEnd()) {
@@ -477,16 +458,12 @@ bool tMatchMarkerWild::match(tTknString& tokens, tMatchMarker*) {
   return true;
 }
 
-void tMatchMarkerExt::print(tString* out) {
-  tString text;
-  text.sprintf("<(%s)> ", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tMatchMarkerExt::print(tString* out) { PrintForm(out, "<(%s)> ", token); }
 
 bool tMatchMarkerExt::match(tTknString& tokens, tMatchMarker* parent) {
   const int c = tokens.cursor;
-  if (!tokens.PastEnd() && c + 2 < tokens.tokens.Count() && tokens.At(c)->kind == kName &&
-      tokens.At(c + 1)->kind == kDot && tokens.At(c + 2)->kind == kName) {
+  if (!tokens.PastEnd() && c + 2 < tokens.tokens.Count() && tokens.At(c)->kind == kdName &&
+      tokens.At(c + 1)->kind == kdDot && tokens.At(c + 2)->kind == kdName) {
     start = c;
     end = c + 2;
     tokens.cursor = end;
@@ -512,11 +489,7 @@ int tResultMarker::getRecurLevel() {
   return level;
 }
 
-void tResultMarker::print(tString* out) {
-  tString text;
-  text.sprintf("%s ", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tResultMarker::print(tString* out) { PrintForm(out, "%s ", token); }
 
 bool tResultMarker::link(tBaseXChg*, tMatchMarker* matchMarker) {
   if (matchMarker->isIdentifier() || _stricmp(matchMarker->token.Str(), token.Str()) != 0) return false;
@@ -554,11 +527,7 @@ bool tResultIdentifier::replace(tTknString& tokens, int) {
   return true;
 }
 
-void tResultMarkerDumbStr::print(tString* out) {
-  tString text;
-  text.sprintf("#<%s>", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tResultMarkerDumbStr::print(tString* out) { PrintForm(out, "#<%s>", token); }
 
 bool tResultMarkerDumbStr::replace(tTknString& tokens, int index) {
   int written = 0;
@@ -593,7 +562,7 @@ bool tResultMarkerRegStr::Stringify(tTknString& tokens, int index, bool smart) {
   if (isMacro || (smart && (first->Str()[0] == '(' || first->Str()[0] == '"'))) {
     if (isMacro && Is(first, "&")) {
       *first = "";
-      if (written >= 3 && tokens.output[open + 3]->kind == kDot) *tokens.output[open + 3] = "";
+      if (written >= 3 && tokens.output[open + 3]->kind == kdDot) *tokens.output[open + 3] = "";
     }
     return true;
   }
@@ -607,27 +576,15 @@ bool tResultMarkerRegStr::Stringify(tTknString& tokens, int index, bool smart) {
   return true;
 }
 
-void tResultMarkerRegStr::print(tString* out) {
-  tString text;
-  text.sprintf("<\"%s\">", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tResultMarkerRegStr::print(tString* out) { PrintForm(out, "<\"%s\">", token); }
 
 bool tResultMarkerRegStr::replace(tTknString& tokens, int index) { return Stringify(tokens, index, false); }
 
-void tResultMarkerSmartStr::print(tString* out) {
-  tString text;
-  text.sprintf("<(%s)>", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tResultMarkerSmartStr::print(tString* out) { PrintForm(out, "<(%s)>", token); }
 
 bool tResultMarkerSmartStr::replace(tTknString& tokens, int index) { return Stringify(tokens, index, true); }
 
-void tResultMarkerBlock::print(tString* out) {
-  tString text;
-  text.sprintf("<{%s}>", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tResultMarkerBlock::print(tString* out) { PrintForm(out, "<{%s}>", token); }
 
 bool tResultMarkerBlock::replace(tTknString& tokens, int index) {
   if (links.Count() == 0 || !links[0]->isMatchOk()) return true;
@@ -646,11 +603,7 @@ bool tResultMarkerBlock::replace(tTknString& tokens, int index) {
   return true;
 }
 
-void tResultMarkerBool::print(tString* out) {
-  tString text;
-  text.sprintf("<.%s.>", token.Str());
-  PrintPiece(out, text.Str());
-}
+void tResultMarkerBool::print(tString* out) { PrintForm(out, "<.%s.>", token); }
 
 bool tResultMarkerBool::replace(tTknString& tokens, int) {
   const bool ok = links.Count() > 0 && links[0]->isMatchOk();

@@ -163,29 +163,20 @@ void NorelPreYaccClass::DestroyLines() {
 
 // ---- the root's shared objects -------------------------------------------------------
 
-tXChgArray* NorelPreYaccClass::defines() {
-  NorelPreYaccClass* root = Root();
-  if (!root->defineRules) root->defineRules = new tXChgArray;
-  return root->defineRules;
+namespace {
+tXChgArray* Created(tXChgArray*& table) {
+  if (!table) table = new tXChgArray;
+  return table;
 }
+}  // namespace
 
-tXChgArray* NorelPreYaccClass::translates() {
-  NorelPreYaccClass* root = Root();
-  if (!root->translateRules) root->translateRules = new tXChgArray;
-  return root->translateRules;
-}
+tXChgArray* NorelPreYaccClass::defines() { return Created(Root()->defineRules); }
 
-tXChgArray* NorelPreYaccClass::commands() {
-  NorelPreYaccClass* root = Root();
-  if (!root->commandRules) root->commandRules = new tXChgArray;
-  return root->commandRules;
-}
+tXChgArray* NorelPreYaccClass::translates() { return Created(Root()->translateRules); }
 
-tXChgArray* NorelPreYaccClass::dynDefines() {
-  NorelPreYaccClass* root = Root();
-  if (!root->dynDefineRules) root->dynDefineRules = new tXChgArray;
-  return root->dynDefineRules;
-}
+tXChgArray* NorelPreYaccClass::commands() { return Created(Root()->commandRules); }
+
+tXChgArray* NorelPreYaccClass::dynDefines() { return Created(Root()->dynDefineRules); }
 
 tAutoArray<tString>* NorelPreYaccClass::IncludePath() { return &Root()->includePathList; }
 

@@ -133,7 +133,7 @@ class NorelPreYaccClass : public SSYacc {
   bool loadfile(const char* name, const char* dir, tString& text, tString& foundName);
   // Appends the preprocessed text of the lines to out.
   void processLines(tString& out, int& depth);
-  // Rewrites one line and appends its text (linerewrite.cpp).
+  // Rewrites one line and its sub-lines and appends their text (linerewrite.cpp).
   void processLine(tTknString& line, tString& out);
   void processLine(tTknString& line, tString& out, unsigned char noBreak);
 
@@ -165,6 +165,9 @@ class NorelPreYaccClass : public SSYacc {
   void doElseIF(int line);
   void doEndIF(int line);
   tNorelPreStackElement* ifValid(tNorelPreStackElement* element);
+  // Pushes a conditional; a named one skips when the name's being defined
+  // equals skipWhenDefined.
+  void OpenConditional(tSpcString* name, int line, bool skipWhenDefined);
   // The control-structure checks of one rewritten line.
   void CheckBlocks(tTknString& line);
 
@@ -221,6 +224,8 @@ class NorelPreYaccClass : public SSYacc {
   void CutLines();
   // Frees the rule chains under construction.
   void DropRuleConstruction();
+  // The rewriting of one line without its sub-lines: its own text.
+  void RewriteOwn(tTknString& line, tString& text);
   // Registers a main-file rule waiting in a line's slot.
   void RegisterDefine(tTknString& line);
   // A line marker, after a line feed when out does not end with one.

@@ -38,10 +38,7 @@ tSpcString& tSpcString::operator=(const tSpcString& other) {
   return *this;
 }
 
-tSpcString::~tSpcString() {
-  delete next;
-  next = nullptr;
-}
+tSpcString::~tSpcString() { DeleteChain(next); }
 
 void* tSpcString::operator new(size_t size) { return Allocate(size, 77); }
 

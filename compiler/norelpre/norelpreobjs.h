@@ -87,6 +87,20 @@ class tTknString {
 // The engine's lines; line n stands at index n - 1.
 class tSourceCode : public tAutoArray<tTknString> {};
 
+// Deletes a chain linked through `next`, link by link: a chain can be long
+// (a #define body, the words of an alternative).
+template <class T>
+void DeleteChain(T*& first) {
+  T* t = first;
+  first = nullptr;
+  while (t) {
+    T* following = t->next;
+    t->next = nullptr;
+    delete t;
+    t = following;
+  }
+}
+
 // Takes the element at index out of an owning list and deletes it.
 template <class T>
 void DeleteAt(tAutoArray<T>& list, int index) {

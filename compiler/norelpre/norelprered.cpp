@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "compiler/norelpre/norelprecls.h"
+#include "compiler/norelpre/tokenkinds.h"
 #include "lib_base/assertexp.h"
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
@@ -15,10 +16,10 @@ namespace {
 
 constexpr char kRedFile[] = "norelprered";
 
-// Token kinds with a meaning of their own in the rule patterns.
-constexpr int kOpenBracket = 101;
-constexpr int kCloseBracket = 102;
-constexpr int kName = 116;
+// Optional groups nest at most this deep in a rule pattern: the markers are
+// walked recursively through their clauses.
+constexpr int kMaxOptionalDepth = 64;
+
 
 using TokenList = tAutoArray<tSpcString>;
 
@@ -58,6 +59,14 @@ struct tReductions {
   // The line record numbered n; a number outside the text makes the
   // container refuse with its assertion.
   static tTknString& Line(Engine& g, int n) { return *g.lines[n - 1]; }
+  // An optional group opened too deep is refused like one left open.
+  static void CheckDepth(Engine& g, const tArray<tMatchMarker>& tails, int line) {
+    if (tails.Count() < kMaxOptionalDepth) return;
+    tString text = vekTr("invalid opt command line");
+    text += " ";
+    text += itostrz(line);
+    DoAssert(kRedFile, 163, text.Str(), 0);
+  }
   static void ClearLine(tTknString& line) {
     line.tokens.Destroy();
     line.subLines.Destroy();
@@ -324,11 +333,12 @@ struct tReductions {
   static void MatchFromToken(Engine& g, Element* e, int) {
     std::unique_ptr<tSpcString> token(g.eleFromProd(0)->TakeToken());
     if (!token) return;
-    if (token->kind == kOpenBracket) {
+    if (token->kind == kdLBracket) {
+      CheckDepth(g, g.matchTails, g.curLine);
       g.matchTails.Add(g.matchTail);
       ++g.matchOpen;
       ++g.matchGroups;
-    } else if (token->kind == kCloseBracket) {
+    } else if (token->kind == kdRBracket) {
       if (g.matchTails.Count() > 0) {
         g.matchTail = g.matchTails.RemoveLast();
         --g.matchGroups;
@@ -354,12 +364,13 @@ struct tReductions {
   static void ResultFromToken(Engine& g, Element* e, int) {
     std::unique_ptr<tSpcString> token(g.eleFromProd(0)->TakeToken());
     if (!token) return;
-    if (token->kind == kOpenBracket) {
+    if (token->kind == kdLBracket) {
+      CheckDepth(g, g.resultTails, g.curLine);
       if (!g.resultHead) g.resultHead = g.resultTail = new tResultIdentifier(tSpcString());
       g.resultTails.Add(g.resultTail);
       ++g.resultOpen;
       ++g.resultGroups;
-    } else if (token->kind == kCloseBracket) {
+    } else if (token->kind == kdRBracket) {
       tMatchMarker* head = g.lastResultOptHead;
       if (head && head->isIdentifier()) {
         tMatchMarker* real = head->next;
@@ -381,7 +392,7 @@ struct tReductions {
   static void Name(Engine& g, Element* e, int production) {
     const bool spaced = production == 41 || production == 43;
     SSLexLexeme* name = Lexeme(g, spaced ? 1 : 0);
-    e->token = NewToken(name->text, spaced ? g.prevPendingSpacing : g.pendingSpacing, kName, name->column);
+    e->token = NewToken(name->text, spaced ? g.prevPendingSpacing : g.pendingSpacing, kdName, name->column);
     g.curLine = name->line;
   }
 

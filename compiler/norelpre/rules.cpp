@@ -228,60 +228,54 @@ int ExactOrder(const tBaseXChg* probe, const char* text) {
 
 }  // namespace
 
-void tXChgArray::Add(tBaseXChg* rule) {
+namespace {
+
+// A binary search of the table by an order of its rules against a text
+// (negative: the probe sorts before it). The index of a probe that orders
+// equal, or -1; insertAt receives where the search ended.
+template <class Order>
+int Search(tBaseXChg* const* items, int count, Order order, int* insertAt = nullptr) {
   int lo = 0;
-  int hi = Count() - 1;
+  int hi = count - 1;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
-    const int c = ExactOrder(items[mid], rule->key.Str());
-    if (c < 0) {
+    const int c = order(items[mid]);
+    if (c == 0) return mid;
+    if (c < 0)
       lo = mid + 1;
-    } else if (c > 0) {
+    else
       hi = mid - 1;
-    } else {
-      lo = mid + 1;
-      while (lo < Count() && items[lo]->compare(items[lo]->key.Str(), rule->key.Str(), 0) == 0) ++lo;
-      break;
-    }
   }
-  if (lo < Count())
-    Insert(rule, lo);
+  if (insertAt) *insertAt = lo;
+  return -1;
+}
+
+bool ComparesEqual(const tBaseXChg* rule, const char* text) { return rule->compare(rule->key.Str(), text, 0) == 0; }
+
+}  // namespace
+
+void tXChgArray::Add(tBaseXChg* rule) {
+  const char* key = rule->key.Str();
+  int at = 0;
+  const int hit = Search(items, Count(), [key](const tBaseXChg* probe) { return ExactOrder(probe, key); }, &at);
+  if (hit >= 0) {
+    // Behind every following rule whose key its own comparison finds equal.
+    at = hit + 1;
+    while (at < Count() && ComparesEqual(items[at], key)) ++at;
+  }
+  if (at < Count())
+    Insert(rule, at);
   else
     tAutoArray<tBaseXChg>::Add(rule);
 }
 
 bool tXChgArray::FindRange(const char* text, bool exactToo, int& lo, int& hi) const {
-  int hit = -1;
-  for (int l = 0, h = Count() - 1; l <= h;) {
-    const int mid = l + (h - l) / 2;
-    const int c = items[mid]->compare(items[mid]->key.Str(), text, 0);
-    if (c < 0) {
-      l = mid + 1;
-    } else if (c > 0) {
-      h = mid - 1;
-    } else {
-      hit = mid;
-      break;
-    }
-  }
-  if (hit < 0 && exactToo) {
-    for (int l = 0, h = Count() - 1; l <= h;) {
-      const int mid = l + (h - l) / 2;
-      const int c = ExactOrder(items[mid], text);
-      if (c < 0) {
-        l = mid + 1;
-      } else if (c > 0) {
-        h = mid - 1;
-      } else {
-        hit = mid;
-        break;
-      }
-    }
-  }
+  int hit = Search(items, Count(), [text](const tBaseXChg* probe) { return probe->compare(probe->key.Str(), text, 0); });
+  if (hit < 0 && exactToo) hit = Search(items, Count(), [text](const tBaseXChg* probe) { return ExactOrder(probe, text); });
   if (hit < 0) return false;
   lo = hi = hit;
-  while (lo > 0 && items[lo - 1]->compare(items[lo - 1]->key.Str(), text, 0) == 0) --lo;
-  while (hi + 1 < Count() && items[hi + 1]->compare(items[hi + 1]->key.Str(), text, 0) == 0) ++hi;
+  while (lo > 0 && ComparesEqual(items[lo - 1], text)) --lo;
+  while (hi + 1 < Count() && ComparesEqual(items[hi + 1], text)) ++hi;
   return true;
 }
 

@@ -52,4 +52,30 @@ TEST_F(LineRewriteTest, RunawayRulesStopAtTheScanLimit) {
   EXPECT_NE(r.out.find("   S99\n"), std::string::npos);
 }
 
+// One rule application can split a line into many statements, and a rule
+// pattern can nest its optional groups: neither may exhaust the stack.
+TEST_F(LineRewriteTest, ManyStatementsAndDeepPatterns) {
+  std::string pairs = "f0 WITH 0";
+  std::string expected = "_FIELD->f0 := 0";
+  for (int i = 1; i < 1500; ++i) {
+    pairs += ", f" + std::to_string(i) + " WITH " + std::to_string(i);
+    expected += "; _FIELD->f" + std::to_string(i) + " := " + std::to_string(i);
+  }
+  EXPECT_EQ(Rewrite("#command REPLACE <f> WITH <v> [, <fN> WITH <vN>] => _FIELD-><f> := <v> [; _FIELD-><fN> := <vN>]",
+                    "REPLACE " + pairs),
+            expected);
+
+  std::string nested = "#command DEEP";
+  for (int i = 0; i < 70; ++i) nested += " [<a" + std::to_string(i) + ">";
+  for (int i = 0; i < 70; ++i) nested += "]";
+  nested += " => X";
+  const PreResult r = RunText(nested + "\n");
+  EXPECT_EQ(r.err, "main(0) Error invalid opt command line 1 in file norelprered at line 163\n");
+
+  std::string words = "#command W <x:";
+  for (int i = 0; i < 5000; ++i) words += " w";
+  words += "> => X";
+  EXPECT_EQ(Rewrite(words, "W w w"), "W w w");  // a 5000-word alternative is built and deleted
+}
+
 }  // namespace
