@@ -17,7 +17,7 @@ PACKAGES=(
   qtbase5-dev rapidjson-dev libspdlog-dev libfmt-dev
   nlohmann-json3-dev libssl-dev
   libboost-dev libboost-program-options-dev libboost-log-dev libboost-locale-dev
-  libdfp-dev
+  libdfp-dev libcjson-dev libsparsehash-dev
   bison flex zlib1g-dev
 )
 

@@ -1,0 +1,95 @@
+// Stand-ins the value-model tests bind values to: a table field, code-block
+// bodies run by a function, and arrays and JSON objects that count their
+// deaths.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "test_hooks.h"
+#include "vm/afld.h"
+#include "vm/codeblock.h"
+#include "vm/hashmap.h"
+#include "vm/varlist.h"
+
+// A field of one type that keeps what it was last given.
+class FakeField : public aFld {
+ public:
+  FakeField(const char* name_, char type_) : name(name_), type(type_) {}
+
+  const char* Name() override { return name.c_str(); }
+  char AType() override { return type; }
+  tString toStr() override { return tString(text.c_str()); }
+  double toDbl() override { return number; }
+  long toLong() override { return static_cast<long>(number); }
+  void toNull() override {
+    text.clear();
+    number = 0;
+    ++nulled;
+  }
+  aFld& operator=(tString& t) override {
+    text = t.Str();
+    return *this;
+  }
+  aFld& operator=(double n) override {
+    number = n;
+    return *this;
+  }
+  aFld& operator=(int n) override {
+    number = n;
+    return *this;
+  }
+
+  std::string name;
+  char type;
+  std::string text;
+  double number = 0;
+  int nulled = 0;
+};
+
+// A compiled body that runs a function of the argument array.
+class FnBody : public tCodeBlockBody {
+ public:
+  using Fn = std::function<void(tArray<tInstrVar>* args, tInstrVar& result)>;
+  explicit FnBody(Fn fn_) : fn(std::move(fn_)) {}
+  void run(tLocalEnv*, tArray<tInstrVar>* args, tInstrVar& result) override { fn(args, result); }
+
+  Fn fn;
+};
+
+// A block (owned by the caller) on a new body.
+inline tCodeBlock* MakeBlock(FnBody::Fn fn, tLocalEnv* frame = nullptr) {
+  auto* block = new tCodeBlock(frame);
+  block->setBody(new FnBody(std::move(fn)));
+  return block;
+}
+
+// Arrays and JSON objects that count how many of them died.
+struct Deaths {
+  static int& arrays() {
+    static int n = 0;
+    return n;
+  }
+  static int& objects() {
+    static int n = 0;
+    return n;
+  }
+};
+
+class CountedVarList : public tVarList {
+ public:
+  ~CountedVarList() override { ++Deaths::arrays(); }
+};
+
+class CountedHashMap : public tHashMap {
+ public:
+  explicit CountedHashMap(tLocalEnv* frame = nullptr) : tHashMap(frame) {}
+  ~CountedHashMap() override { ++Deaths::objects(); }
+};
+
+// The message of the assertion f throws ("" when it throws none).
+template <class F>
+std::string AssertText(F&& f) {
+  auto e = CatchAssert(std::forward<F>(f));
+  return e && e->message ? e->message : "";
+}

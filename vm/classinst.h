@@ -1,0 +1,118 @@
+// What the value model uses of the object model: objects, their class
+// interfaces and methods, object-property values, and the per-application
+// list of live JSON objects.
+#pragma once
+
+#include "lib_base/list.h"
+#include "vm/instrvar.h"
+
+class tHashMap;
+class tPublicEnv;
+class tStatList;
+
+// Placeholder: the object model (class interfaces, instances, methods, properties and tHashMapManager) replaces this file.
+
+// A function or method the engine can call.
+class tFunction {
+ public:
+  virtual ~tFunction() = default;
+  virtual const char* name() = 0;
+  virtual int eType() { return 65; }
+  // Runs with the argument nodes and leaves the result in `result`.
+  virtual void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) = 0;
+};
+
+// Method names compare character by character with bit 0x20 cleared, over at
+// most `length` characters; the end of either name ends the comparison.
+int CompareMethodNames(const char* a, const char* b, int length);
+
+// A class declaration: its methods kept sorted by name and its data members
+// in declaration order.
+class tClassInterface {
+ public:
+  explicit tClassInterface(const char* name);
+  ~tClassInterface() = default;
+  tClassInterface(const tClassInterface&) = delete;
+  tClassInterface& operator=(const tClassInterface&) = delete;
+
+  // Takes the method and keeps the table sorted.
+  void AddMethod(tFunction* method);
+  void AddDataMember(const char* member);
+
+  tString className;
+  tAutoArray<tFunction> methods;
+  int nameCompareLength = 255;
+  tStringArray dataMembers;
+};
+
+// An object: shared by the values that hold it and counted.
+class tClassInstance {
+ public:
+  tClassInstance(tClassInterface* intf, tPublicEnv* app);
+  // Every content still holding the object becomes nil.
+  virtual ~tClassInstance();
+  tClassInstance(const tClassInstance&) = delete;
+  tClassInstance& operator=(const tClassInstance&) = delete;
+
+  // Counting holders (limit 32700; an underflow is logged and set to 0).
+  short addRef();
+  void delRef();
+  tArray<rContent>* getCountRefList() { return &countRefs; }
+  tClassInterface* ClassIntf() { return intf; }
+  // Named after the variable it was assigned to; the base keeps nothing.
+  virtual void setVariableName(tString) {}
+  // Reads a data member by name into out (nil for an unknown member).
+  void GetProperty(const char* member, tLocalEnv* frame, tInstrVar& out, tDebugger* debugger, unsigned char flag);
+  void SetProperty(const char* member, tInstrVar& value);
+
+  short refCount = 0;
+  unsigned char destroying = 0;
+  tPublicEnv* app;
+
+ private:
+  tInstrVar* Member(const char* member);
+
+  tClassInterface* intf;
+  tAutoArray<tInstrVar> members;  // one per data member of the class, in order
+  tArray<rContent> countRefs;
+};
+
+// An object-property value (content kind 1): reads and writes a member of
+// an object through its own value.
+class tClassProp : public tInstrVar {
+ public:
+  tClassProp(tClassInstance* object, const char* member);
+  ~tClassProp() override = default;
+  using tInstrVar::operator=;
+
+  // Refreshes the own value from the object; stores it into the object.
+  void GetProperty();
+  void SetProperty();
+
+  // The array, object or JSON object behind the property.
+  explicit operator t4GLVarList*();
+  explicit operator tClassInstance*();
+  explicit operator tHashMap*();
+
+ private:
+  tInstrVar object;  // holds the object counted
+  tString member;
+};
+
+// The live JSON objects of one application, so that they die with it.
+class tHashMapManager {
+ public:
+  tHashMapManager() = default;
+  // Logs every object left, when memory accounting is on.
+  ~tHashMapManager();
+  tHashMapManager(const tHashMapManager&) = delete;
+  tHashMapManager& operator=(const tHashMapManager&) = delete;
+
+  void registerInstance(tHashMap* object);
+  void removeInstance(tHashMap* object);
+  // Deletes every listed object of the application (all when none is given).
+  void Clear(tPublicEnv* app);
+
+ private:
+  tHashMap* first = nullptr;
+};
