@@ -50,6 +50,18 @@ std::string Setting(int id, const std::string& key, const std::string& value) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Lines of one thread appear in order, but other threads' lines (such as the
+// reply timings of the "stdout" thread) may stand between them.
+bool ContainsInOrder(const std::string& text, std::initializer_list<std::string> lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    size_t found = text.find(line, at);
+    if (found == std::string::npos) return false;
+    at = found + line.size();
+  }
+  return true;
+}
+
 std::vector<std::string> Indexers(const std::vector<std::string>& names) {
   std::vector<std::string> indexers;
   for (const std::string& name : names)
@@ -195,9 +207,9 @@ TEST(NorelsServer, ShutdownAnswersNullAndServingGoesOnUntilExit) {
   session.Send(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":9}})");
   EXPECT_EQ(session.Ask(R"({"jsonrpc":"2.0","id":9,"method":"shutdown"})"), Reply("9", "null"));
   std::string log = session.Log();
-  EXPECT_TRUE(Contains(log, "Start Running $/cancelRequest\nCancel notification received for id 9\n"
-                            "End Running $/cancelRequest\n"));
-  EXPECT_TRUE(Contains(log, "Start Running shutdown\nEnd Running shutdown\n"));
+  EXPECT_TRUE(ContainsInOrder(log, {"Start Running $/cancelRequest\n", "Cancel notification received for id 9\n",
+                                   "End Running $/cancelRequest\n"}));
+  EXPECT_TRUE(ContainsInOrder(log, {"Start Running shutdown\n", "End Running shutdown\n"}));
 
   session.Send(R"({"jsonrpc":"2.0","method":"exit"})");
   EXPECT_EQ(session.process().WaitExit(kReplyLimit), 0);
@@ -363,7 +375,7 @@ TEST(NorelsServer, LogFiles) {
   for (const std::string& path : {truncated, appended}) {
     std::string log = ReadWholeFile(path);
     EXPECT_EQ(Contains(log, "old line"), path == appended);
-    EXPECT_TRUE(Contains(log, "Start Running shutdown\nEnd Running shutdown\n")) << log;
+    EXPECT_TRUE(ContainsInOrder(log, {"Start Running shutdown\n", "End Running shutdown\n"})) << log;
     EXPECT_TRUE(Contains(log, "[e2e] Running shutdown took ")) << log;
   }
 
