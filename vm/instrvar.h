@@ -423,21 +423,12 @@ int IndexOf(const tArray<T>& list, const T* item) {
     if (list.Items()[i] == item) return i;
   return -1;
 }
-// Removes the element at index; the later ones move down.
-template <class T>
-void RemoveAt(tArray<T>& list, int index) {
-  T** items = list.Items();
-  const int n = list.Count();
-  list.Get(index);  // index check
-  memmove(items + index, items + index + 1, sizeof(T*) * static_cast<size_t>(n - index - 1));
-  list.RemoveLast();
-}
 // The first occurrence from the front, keeping the order of the others.
 template <class T>
 bool RemoveFirst(tArray<T>& list, const T* item) {
   const int i = IndexOf(list, item);
   if (i < 0) return false;
-  RemoveAt(list, i);
+  list.Remove(i);
   return true;
 }
 // The last occurrence; the last element takes its place.

@@ -101,7 +101,7 @@ void tNamedVar::UnbindAll() {
     tInstrVar* node = boundNodes.Items()[0];
     node->nvUnlink(this);
     // A node that does not take itself out is taken out here.
-    if (boundNodes.Count() == before) vmlist::RemoveAt(boundNodes, 0);
+    if (boundNodes.Count() == before) boundNodes.Remove(0);
   }
 }
 
