@@ -119,4 +119,24 @@ void BM_Preprocess(benchmark::State& state) {
 }
 BENCHMARK(BM_Preprocess)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// One engine for every run, as the preprocessor entry uses one for all the
+// files of a call: from the second run on, the standard header comes from
+// the engine's snapshot.
+void BM_PreprocessSameEngine(benchmark::State& state) {
+  static const Source source;
+  precomp::NorelPre16 pre;
+  for (auto _ : state) {
+    tAutoArray<tString> args;
+    args.Add(new tString(("-F" + source.Main()).c_str()));
+    pre.Init(args, 1);
+    tString out, err;
+    pre.doIt(out, err);
+    if (err.Len() > 0) state.SkipWithError(err.Str());
+    benchmark::DoNotOptimize(out.Len());
+  }
+  state.counters["lines"] = source.Lines();
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(source.Lines()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PreprocessSameEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
