@@ -102,21 +102,47 @@ class Source {
   int lines_ = 0;
 };
 
-void BM_Preprocess(benchmark::State& state) {
+const Source& TheSource() {
   static const Source source;
+  return source;
+}
+
+// One run of the engine over the source.
+void Run(precomp::NorelPre16& pre, benchmark::State& state) {
+  tAutoArray<tString> args;
+  args.Add(new tString(("-F" + TheSource().Main()).c_str()));
+  pre.Init(args, 1);
+  tString out, err;
+  pre.doIt(out, err);
+  if (err.Len() > 0) state.SkipWithError(err.Str());
+  benchmark::DoNotOptimize(out.Len());
+}
+
+void Count(benchmark::State& state) {
+  const double lines = TheSource().Lines();
+  state.counters["lines"] = lines;
+  state.counters["lines/s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Preprocess(benchmark::State& state) {
+  TheSource();
   for (auto _ : state) {
     precomp::NorelPre16 pre;
-    tAutoArray<tString> args;
-    args.Add(new tString(("-F" + source.Main()).c_str()));
-    pre.Init(args, 1);
-    tString out, err;
-    pre.doIt(out, err);
-    if (err.Len() > 0) state.SkipWithError(err.Str());
-    benchmark::DoNotOptimize(out.Len());
+    Run(pre, state);
   }
-  state.counters["lines"] = source.Lines();
-  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(source.Lines()), benchmark::Counter::kIsIterationInvariantRate);
+  Count(state);
 }
 BENCHMARK(BM_Preprocess)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One engine for every run, as the preprocessor entry uses one for all the
+// files of a call: from the second run on, the standard header comes from
+// the engine's snapshot.
+void BM_PreprocessSameEngine(benchmark::State& state) {
+  TheSource();
+  precomp::NorelPre16 pre;
+  for (auto _ : state) Run(pre, state);
+  Count(state);
+}
+BENCHMARK(BM_PreprocessSameEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

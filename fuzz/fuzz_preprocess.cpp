@@ -41,5 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pre.memText = text.c_str();
   tString out, err;
   pre.doIt(out, err);
+  // Again on the same engine, which now loads the standard header's snapshot.
+  pre.Init(args, 1);
+  pre.memText = text.c_str();
+  out = "";
+  err = "";
+  pre.doIt(out, err);
   return 0;
 }

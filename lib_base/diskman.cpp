@@ -125,6 +125,15 @@ void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext, 
   CopyOut(ext, parts.ext);
 }
 
+void SplitPath(const char* path, tString& drive, tString& dir, tString& name, tString& ext, bool adjust,
+               bool adjustFlag) {
+  const diskman::PathParts parts = diskman::SplitPathParts(path, adjust, adjustFlag);
+  drive = parts.drive;
+  dir = parts.dir;
+  name = parts.name;
+  ext = parts.ext;
+}
+
 void MakePath(char* out, const char* drive, const char* dir, const char* name, const char* ext, bool adjust) {
   tString path;
   if (Given(drive)) path += drive;

@@ -315,11 +315,18 @@ extern tNewDMFunc getNewDM;
 // Makes a tDiskManLocalAbs; getNewDM's value.
 tDiskManAbs* __getNewDMLocal(const char* current, const char* root);
 
+// Whether two host paths name one existing file, however they are spelled
+// (links, "..", hard links): false when either does not exist.
+bool IsSameFile(const char* a, const char* b);
+
 // Splits a path into drive ("x:"), directory (with its trailing "/"), name
 // and extension (from the last "."); every output may be null and receives
 // at most kMaxPathBuffer bytes. With adjust, the path is first passed
 // through adjFileName(path, adjustFlag).
 void SplitPath(const char* path, char* drive, char* dir, char* name, char* ext, bool adjust, bool adjustFlag);
+// The same parts as texts of any length.
+void SplitPath(const char* path, tString& drive, tString& dir, tString& name, tString& ext, bool adjust,
+               bool adjustFlag);
 // drive + "/" dir + "/" name + ext with doubled "/" collapsed, adjusted, into
 // out (kMaxPathBuffer bytes).
 void MakePath(char* out, const char* drive, const char* dir, const char* name, const char* ext, bool adjust);

@@ -393,6 +393,12 @@ int tDiskManLocalAbs::FileRename(const char* oldName, const char* newName, bool 
   return -1;
 }
 
+bool IsSameFile(const char* a, const char* b) {
+  struct stat first {}, second {};
+  return a && b && stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 bool tDiskManLocalAbs::FileCopy(const char* source, const char* target, bool, bool) {
   SetError(0);
   const int in = Retry([&] { return open(source ? source : "", O_RDONLY | O_CLOEXEC); });

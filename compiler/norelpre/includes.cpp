@@ -3,14 +3,12 @@
 #include <strings.h>
 #include <zlib.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "compiler/norelpre/norelprecls.h"
 #include "lib_base/assertexp.h"
-#include "lib_base/autochar.h"
 #include "lib_base/pathname.h"
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
@@ -51,14 +49,7 @@ void searchInclude(NorelPreYaccClass& engine, const tString& name, unsigned char
 // ---- finding a file -----------------------------------------------------------------------
 
 void SplitSourcePath(const char* path, tString& drive, tString& dir, tString& name, tString& ext) {
-  static const char kSource[] = "includes.cpp";
-  tAutoChar d(kSource, __LINE__, kMaxPathBuffer), f(kSource, __LINE__, kMaxPathBuffer),
-      n(kSource, __LINE__, kMaxPathBuffer), e(kSource, __LINE__, kMaxPathBuffer);
-  SplitPath(path, d.data(), f.data(), n.data(), e.data(), true, false);
-  drive = d.data();
-  dir = f.data();
-  name = n.data();
-  ext = e.data();
+  SplitPath(path, drive, dir, name, ext, true, false);
 }
 
 namespace {
@@ -66,8 +57,11 @@ namespace {
 // The canonical form of a host path (links and dots resolved), to tell the
 // files of a run apart; the path itself when it cannot be resolved.
 tString CanonicalPath(const tString& path) {
-  char buffer[PATH_MAX];
-  return realpath(path.Str(), buffer) ? tString(buffer) : path;
+  char* resolved = realpath(path.Str(), nullptr);
+  if (!resolved) return path;
+  tString canonical(resolved);
+  free(resolved);
+  return canonical;
 }
 
 
@@ -148,7 +142,13 @@ bool NorelPreYaccClass::loadfile(const char* name, const char* dir, tString&, tS
   foundName.Upper();
   if (handle < 0) return false;
   try {
-    ReadSource(handle);
+    if (!parent && copyPath.Len() > 0 && IsSameFile(hostPath.Str(), copyPath.Str())) {
+      sourceText = copyText;
+      sourceText += "\r\n";  // as a file read from disk
+      filePath = copyName;
+    } else {
+      ReadSource(handle);
+    }
   } catch (...) {
     fileService.FileClose(handle);
     throw;

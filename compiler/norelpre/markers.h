@@ -82,6 +82,10 @@ class tMatchMarker {
   // Writes a result chain into the statement's output.
   static bool rreplace(tBaseXChg* rule, tMatchMarker* chain, tTknString& tokens, int index);
 
+  // The marker record of the precompiled header (pch.cpp): this marker with
+  // the rest of its chain and its optional clauses. loadMM reads one back.
+  void save(TMemoryStream& stream);
+
   tMatchMarker* next = nullptr;       // owned
   tAutoArray<tMatchMarker> optional;  // heads of the optional clauses
   tSpcString token;                   // the name (or the literal word) with its spacing
@@ -112,7 +116,17 @@ class tMatchMarker {
   // spacing unless the range is a macro.
   void WriteRange(tTknString& tokens);
   void ResetOne(bool records);
+
+  // What a kind adds to the marker record (the words of a restricted marker).
+  virtual void saveWords(TMemoryStream&) {}
+  virtual void loadWords(TMemoryStream&) {}
+
+  friend tMatchMarker* loadMM(TMemoryStream& stream);
 };
+
+// Reads a marker record: the new marker with its chain, or null for the
+// byte 0 (and for a kind above 14).
+tMatchMarker* loadMM(TMemoryStream& stream);
 
 class tMatchIdentifier : public tMatchMarker {
  public:
@@ -145,6 +159,10 @@ class tMatchMarkerRestrict : public tMatchMarker {
   bool replace(tTknString& tokens, int index) override;
 
   tAutoArray<tSpcString>* words;  // owned
+
+ protected:
+  void saveWords(TMemoryStream& stream) override;
+  void loadWords(TMemoryStream& stream) override;
 };
 
 class tMatchMarkerWild : public tMatchMarker {

@@ -14,7 +14,8 @@ namespace precomp {
 
 namespace {
 
-constexpr int kMaxValue = 255;
+// A define's value is cut to this many characters; paths are taken whole.
+constexpr int kMaxDefineValue = 255;
 
 // The argument markers, in the order they are looked for; the first group
 // with a marker anywhere in the argument decides what the argument is.
@@ -82,7 +83,8 @@ void NorelPre16::Init(tAutoArray<tString>& args, unsigned char skipEnvironment) 
     }
     if (!group) continue;
     const char* start = at + strlen(marker);
-    const tString value(start, 0, static_cast<unsigned long>(strnlen(start, kMaxValue)));
+    const size_t length = group->kind == tArgKind::kDefine ? strnlen(start, kMaxDefineValue) : strlen(start);
+    const tString value = length > 0 ? tString(start, 0, static_cast<unsigned long>(length)) : tString();
     switch (group->kind) {
       case tArgKind::kSource: {
         auto* source = new tString(value);

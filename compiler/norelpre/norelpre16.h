@@ -15,7 +15,8 @@ class NorelPre16 : public NorelPreYaccClass {
 
   // Resets the engine and applies the arguments: "-F" a source, "/U" the
   // standard header, "/I" include folders (";"-separated), "/D" a define
-  // (NAME or NAME=value); "/N", "/S", "/P" are accepted and ignored. The
+  // (NAME or NAME=value, cut to 255 characters); "/N", "/S", "/P" are
+  // accepted and ignored. Paths are taken at any length. The
   // folders of the INCLUDE environment variable come first unless
   // skipEnvironment is set.
   void Init(tAutoArray<tString>& args, unsigned char skipEnvironment);

@@ -106,7 +106,14 @@ void NorelPreYaccClass::clear() {
   delete consumer;
   consumer = nullptr;
   DropRuleConstruction();
-  if (!parent) includePathList.Destroy();
+  sqlColumns = "";
+  sqlNoParser = 0;
+  if (!parent) {
+    includePathList.Destroy();
+    copyPath = "";
+    copyText = "";
+    copyName = "";
+  }
   DestroyLines();
   includes.Destroy();
   ifStack.Destroy();

@@ -15,9 +15,12 @@
 // owns belong to one thread.
 #pragma once
 
+#include <memory>
+
 #include "compiler/norelpre/rules.h"
 #include "compiler/norelpre/ssruntime.h"
 #include "lib_base/diskman.h"
+#include "lib_base/memstream.h"
 
 namespace precomp {
 
@@ -109,6 +112,10 @@ class tInclude {
   // Compiles the included file; false only for a database header a ".yelk"
   // main file may lack. A missing file raises 2090.
   bool process();
+  // The include record of the precompiled header (pch.cpp); loading reads
+  // the record of the engine, whose file is not read again.
+  void save(TMemoryStream& stream);
+  void load(TMemoryStream& stream);
 
   int line = 0;
   tString name;
@@ -118,6 +125,10 @@ class tInclude {
 // The once-only test: sets found when name is already among the includes of
 // engine (or of their engines, recursively) or is engine's own file.
 void searchInclude(NorelPreYaccClass& engine, const tString& name, unsigned char& found);
+
+// The precompiled header: the state the standard header left in an engine,
+// held in memory (never in a file).
+class tPCHStream : public TMemoryStream {};
 
 class NorelPreYaccClass : public SSYacc {
  public:
@@ -156,8 +167,17 @@ class NorelPreYaccClass : public SSYacc {
   SSYaccStackElement* stackElement() override;
   SSYaccStackElement* reduce(int production, int size) override;
   tNorelPreStackElement* eleFromProd(int n) { return static_cast<tNorelPreStackElement*>(elementFromProduction(n)); }
-  // Frees the state of a run (on the root also the rule tables).
+  // Frees the state of a run (on the root also the rule tables); the
+  // precompiled header stays.
   void clear();
+
+  // The precompiled header (pch.cpp). savePchFile replaces the snapshot by
+  // the engine's includes and rule tables; loadPchFile (false when there is
+  // none) puts them back, replacing the three rule tables.
+  bool savePchFile();
+  bool loadPchFile();
+  void save(TMemoryStream& stream);
+  void load(TMemoryStream& stream);
 
   // Conditional compilation (conditional.cpp).
   void doIfDef(tSpcString* name, int line);
@@ -215,7 +235,17 @@ class NorelPreYaccClass : public SSYacc {
   int resultGroups = 0;
   tArray<tMatchMarker> resultTails;
   tMatchMarker* lastResultOptHead = nullptr;
+  tString sqlColumns;             // the COLUMN definitions of the SQL block being read
   unsigned char sqlNoParser = 0;  // %noparser% was seen in the SQL block being read
+
+  // Root only: the preprocessor entry's copy of the main file copyPath (line
+  // ends, dialog blocks and time stamps adjusted), read in place of that
+  // file's bytes while the file itself is still located as usual, so that
+  // its includes resolve beside it; its line markers then name it copyName.
+  // Set after clear(), which drops it; none while copyPath is empty.
+  tString copyPath;
+  tString copyText;
+  tString copyName;
 
  protected:
   // Destroys the lines and what waits in their slots.
@@ -255,6 +285,8 @@ class NorelPreYaccClass : public SSYacc {
   unsigned errorLine = 0;
   int errorColumn = 0;
   tArray<NorelPreYaccClass> active;  // engines whose file is being compiled, outermost first
+
+  std::unique_ptr<tPCHStream> pch;  // root only, made by the first snapshot
 
   NorelPreLexClass* lexer = nullptr;
   SSLexStringConsumer* consumer = nullptr;

@@ -9,6 +9,8 @@
 #include "lib_base/list.h"
 #include "lib_base/stringz.h"
 
+class TMemoryStream;
+
 namespace precomp {
 
 class NorelPreYaccClass;
@@ -33,6 +35,11 @@ class tSpcString : public tString {
 
   static void* operator new(size_t size);
   static void operator delete(void* block);
+
+  // The token record of the precompiled header (pch.cpp); load leaves the
+  // chained token alone.
+  void save(TMemoryStream& stream) const;
+  void load(TMemoryStream& stream);
 
   tString spacing;
   int kind = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "compiler/norelpre/norelprecls.h"
+#include "compiler/norelpre/sqlblock.h"
 #include "compiler/norelpre/tokenkinds.h"
 #include "lib_base/assertexp.h"
 #include "lib_base/platform.h"
@@ -73,7 +74,7 @@ struct tReductions {
   }
 
   // lineList -> lineList line (1), lineList -> line (2), and the parts of an
-  // SQL block (135 to 150): nothing to do.
+  // SQL block that carry nothing (137 to 139, 149, 150).
   static void Nothing(Engine&, Element*, int) {}
 
   // line -> '\n' (3)
@@ -240,8 +241,8 @@ struct tReductions {
     if (tSpcString* token = g.eleFromProd(last)->TakeToken()) e->tokenList->Add(token);
   }
 
-  // param -> spacedName (17), word -> spacedName (70), tokenList passes:
-  // the token of element 0 goes on
+  // param -> spacedName (17), word -> spacedName (70), columnList ->
+  // columnDef (142): the token of element 0 goes on
   static void PassToken(Engine& g, Element* e, int) { e->token = g.eleFromProd(0)->TakeToken(); }
 
   // param -> IgnoreEol (18), word -> IgnoreEol (72), token -> IgnoreEol (121),
@@ -573,9 +574,61 @@ struct tReductions {
   static void NoParser(Engine& g, Element*, int) { g.sqlNoParser = 1; }
 
   // token -> beginsql spc alias spc sqlAlias optSpc '\n' sqlLines optSpc
-  // endsql optSpc '\n' (134): the lines of the block keep their tokens; the
-  // block is not turned into a call here.
-  static void SqlBlock(Engine& g, Element*, int) { g.sqlNoParser = 0; }
+  // endsql optSpc '\n' (134): the block becomes a call on the EndSql line
+  static void SqlBlock(Engine& g, Element*, int) {
+    std::unique_ptr<tSpcString> alias(g.eleFromProd(4)->TakeToken());
+    BuildSqlCall(g, LineOf(g, 0), LineOf(g, 9), alias ? tString(*alias) : tString());
+  }
+
+  // sqlAlias -> identName (135)
+  static void SqlAliasName(Engine& g, Element* e, int) { e->token = new tSpcString(Lexeme(g, 0)->text); }
+
+  // sqlAlias -> stringLit (136): the name in double quotes
+  static void SqlAliasString(Engine& g, Element* e, int) {
+    std::unique_ptr<tSpcString> text(g.eleFromProd(0)->TakeToken());
+    tString quoted("\"");
+    if (text) quoted += *text;
+    quoted += "\"";
+    e->token = new tSpcString(quoted);
+  }
+
+  // sqlLine -> COLUMN spc columnList optSpc '\n' (140), spc COLUMN spc
+  // columnList optSpc '\n' (141): the definitions join the block's columns
+  static void SqlColumnLine(Engine& g, Element*, int production) {
+    std::unique_ptr<tSpcString> list(g.eleFromProd(production == 140 ? 2 : 3)->TakeToken());
+    if (!list) return;
+    if (g.sqlColumns.Len() > 0) g.sqlColumns += ",";
+    g.sqlColumns += *list;
+  }
+
+  // columnList -> columnList optSpc ',' optSpc columnDef (143)
+  static void SqlColumnJoin(Engine& g, Element* e, int) {
+    e->token = g.eleFromProd(0)->TakeToken();
+    std::unique_ptr<tSpcString> next(g.eleFromProd(4)->TakeToken());
+    if (!e->token) e->token = new tSpcString;
+    if (next) {
+      *e->token += ",";
+      *e->token += *next;
+    }
+  }
+
+  // columnDef -> identName spc AS spc NUMERIC ... size ... size ... (144),
+  // ... DATE (145), ... LOGICAL (146)
+  static void SqlColumnDef(Engine& g, Element* e, int production) {
+    const tString& name = Lexeme(g, 0)->text;
+    if (production == 144) {
+      std::unique_ptr<tSpcString> size(g.eleFromProd(8)->TakeToken());
+      std::unique_ptr<tSpcString> decimals(g.eleFromProd(12)->TakeToken());
+      e->token = new tSpcString(SqlColumn(name, "N", size ? tString(*size) : tString(),
+                                          decimals ? tString(*decimals) : tString()));
+    } else {
+      const bool date = production == 145;
+      e->token = new tSpcString(SqlColumn(name, date ? "D" : "L", tString(date ? "8" : "1"), tString("0")));
+    }
+  }
+
+  // size -> number (147), size -> identName (148)
+  static void SqlSize(Engine& g, Element* e, int) { e->token = new tSpcString(Lexeme(g, 0)->text); }
 };
 
 namespace {
@@ -630,7 +683,15 @@ struct tReductionTable {
     fn[125] = R::KeywordToken;
     fn[133] = R::NoParser;
     fn[134] = R::SqlBlock;
-    for (int p = 135; p <= 150; ++p) fn[p] = R::Nothing;
+    fn[135] = R::SqlAliasName;
+    fn[136] = R::SqlAliasString;
+    fn[137] = fn[138] = fn[139] = R::Nothing;
+    fn[140] = fn[141] = R::SqlColumnLine;
+    fn[142] = R::PassToken;
+    fn[143] = R::SqlColumnJoin;
+    fn[144] = fn[145] = fn[146] = R::SqlColumnDef;
+    fn[147] = fn[148] = R::SqlSize;
+    fn[149] = fn[150] = R::Nothing;
     for (int p = 151; p <= 204; ++p) fn[p] = R::Token;
   }
 };
@@ -639,12 +700,15 @@ constexpr tReductionTable kReductions;
 }  // namespace
 
 SSYaccStackElement* NorelPreYaccClass::reduce(int production, int) {
-  if (!parent && includes.Count() == 0) {
-    // Every source begins as if it included the standard header.
+  if (!parent && includes.Count() == 0 && !loadPchFile()) {
+    // Every source begins as if it included the standard header; the first
+    // compilation of an engine keeps what the header left, for the later
+    // ones to load instead.
     auto* header = new tInclude(0, stdHeader, this);
     includes.Add(header);
     header->child->baseDir = workDir;
     if (!header->process()) delete includes.RemoveLast();
+    savePchFile();
   }
 
   std::unique_ptr<tNorelPreStackElement> element(static_cast<tNorelPreStackElement*>(stackElement()));

@@ -16,6 +16,10 @@ class tBaseXChg {
   // Takes both chains; links them when the match chain is given.
   tBaseXChg(NorelPreYaccClass* engine, unsigned char abbreviation, unsigned char caseSensitive,
             tMatchMarker* matchChain, tMatchMarker* resultChain, const char* name);
+  // Reads a rule record of the precompiled header (pch.cpp) and links it.
+  // Whatever directive made it, the rule is a plain one; its command flag
+  // keeps a command rule answering isCmd.
+  tBaseXChg(NorelPreYaccClass* engine, TMemoryStream& stream);
   // Deletes both chains.
   virtual ~tBaseXChg();
   tBaseXChg(const tBaseXChg&) = delete;
@@ -34,6 +38,8 @@ class tBaseXChg {
   // the rule's flags; with abbreviation a token of four or more characters
   // equals every key it begins.
   int compare(const char* key, const char* text, unsigned char exact) const;
+
+  void save(TMemoryStream& stream);
 
   tMatchMarker* matchChain = nullptr;   // owned
   tMatchMarker* resultChain = nullptr;  // owned

@@ -7,6 +7,7 @@ namespace precomp {
 
 enum eTokenKind : int {
   kdEndIfDirective = 25,  // #endif, a closing keyword like ENDIF
+  kdNullStr = 73,         // "" or '', its text two double quotes
   kdArrow = 74,           // ->
   kdInStr = 75,           // $
   kdGreater = 76,
@@ -39,6 +40,14 @@ enum eTokenKind : int {
   kdAt = 113,
   kdSemicolon = 114,
   kdName = 116,
+  kdString = 117,    // a double-quoted string, its delimiters in the text
+  kdSqString = 123,  // a single-quoted string, likewise
+  kdSqlExp = 127,    // 127 to 132: the SQL markers, their argument in the text
+  kdSqlXFilial = 128,
+  kdSqlTable = 129,
+  kdSqlTempTable = 130,
+  kdSqlNotDel = 131,
+  kdSqlOrder = 132,
   kdTry = 152,
   kdEndTry = 153,
   kdBegin = 156,

@@ -270,6 +270,19 @@ TEST_F(DiskFileTest, WholeFileOperations) {
   EXPECT_DOUBLE_EQ(dm.GetFreeDiskSpace((tmp / "none").c_str()), -1.0);
 }
 
+TEST_F(DiskFileTest, SameFileIsDecidedOnTheFileNotTheSpelling) {
+  const std::string a = tmp.Write("sub/a.prw", "x");
+  tmp.Write("sub/A.PRW", "x");
+  symlink(a.c_str(), (tmp / "link.prw").c_str());
+  link(a.c_str(), (tmp / "hard.prw").c_str());
+  EXPECT_TRUE(IsSameFile(a.c_str(), (tmp / "sub/../sub/./a.prw").c_str()));
+  EXPECT_TRUE(IsSameFile(a.c_str(), (tmp / "link.prw").c_str()));
+  EXPECT_TRUE(IsSameFile(a.c_str(), (tmp / "hard.prw").c_str()));
+  EXPECT_FALSE(IsSameFile(a.c_str(), (tmp / "sub/A.PRW").c_str()));  // another file, same letters
+  EXPECT_FALSE(IsSameFile(a.c_str(), (tmp / "none").c_str()));
+  EXPECT_FALSE(IsSameFile(nullptr, a.c_str()));
+}
+
 TEST_F(DiskFileTest, CopyTimesAndModes) {
   const std::string src = tmp.Write("src", std::string(3000, 'q') + "end");
   chmod(src.c_str(), 0640);

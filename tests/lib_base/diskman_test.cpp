@@ -82,6 +82,13 @@ TEST_F(DiskPathTest, SplitPath) {
   const std::string longName(kMaxPathBuffer + 10, 'n');
   SplitPath(longName.c_str(), nullptr, nullptr, name, nullptr, false, false);
   EXPECT_EQ(strlen(name), static_cast<size_t>(kMaxPathBuffer - 1));
+  // The text form keeps every part whole.
+  tString d, f, n, e;
+  const std::string longPath = "/" + std::string(kMaxPathBuffer, 'd') + "/" + longName + ".ext";
+  SplitPath(longPath.c_str(), d, f, n, e, false, false);
+  EXPECT_EQ(f.Len(), kMaxPathBuffer + 2);
+  EXPECT_EQ(n.Len(), kMaxPathBuffer + 10);
+  EXPECT_STREQ(e.Str(), ".ext");
 }
 
 TEST_F(DiskPathTest, MakePath) {
