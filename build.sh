@@ -41,7 +41,7 @@ jobs() { nproc 2>/dev/null || echo 2; }
 # ccache shares hits between clones in different folders.
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=true
-export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS=time_macros
 
 configure_and_build() { # dir, extra cmake args...
   local dir=$1; shift
