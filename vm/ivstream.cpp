@@ -38,7 +38,9 @@ unsigned tInstrVarStream::WriteVEKBoolean(unsigned char value, int) {
   return WriteVEKByte(value ? 'T' : 'F', -1);
 }
 
-unsigned char tInstrVarStream::ReadVEKBoolean(int, bool) { return ReadVEKByte(-1, true) == 'T' ? 1 : 0; }
+unsigned char tInstrVarStream::ReadVEKBoolean(int, bool) {
+  return TMemoryStream::ReadVEKBoolean(-1, true) == 'T' ? 1 : 0;
+}
 
 unsigned tInstrVarStream::WriteVEKString(tString text) { return TMemoryStream::WriteVEKString(text, -1); }
 
