@@ -75,31 +75,27 @@ rContentTypeAbs* rContentTypeSimple::clone() {
   return copy;
 }
 
+void rContentTypeDateTime::copyLimits(rContentTypeDateTime& copy) const {
+  copy.length = length;
+  copy.precision = precision;
+  copy.init = init;
+  copy.valid = valid;
+  copy.nullable = nullable;
+  copy.fromQualifier = fromQualifier;
+  copy.fromPrecision = fromPrecision;
+  copy.toQualifier = toQualifier;
+  copy.toPrecision = toPrecision;
+}
+
 rContentTypeAbs* rContentTypeDateTime::clone() {
   auto* copy = new rContentTypeDateTime();
-  copy->length = length;
-  copy->precision = precision;
-  copy->init = init;
-  copy->valid = valid;
-  copy->nullable = nullable;
-  copy->fromQualifier = fromQualifier;
-  copy->fromPrecision = fromPrecision;
-  copy->toQualifier = toQualifier;
-  copy->toPrecision = toPrecision;
+  copyLimits(*copy);
   return copy;
 }
 
 rContentTypeAbs* rContentTypeInterval::clone() {
   auto* copy = new rContentTypeInterval();
-  copy->length = length;
-  copy->precision = precision;
-  copy->init = init;
-  copy->valid = valid;
-  copy->nullable = nullable;
-  copy->fromQualifier = fromQualifier;
-  copy->fromPrecision = fromPrecision;
-  copy->toQualifier = toQualifier;
-  copy->toPrecision = toPrecision;
+  copyLimits(*copy);
   for (int i = 0; i < 7; ++i) copy->parts[i] = parts[i];
   copy->negative = negative;
   return copy;

@@ -69,6 +69,10 @@ class rContentTypeDateTime : public rContentTypeAbs {
   int fromPrecision = 0;
   int toQualifier = 0;
   int toPrecision = 0;
+
+ protected:
+  // Copies the qualifiers and flags into a new descriptor.
+  void copyLimits(rContentTypeDateTime& copy) const;
 };
 
 // Body: the date-time body, then the seven parts (i32 each).

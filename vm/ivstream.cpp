@@ -44,24 +44,26 @@ unsigned char tInstrVarStream::ReadVEKBoolean(int, bool) {
 
 unsigned tInstrVarStream::WriteVEKString(tString text) { return TMemoryStream::WriteVEKString(text, -1); }
 
-tString& tInstrVarStream::ReadVEKString() {
+void tInstrVarStream::RequireTextEnd() {
   // A text must end inside the data: without its zero byte the text (and
   // everything after it) is cut off.
   if (Remaining() > 0 && !memchr(Data() + headerSize + position, 0, Remaining()))
     Refuse("Invalid String Len TMemoryStream::ReadVEKString");
+}
+
+tString& tInstrVarStream::ReadVEKString() {
+  RequireTextEnd();
   return TMemoryStream::ReadVEKString(-1, true);
 }
 
 tString& tInstrVarStream::ReadVEKStringConst() {
-  if (Remaining() > 0 && !memchr(Data() + headerSize + position, 0, Remaining()))
-    Refuse("Invalid String Len TMemoryStream::ReadVEKString");
+  RequireTextEnd();
   return TMemoryStream::ReadVEKStringConst(-1, true);
 }
 
 const char* tInstrVarStream::ReadVEKSymTab(tSymTab* table, unsigned char flag) {
   if (table) {
-    if (Remaining() > 0 && !memchr(Data() + headerSize + position, 0, Remaining()))
-      Refuse("Invalid String Len TMemoryStream::ReadVEKString");
+    RequireTextEnd();
     return TMemoryStream::ReadVEKSymTab(table, flag, true);
   }
   const tString& name = ReadVEKString();

@@ -123,6 +123,8 @@ class tInstrVarStream : public TMemoryStream {
   static constexpr int kMaxLoadDepth = 8192;
 
  private:
+  // Refuses a text whose zero byte is not in the data.
+  void RequireTextEnd();
   // The environment's repository manager, made on first use; none while
   // the environment is being destroyed or when no repository is available.
   tManagerRpo* Manager();

@@ -16,6 +16,8 @@
 // Each save opens one save scope and each load one load scope.
 #pragma once
 
+#include <initializer_list>
+
 #include "vm/instrvar.h"
 #include "vm/ivstream.h"
 
@@ -27,6 +29,9 @@ inline constexpr char kFile[] = "saveload";
 void SaveNode(tInstrVar* node, tInstrVarStream* stream);
 void SaveOptional(tInstrVar* node, tInstrVarStream* stream);
 tInstrVar* LoadOptional(tInstrVarStream* stream);
+// Parts written as all their presence flags first, then the present nodes.
+void SaveFlagged(std::initializer_list<tInstrVar*> parts, tInstrVarStream* stream);
+void LoadFlagged(std::initializer_list<tInstrVar**> parts, tInstrVarStream* stream);
 // Refuses to write a count the format cannot read back: "Cannot store <n>
 // <what>: at most <max> fit in a compiled object".
 void CheckCount(long long count, long long max, const char* what);

@@ -54,19 +54,13 @@ using saveload::SaveOptional;
 void tSum::save(tInstrVarStream* stream) {
   tStreamAutoSave scope(this, stream);
   tInstrVar::save(stream);
-  stream->WriteVEKBoolean(left ? 1 : 0);
-  stream->WriteVEKBoolean(right ? 1 : 0);
-  if (left) left->save(stream);
-  if (right) right->save(stream);
+  saveload::SaveFlagged({left, right}, stream);
 }
 
 void tSum::load(tInstrVarStream* stream) {
   tStreamAutoLoad scope(this, stream);
   tInstrVar::load(stream);
-  const bool hasLeft = stream->ReadVEKBoolean();
-  const bool hasRight = stream->ReadVEKBoolean();
-  if (hasLeft) left = stream->ReadInstrVar();
-  if (hasRight) right = stream->ReadInstrVar();
+  saveload::LoadFlagged({&left, &right}, stream);
 }
 
 void tCompare::save(tInstrVarStream* stream) {

@@ -44,6 +44,21 @@ void SaveOptional(tInstrVar* node, tInstrVarStream* stream) {
 
 tInstrVar* LoadOptional(tInstrVarStream* stream) { return stream->ReadVEKBoolean() ? stream->ReadInstrVar() : nullptr; }
 
+void SaveFlagged(std::initializer_list<tInstrVar*> parts, tInstrVarStream* stream) {
+  for (tInstrVar* part : parts) stream->WriteVEKBoolean(part ? 1 : 0);
+  for (tInstrVar* part : parts)
+    if (part) part->save(stream);
+}
+
+void LoadFlagged(std::initializer_list<tInstrVar**> parts, tInstrVarStream* stream) {
+  bool present[8] = {};
+  size_t i = 0;
+  for (auto it = parts.begin(); it != parts.end() && i < 8; ++it) present[i++] = stream->ReadVEKBoolean();
+  i = 0;
+  for (tInstrVar** part : parts)
+    if (i < 8 && present[i++]) *part = stream->ReadInstrVar();
+}
+
 void CheckCount(long long count, long long max, const char* what) {
   if (count <= max) return;
   tString message;
@@ -116,20 +131,13 @@ tForStmt::~tForStmt() {
 void tForStmt::save(tInstrVarStream* stream) {
   tStreamAutoSave scope(this, stream);
   tInstrVar::save(stream);
-  tInstrVar* parts[] = {init, limit, step, body};
-  for (tInstrVar* part : parts) stream->WriteVEKBoolean(part ? 1 : 0);
-  for (tInstrVar* part : parts)
-    if (part) part->save(stream);
+  saveload::SaveFlagged({init, limit, step, body}, stream);
 }
 
 void tForStmt::load(tInstrVarStream* stream) {
   tStreamAutoLoad scope(this, stream);
   tInstrVar::load(stream);
-  tInstrVar** parts[] = {&init, &limit, &step, &body};
-  bool present[4];
-  for (bool& p : present) p = stream->ReadVEKBoolean();
-  for (int i = 0; i < 4; ++i)
-    if (present[i]) *parts[i] = stream->ReadInstrVar();
+  saveload::LoadFlagged({&init, &limit, &step, &body}, stream);
 }
 
 tBaseIf::~tBaseIf() {
@@ -141,20 +149,13 @@ tBaseIf::~tBaseIf() {
 void tBaseIf::save(tInstrVarStream* stream) {
   tStreamAutoSave scope(this, stream);
   tInstrVar::save(stream);
-  tInstrVar* parts[] = {condition, thenPart, elsePart};
-  for (tInstrVar* part : parts) stream->WriteVEKBoolean(part ? 1 : 0);
-  for (tInstrVar* part : parts)
-    if (part) part->save(stream);
+  saveload::SaveFlagged({condition, thenPart, elsePart}, stream);
 }
 
 void tBaseIf::load(tInstrVarStream* stream) {
   tStreamAutoLoad scope(this, stream);
   tInstrVar::load(stream);
-  tInstrVar** parts[] = {&condition, &thenPart, &elsePart};
-  bool present[3];
-  for (bool& p : present) p = stream->ReadVEKBoolean();
-  for (int i = 0; i < 3; ++i)
-    if (present[i]) *parts[i] = stream->ReadInstrVar();
+  saveload::LoadFlagged({&condition, &thenPart, &elsePart}, stream);
 }
 
 tCaseSimple::~tCaseSimple() { delete selector; }

@@ -199,7 +199,9 @@ TEST_F(NodeReaderTest, BuiltInCallsFoldAtLoad) {
     std::unique_ptr<tInstrVar> back;
     ASSERT_EQ(Refusal([&] { back = ReadBack(c.bytes, &env); }), "");
     EXPECT_EQ(back->eType(), c.code);
-    if (c.code == 25) EXPECT_DOUBLE_EQ(back->get_vekdouble(), 105);
+    if (c.code == 25) {
+      EXPECT_DOUBLE_EQ(back->get_vekdouble(), 105);
+    }
   }
 }
 
@@ -384,7 +386,9 @@ TEST_F(NodeReaderTest, TheTableHoldsEveryAssignedCode) {
   EXPECT_EQ(count, 393);
   int groups[6] = {};
   for (int i = 0; i < count; ++i) {
-    if (i > 0) EXPECT_LT(codes[i - 1].code, codes[i].code);
+    if (i > 0) {
+      EXPECT_LT(codes[i - 1].code, codes[i].code);
+    }
     const int c = codes[i].code;
     groups[c <= 122 ? 0 : c < 1000 ? 1 : c < 2000 ? 2 : c < 3000 ? 3 : c < 4000 ? 4 : 5]++;
   }
@@ -430,10 +434,11 @@ TEST_F(NodeReaderTest, ClassesReportTheirCodes) {
       EXPECT_EQ(node->eType(), expected);
       ++read;
     });
-    if (!language)
+    if (!language) {
       EXPECT_EQ(message, "Incompatible RPO file (_APOERROR_" + std::to_string(code) + "_). Please check binary version.");
-    else if (!message.empty())  // a call's argument list or a code block's function must be of their class
+    } else if (!message.empty()) {  // a call's argument list or a code block's function must be of their class
       EXPECT_EQ(message, "Incompatible RPO file (_APOERROR_0_). Please check binary version.");
+    }
   }
   EXPECT_GE(read, 100);
 }
