@@ -28,7 +28,9 @@ constexpr unsigned char kLineFlag = 0x80;
 constexpr unsigned kSpareBytes = 1024;
 }  // namespace
 
-tInstrVarStream::tInstrVarStream(tPublicEnv* env_, unsigned growthStep) : env(env_) { growStep = growthStep; }
+tInstrVarStream::tInstrVarStream(tPublicEnv* env_, unsigned growthStep) : env(env_) {
+  if (growthStep > 0) growStep = growthStep;
+}
 
 tInstrVarStream::~tInstrVarStream() = default;
 

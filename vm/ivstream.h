@@ -46,6 +46,9 @@ class tSymTab;
 
 class tInstrVarStream : public TMemoryStream {
  public:
+  // Bound to the environment (may be none: such a stream writes, and reads
+  // records that need no symbol table, repository or flags). A growth step
+  // of 0 keeps the default.
   explicit tInstrVarStream(tPublicEnv* env = nullptr, unsigned growthStep = 256);
   ~tInstrVarStream() override;
 

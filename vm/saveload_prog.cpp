@@ -313,7 +313,6 @@ void tProgramAbs::load(tInstrVarStream* stream) {
       listInit = 1;
     }
   }
-  stream->curProgram = nullptr;
 }
 
 void tProgram::save(tInstrVarStream* stream) {
