@@ -4,9 +4,11 @@
 #pragma once
 
 #include "lib_base/list.h"
+#include "vm/classintf.h"
 #include "vm/instrvar.h"
 
 class tHashMap;
+class tProgram;
 class tPublicEnv;
 class tStatList;
 
@@ -17,20 +19,42 @@ class tFunction {
  public:
   virtual ~tFunction() = default;
   virtual const char* name() = 0;
+  // 65 for a built-in function, 67 for a user function, 68 for a method.
   virtual int eType() { return 65; }
   // Runs with the argument nodes and leaves the result in `result`.
   virtual void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) = 0;
+  // Calls with constant arguments may be evaluated while the program is stored.
+  virtual bool canOptimize() { return false; }
+  // Every argument is a constant (type code 25 or 121).
+  virtual bool checkParmsConst(tStatList* args);
+  // Checks the arguments against the signature; a mismatch is a run-time
+  // error (tRtException*). The base accepts every argument list.
+  virtual void checkParms(tLocalEnv* frame, tStatList* args, int line) {}
 };
+
+// Functions in declaration order; owned.
+class tFunctionList : public tAutoArray<tFunction> {};
 
 // Method names compare character by character with bit 0x20 cleared, over at
 // most `length` characters; the end of either name ends the comparison.
 int CompareMethodNames(const char* a, const char* b, int length);
 
-// A class declaration: its methods kept sorted by name and its data members
-// in declaration order.
+// A class declaration: its native methods kept sorted by name, its data
+// members in declaration order, and, for a compiled class, its parent, its
+// member records (sorted by name) and its methods in declaration order.
+//
+// Class record (no node header; inside the program record):
+//   text       class name
+//   text       parent class name (empty when none)
+//   u16        number of members, then each member record (classintf.h)
+//   u16        number of methods, then each method's node record
 class tClassInterface {
  public:
   explicit tClassInterface(const char* name);
+  // A compiled class: names upper-cased; the annotations are moved out of
+  // the given array.
+  tClassInterface(const char* name, const char* parent, unsigned char, tProgram* program, unsigned char,
+                  tStatList* staticDefs, tAutoArray<tAnnotationRT>* annotations);
   ~tClassInterface() = default;
   tClassInterface(const tClassInterface&) = delete;
   tClassInterface& operator=(const tClassInterface&) = delete;
@@ -39,11 +63,24 @@ class tClassInterface {
   void AddMethod(tFunction* method);
   void AddDataMember(const char* member);
 
+  void save(tInstrVarStream* stream);
+  // Reads a class record; the class is the caller's.
+  static tClassInterface* load(tInstrVarStream* stream, tProgramAbs* program);
+
   tString className;
   tAutoArray<tFunction> methods;
   int nameCompareLength = 255;
   tStringArray dataMembers;
+  tString parentName;
+  tClassDataList members;
+  tFunctionList methodList;
+  tProgram* program = nullptr;
+  tStatList* staticDefs = nullptr;  // not owned
+  tAutoArray<tAnnotationRT> annotations;
 };
+
+// Classes in the order added; owned.
+class tClassInterfaceList : public tAutoArray<tClassInterface> {};
 
 // An object: shared by the values that hold it and counted.
 class tClassInstance {

@@ -1,6 +1,73 @@
 #include "vm/contenttype.h"
 
 #include "vm/instrvar.h"
+#include "vm/ivstream.h"
+#include "vm/vmdiag.h"
+
+namespace {
+// Default digits of each date-time qualifier.
+constexpr int kDefaultPrecision[8] = {0, 4, 2, 2, 2, 2, 2, 3};
+
+int DefaultPrecision(int qualifier) { return qualifier >= 0 && qualifier < 8 ? kDefaultPrecision[qualifier] : 0; }
+}  // namespace
+
+void rContentTypeAbs::save(tInstrVarStream* stream) {
+  stream->WriteVEKInt(length, -1);
+  stream->WriteVEKInt(precision, -1);
+  stream->WriteVEKBoolean(nullable);
+}
+
+void rContentTypeAbs::load(tInstrVarStream* stream) {
+  init = 0;
+  length = stream->ReadVEKInt(-1, true);
+  precision = stream->ReadVEKInt(-1, true);
+  nullable = stream->ReadVEKBoolean();
+}
+
+void rContentTypeDateTime::setFromLimits(int qualifier, int digits) {
+  if (digits == -1) digits = DefaultPrecision(qualifier);
+  if (qualifier != 0 && digits == 0) vmAssert("rudexkernel", __LINE__, "Invalid From Limit");
+  fromQualifier = qualifier;
+  fromPrecision = digits;
+}
+
+void rContentTypeDateTime::setToLimits(int qualifier, int digits) {
+  if (digits == -1) digits = DefaultPrecision(qualifier);
+  if (qualifier != 0 && digits == 0) vmAssert("rudexkernel", __LINE__, "Invalid To Limit");
+  toQualifier = qualifier;
+  toPrecision = digits;
+}
+
+void rContentTypeDateTime::save(tInstrVarStream* stream) {
+  const int words[6] = {fromQualifier, fromPrecision, 0, toQualifier, toPrecision, 0};
+  for (int w : words) stream->WriteVEKInt(w, -1);
+  stream->WriteVEKBoolean(valid);
+  stream->WriteVEKBoolean(nullable);
+}
+
+void rContentTypeDateTime::load(tInstrVarStream* stream) {
+  init = 0;
+  const int fromQ = stream->ReadVEKInt(-1, true);
+  const int fromP = stream->ReadVEKInt(-1, true);
+  stream->ReadVEKInt(-1, true);
+  setFromLimits(fromQ, fromP);
+  const int toQ = stream->ReadVEKInt(-1, true);
+  const int toP = stream->ReadVEKInt(-1, true);
+  stream->ReadVEKInt(-1, true);
+  setToLimits(toQ, toP);
+  setIsValid(stream->ReadVEKBoolean());
+  nullable = stream->ReadVEKBoolean();
+}
+
+void rContentTypeInterval::save(tInstrVarStream* stream) {
+  rContentTypeDateTime::save(stream);
+  for (int part : parts) stream->WriteVEKInt(part, -1);
+}
+
+void rContentTypeInterval::load(tInstrVarStream* stream) {
+  rContentTypeDateTime::load(stream);
+  for (int& part : parts) part = stream->ReadVEKInt(-1, true);
+}
 
 rContentTypeAbs* rContentTypeSimple::clone() {
   auto* copy = new rContentTypeSimple(length, precision);
@@ -8,20 +75,29 @@ rContentTypeAbs* rContentTypeSimple::clone() {
   return copy;
 }
 
+void rContentTypeDateTime::copyLimits(rContentTypeDateTime& copy) const {
+  copy.length = length;
+  copy.precision = precision;
+  copy.init = init;
+  copy.valid = valid;
+  copy.nullable = nullable;
+  copy.fromQualifier = fromQualifier;
+  copy.fromPrecision = fromPrecision;
+  copy.toQualifier = toQualifier;
+  copy.toPrecision = toPrecision;
+}
+
 rContentTypeAbs* rContentTypeDateTime::clone() {
   auto* copy = new rContentTypeDateTime();
-  copy->length = length;
-  copy->precision = precision;
-  copy->init = init;
-  copy->valid = valid;
+  copyLimits(*copy);
   return copy;
 }
 
 rContentTypeAbs* rContentTypeInterval::clone() {
   auto* copy = new rContentTypeInterval();
-  copy->length = length;
-  copy->precision = precision;
-  copy->init = init;
+  copyLimits(*copy);
+  for (int i = 0; i < 7; ++i) copy->parts[i] = parts[i];
+  copy->negative = negative;
   return copy;
 }
 

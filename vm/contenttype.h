@@ -2,6 +2,7 @@
 #pragma once
 
 class tInstrVar;
+class tInstrVarStream;
 class tLocalEnv;
 
 // Placeholder: the 4GL runtime kernel's declared types, descriptors, factory and null values replace this file.
@@ -26,10 +27,16 @@ class rContentTypeAbs {
   virtual void setInit(unsigned char on) { init = on; }
   // 0 simple, 1 date-time, 2 interval.
   virtual int typeID() = 0;
+  // The descriptor's body in a compiled-object stream (its holder writes
+  // the content type in front of it). Simple: i32 length, i32 precision,
+  // flag nullable.
+  virtual void save(tInstrVarStream* stream);
+  virtual void load(tInstrVarStream* stream);
 
   int length = 0;
   int precision = 0;
   unsigned char init = 0;
+  unsigned char nullable = 1;
 };
 
 class rContentTypeSimple : public rContentTypeAbs {
@@ -42,19 +49,43 @@ class rContentTypeSimple : public rContentTypeAbs {
   int typeID() override { return 0; }
 };
 
+// Qualifiers: 0 none, 1 YEAR, 2 MONTH, 3 DAY, 4 HOUR, 5 MINUTE, 6 SECOND,
+// 7 FRACTION. Body: i32 from-qualifier, i32 from-precision, i32 0, i32
+// to-qualifier, i32 to-precision, i32 0, flag valid, flag nullable.
 class rContentTypeDateTime : public rContentTypeAbs {
  public:
   rContentTypeAbs* clone() override;
   int typeID() override { return 1; }
   void setIsValid(unsigned char on) { valid = on; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+  // Precision -1 takes the qualifier's default digits; a qualifier with
+  // precision 0 is refused ("Invalid From Limit", "Invalid To Limit").
+  void setFromLimits(int qualifier, int precision);
+  void setToLimits(int qualifier, int precision);
 
   unsigned char valid = 0;
+  int fromQualifier = 0;
+  int fromPrecision = 0;
+  int toQualifier = 0;
+  int toPrecision = 0;
+
+ protected:
+  // Copies the qualifiers and flags into a new descriptor.
+  void copyLimits(rContentTypeDateTime& copy) const;
 };
 
-class rContentTypeInterval : public rContentTypeAbs {
+// Body: the date-time body, then the seven parts (i32 each).
+class rContentTypeInterval : public rContentTypeDateTime {
  public:
   rContentTypeAbs* clone() override;
   int typeID() override { return 2; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+
+  // year, month, day, hour, minute, second, fraction
+  int parts[7] = {0, 0, 0, 0, 0, 0, 0};
+  unsigned char negative = 0;
 };
 
 class rContentTypeFactory {

@@ -3,11 +3,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lib_base/assertexp.h"
 #include "lib_base/datetime.h"
 #include "lib_base/decimal.h"
+#include "lib_base/platform.h"
+#include "lib_base/veklog.h"
+#include "lib_base/vektr.h"
 #include "vm/classinst.h"
 #include "vm/corefuncs.h"
+#include "vm/funcall.h"
 #include "vm/instrvar.h"
+#include "vm/instrvarcache.h"
+#include "vm/ivstream.h"
+#include "vm/program.h"
 #include "vm/variablelist.h"
 
 tLocalEnv::tLocalEnv(tPublicEnv* app_, unsigned char kind_) : app(app_), kind(kind_) {}
@@ -24,6 +32,52 @@ void tLocalEnv::freeVars() {
   for (int i = 0; i < vars->Count(); ++i) (*vars)[i]->freeVar();
 }
 
+tFunction* tLocalEnv::func(tFunction* function, int) {
+  if (!function) return nullptr;
+  for (int i = 0; i < functions.Count(); ++i) {
+    tFunction* listed = functions.Items()[i];
+    if (listed->eType() == function->eType() && _stricmp(listed->name(), function->name()) == 0) {
+      vekLog(vlWarn, "\nFunction %s duplicated.\n", function->name());
+      return nullptr;
+    }
+  }
+  functions.Add(function);
+  return function;
+}
+
+tFunction* tLocalEnv::func(const char* name, int, unsigned char, unsigned char) {
+  if (!name) return nullptr;
+  for (int i = 0; i < functions.Count(); ++i)
+    if (_stricmp(functions.Items()[i]->name(), name) == 0) return functions.Items()[i];
+  return nullptr;
+}
+
+void tLocalEnv::unregister(tFunction* function) {
+  while (vmlist::RemoveFirst(functions, function)) {
+  }
+}
+
+tConstStrList::~tConstStrList() = default;
+
+const char* tConstStrList::getConstTabRef(const tString& text) {
+  int low = 0, high = texts.Count() - 1;
+  while (low <= high) {
+    const int mid = (low + high) / 2;
+    const int order = strcmp(texts[mid]->Str(), text.Str());
+    if (order == 0) return texts[mid]->Str();
+    if (order < 0)
+      low = mid + 1;
+    else
+      high = mid - 1;
+  }
+  auto* copy = new tString(text.Str());
+  if (low >= texts.Count())
+    texts.Add(copy);
+  else
+    texts.Insert(copy, low);
+  return copy->Str();
+}
+
 tRtException::tRtException(int kind_, double code_, const char* message_)
     : kind(kind_), code(code_), message(message_) {}
 
@@ -36,6 +90,45 @@ tPublicEnv::~tPublicEnv() {
     hashMapManager->Clear(this);
     delete hashMapManager;
   }
+  delete stream;
+  delete callFunctions;
+  delete constList;
+  delete rpoManager;
+  delete valueCache;
+}
+
+tInstrVarStream& tPublicEnv::getInstrVarStream() {
+  if (!stream) stream = new tInstrVarStream(this, 256);
+  return *stream;
+}
+
+tInstrVarCache& tPublicEnv::ValueCache() {
+  if (!valueCache) valueCache = new tInstrVarCache();
+  return *valueCache;
+}
+
+tCallFunctionList& tPublicEnv::CallFunctionList() {
+  if (!callFunctions) callFunctions = new tCallFunctionList();
+  return *callFunctions;
+}
+
+tProgram* tPublicEnv::loadProgram(const char* name) {
+  if (IsDeleting()) {
+    tString message = vekTr("Cannot load program ");
+    message += name ? name : "";
+    message += vekTr("on PublicEnv destructor.");
+    DoAssert("publicenv", __LINE__, message.Str(), 0);
+  }
+  tInstrVarStream& s = getInstrVarStream();
+  if (!s.loadBtv(name, nullptr, 0, nullptr)) return nullptr;
+  s.curProgram = nullptr;
+  tStreamable* root = s.ReadNode();
+  auto* program = root->eType() == 1 ? dynamic_cast<tProgram*>(root) : nullptr;
+  if (!program) {
+    delete root;
+    DoAssert("publicenv", __LINE__, vekTr("Invalid RPO/BIN. Please update RPO and BIN files.").Str(), 0);
+  }
+  return program;
 }
 
 void tPublicEnv::RecoverableException(int kind, double code, const char* message, double, const char*,
@@ -97,6 +190,11 @@ tString convStr(tLocalEnv* frame, tInstrVar& value) {
   tString out;
   tPublicEnv::cValToChar(value, out, frame ? frame->app : nullptr);
   return out;
+}
+
+void RaiseRunError(tLocalEnv* frame, const char* message) {
+  if (frame && frame->app) frame->app->RecoverableException(3, 33, message);
+  throw new tRtException(3, 33, message);
 }
 
 tSymTab& GlobalSymTab() {

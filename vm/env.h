@@ -2,11 +2,20 @@
 // running application, its settings and its run-time errors.
 #pragma once
 
+#include "lib_base/list.h"
+#include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
 #include "lib_base/symtab.h"
 
+class tCallFunctionList;
+class tClassInterface;
+class tFunction;
 class tHashMapManager;
 class tInstrVar;
+class tInstrVarCache;
+class tInstrVarStream;
+class tManagerRpo;
+class tProgram;
 class tPublicEnv;
 class tVariableList;
 
@@ -25,11 +34,38 @@ class tLocalEnv {
   // freeVar on each variable of the frame's list.
   void freeVars();
 
+  // Registers a function in the frame (not owned). A function of the same
+  // name (case ignored) and type already registered: logs
+  // "\nFunction %s duplicated.\n" and returns null without registering.
+  tFunction* func(tFunction* function, int scope);
+  // The first function registered under the name (case ignored), or none.
+  tFunction* func(const char* name, int scope, unsigned char, unsigned char);
+  // Forgets a registered function (its owner is going away).
+  void unregister(tFunction* function);
+
   tPublicEnv* app;
   unsigned char kind;
+  // Read by the node reader: keep every node as compiled (the debug server
+  // sets it while it compares built objects), and fold no constants.
+  unsigned char keepAsCompiled = 0;
+  unsigned char noFolding = 0;
 
  private:
   tVariableList* vars = nullptr;
+  tArray<tFunction> functions;
+};
+
+// Texts kept once each in byte order; the list owns its copies.
+class tConstStrList {
+ public:
+  ~tConstStrList();
+  // The list's copy of the text, inserted in byte order when missing.
+  const char* getConstTabRef(const tString& text);
+  int Count() const { return texts.Count(); }
+  const char* operator[](int i) const { return texts[i]->Str(); }
+
+ private:
+  tAutoArray<tString> texts;
 };
 
 // Settings of one application.
@@ -77,18 +113,64 @@ class tPublicEnv {
   tHashMapManager* HashMapManager();
   tHashMapManager* HashMapManagerIfAny() const { return hashMapManager; }
 
+  // ---- Loading programs -----------------------------------------------------
+  // The environment's own object stream, bound to it.
+  tInstrVarStream& getInstrVarStream();
+  // Shared values of the loaded programs' constants and identifiers.
+  tInstrVarCache& ValueCache();
+  // Reads a stored program through the environment's stream; the result is
+  // the caller's. Refuses while the environment is being destroyed ("Cannot
+  // load program <name> on PublicEnv destructor.") and a root that is not a
+  // program ("Invalid RPO/BIN. Please update RPO and BIN files."); false
+  // (null) when the repository does not have the object.
+  tProgram* loadProgram(const char* name);
+  const char* EnvServer() const { return serverName.Str(); }
+  // The pooled constants (may be none).
+  tAutoArray<tInstrVar>* GetConstList() { return constList; }
+  // The loaded programs, the classes they registered (neither owned) and the
+  // source names of the programs with INIT and EXIT functions.
+  tArray<tProgram>& getProgramList() { return programs; }
+  tArray<tClassInterface>& ClassList() { return classes; }
+  tConstStrList& getInitProgs() { return initProgs; }
+  tConstStrList& getExitProgs() { return exitProgs; }
+  // Called functions recorded by loads while dependency collection is on.
+  tCallFunctionList& CallFunctionList();
+  tCallFunctionList* CallFunctionListIfAny() const { return callFunctions; }
+
   tSymTab symTab;
   tLocalEnv baseFrame;
   tPublicGlobals globals;
   unsigned char cursorMode = 0;  // relational comparisons ignore case
   unsigned char deleting = 0;
+  unsigned char auxiliary = 0;  // the environment of the auxiliary repository
+  tString serverName;
+  tManagerRpo* rpoManager = nullptr;  // owned; made on first repository use
+  tAutoArray<tInstrVar>* constList = nullptr;  // owned
+  // Dependency collection: while on, loads list the functions that programs
+  // call and the classes they create.
+  unsigned char collectDeps = 0;
+  tStringList depCalledFunctions;
+  tStringList depCreatedClasses;
+  // Raised while a node runs for load-time evaluation.
+  int runNesting = 0;
 
  private:
   tHashMapManager* hashMapManager = nullptr;
+  tInstrVarStream* stream = nullptr;
+  tInstrVarCache* valueCache = nullptr;
+  tCallFunctionList* callFunctions = nullptr;
+  tArray<tProgram> programs;
+  tArray<tClassInterface> classes;
+  tConstStrList initProgs;
+  tConstStrList exitProgs;
 };
 
 // The display text of any value (frame may be none).
 tString convStr(tLocalEnv* frame, tInstrVar& value);
+
+// Raises a run-time error (type mismatch) in the frame's application, or as
+// a bare tRtException* without one.
+[[noreturn]] void RaiseRunError(tLocalEnv* frame, const char* message);
 
 // The process-wide symbol table.
 tSymTab& GlobalSymTab();

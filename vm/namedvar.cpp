@@ -9,7 +9,7 @@
 #include "lib_base/vektr.h"
 #include "vm/contenttype.h"
 #include "vm/env.h"
-#include "vm/exprnodes.h"
+#include "vm/vars.h"
 #include "vm/vmdiag.h"
 
 // ---- Named variables -------------------------------------------------------

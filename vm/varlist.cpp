@@ -8,7 +8,7 @@
 #include "vm/contentread.h"
 #include "vm/flagscope.h"
 #include "vm/hashmap.h"
-#include "vm/stmtnodes.h"
+#include "vm/factory.h"
 #include "vm/vmdiag.h"
 
 

@@ -7,7 +7,8 @@
 
 #include "lib_base/datetime.h"
 #include "vm/env.h"
-#include "vm/exprnodes.h"
+#include "vm/identifier.h"
+#include "vm/objs.h"
 #include "vm/statlist.h"
 #include "vm/varlist.h"
 #include "vm_fixtures.h"

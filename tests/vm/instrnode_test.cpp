@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "vm/instrvar.h"
@@ -102,16 +104,21 @@ TEST_F(NodeDefaultsTest, SaveWritesTheNodeHeaderAndLoadTakesTheLine) {
   EXPECT_EQ(std::vector<unsigned char>(stream.Data(), stream.Data() + expected.size()), expected);
   EXPECT_EQ(stream.saveDepth, 0);
 
-  stream.Position(0);
-  stream.currentLine = 0;
-  const int codes[] = {36, 36, 400, 400};
+  // Read back, every node takes the line of the nearest header before it
+  // that carried one (codes whose record is the header alone).
+  tInstrVarStream back;
+  CodedNode e(0, 12), f(0, 12), g(52, 12), h(52, 70000);
+  for (CodedNode* n : {&e, &f, &g, &h}) n->save(&back);
+  const std::string bytes(reinterpret_cast<const char*>(back.Data()), back.DataLength());
+  back.loadBuff(bytes.data(), static_cast<int>(bytes.size()));
+  const int codes[] = {0, 0, 52, 52};
   const int lines[] = {12, 12, 12, 4464};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(stream.ReadNodeHeader(), codes[i]);
-    tInstrVar node(stream);
-    EXPECT_EQ(node.line, lines[i]);
+    std::unique_ptr<tInstrVar> node(back.ReadInstrVar());
+    EXPECT_EQ(node->eType(), codes[i]);
+    EXPECT_EQ(node->line, lines[i]);
   }
-  EXPECT_EQ(stream.ReadNodeHeader(), -1);
+  EXPECT_EQ(back.Remaining(), 0u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vm/env.h"
-#include "vm/exprnodes.h"
+#include "vm/vars.h"
 #include "vm_fixtures.h"
 
 namespace {

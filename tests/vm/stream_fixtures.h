@@ -1,0 +1,125 @@
+// Helpers of the compiled-object stream tests: expected bytes spelled out
+// item by item, an in-memory repository, and built-ins to bind calls to.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_hooks.h"
+#include "vm/classinst.h"
+#include "vm/env.h"
+#include "vm/ivstream.h"
+#include "vm/statlist.h"
+
+using Bytes = std::vector<unsigned char>;
+
+// Item builders for expected records.
+inline Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+inline Bytes Txt(const char* text) {
+  Bytes b(text, text + strlen(text));
+  b.push_back(0);
+  return b;
+}
+inline Bytes I32(int v) {
+  Bytes b(4);
+  memcpy(b.data(), &v, 4);
+  return b;
+}
+inline Bytes U16(unsigned short v) {
+  Bytes b(2);
+  memcpy(b.data(), &v, 2);
+  return b;
+}
+inline Bytes Dbl(double v) {
+  Bytes b(8);
+  memcpy(b.data(), &v, 8);
+  return b;
+}
+
+inline Bytes StreamBytes(tInstrVarStream& stream) { return Bytes(stream.Data(), stream.Data() + stream.DataLength()); }
+
+// The record of a node written on a fresh stream.
+inline Bytes Record(tInstrVar& node) {
+  tInstrVarStream stream;
+  node.save(&stream);
+  return StreamBytes(stream);
+}
+
+// Fills a stream with the bytes, cursor at 0.
+inline void Fill(tInstrVarStream& stream, const Bytes& bytes) {
+  stream.loadBuff(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+// Reads one node from the bytes (owned by the caller).
+inline std::unique_ptr<tInstrVar> ReadBack(const Bytes& bytes, tPublicEnv* env = nullptr) {
+  tInstrVarStream stream(env);
+  Fill(stream, bytes);
+  return std::unique_ptr<tInstrVar>(stream.ReadInstrVar());
+}
+
+// The text of the assertion f throws ("" when none).
+template <class F>
+std::string Refusal(F&& f) {
+  auto e = CatchAssert(std::forward<F>(f));
+  return e && e->message ? e->message : "";
+}
+
+// Repositories in memory: objects by name, shared by every manager made.
+class MemoryRepository : public tManagerRpo {
+ public:
+  static std::map<std::string, Bytes>& Objects() {
+    static std::map<std::string, Bytes> objects;
+    return objects;
+  }
+  static void Install() { glbManagerRpoFactory = [](const char*) -> tManagerRpo* { return new MemoryRepository(); }; }
+  static void Remove() {
+    glbManagerRpoFactory = nullptr;
+    Objects().clear();
+  }
+
+  bool GetApoInfo(const char* name, long double* date, eBuildType* build, eBinaryType*, int*, int* second, int* size,
+                  eRpoType* kind) override {
+    auto found = Objects().find(name);
+    if (found == Objects().end()) {
+      *build = ebtNone;
+      return false;
+    }
+    *date = 45000.5L;
+    *build = static_cast<eBuildType>(3);
+    *second = 77;
+    *size = static_cast<int>(found->second.size());
+    *kind = eRpoCustom;
+    return true;
+  }
+  bool ReadApo(const char* name, int size, void* bytes, eRpoType) override {
+    auto found = Objects().find(name);
+    if (found == Objects().end() || static_cast<size_t>(size) != found->second.size()) return false;
+    memcpy(bytes, found->second.data(), found->second.size());
+    return true;
+  }
+  eRpoType CurrentCompilingType() override { return eRpoDefault; }
+  tAppMap* getMapbyType(eRpoType) override { return nullptr; }
+};
+
+// A built-in whose calls fold: it returns its first argument's number plus 100.
+class PlusHundred : public tFunction {
+ public:
+  explicit PlusHundred(const char* name_ = "ASC", bool foldable_ = true) : fname(name_), foldable(foldable_) {}
+  const char* name() override { return fname.c_str(); }
+  bool canOptimize() override { return foldable; }
+  void execute(tPublicEnv*, tLocalEnv* frame, tStatList* args, tInstrVar* result) override {
+    ++runs;
+    if (!args || args->Count() < 1 || (*args)[0]->Type() != 'N') RaiseRunError(frame, "argument error");
+    *result = (*args)[0]->get_vekdouble() + 100;
+  }
+
+  std::string fname;
+  bool foldable;
+  int runs = 0;
+};

@@ -1,0 +1,16 @@
+// NO-ERROR: a statement whose run-time errors are swallowed.
+#pragma once
+
+#include "vm/instrvar.h"
+
+// Placeholder: the dialect-support nodes of the expression subsystem replace this class; here it carries the fields its record needs.
+class tNoErrorStmt : public tInstrVar {
+ public:
+  using tInstrVar::tInstrVar;
+  ~tNoErrorStmt() override;
+  int eType() override { return 122; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+
+  tInstrVar* statement = nullptr;  // owned, may be missing
+};

@@ -1,0 +1,441 @@
+// Construction, destruction and the few run operations of the node classes
+// the compiled-object stream builds. Their records are in saveload_*.cpp.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "lib_base/platform.h"
+#include "vm/array.h"
+#include "vm/classinst.h"
+#include "vm/codeblockref.h"
+#include "vm/contenttype.h"
+#include "vm/env.h"
+#include "vm/hashmap.h"
+#include "vm/identifier.h"
+#include "vm/ivstream.h"
+#include "vm/ifuncall.h"
+#include "vm/macroiv.h"
+#include "vm/namedvar.h"
+#include "vm/objs.h"
+#include "vm/operators.h"
+#include "vm/parmiv.h"
+#include "vm/program.h"
+#include "vm/statlist.h"
+#include "vm/variablelist.h"
+#include "vm/vars.h"
+#include "vm/vmdiag.h"
+
+namespace {
+
+constexpr char kNotBuilt[] = "this node cannot run yet";
+
+bool IsConstNode(tInstrVar* node) { return node && (node->eType() == 25 || node->eType() == 121); }
+
+}  // namespace
+
+// ---- Functions ----------------------------------------------------------------------------
+
+bool tFunction::checkParmsConst(tStatList* args) {
+  for (int i = 0; args && i < args->Count(); ++i)
+    if (!IsConstNode((*args)[i])) return false;
+  return true;
+}
+
+tParmDefDet::tParmDefDet(const char* name_, char type_, tAnnotationRT* annotation_)
+    : name(name_ ? name_ : ""), type(type_), annotation(annotation_) {
+  hash = static_cast<unsigned short>(tVariableList::hashfunc(name.Str()));
+}
+
+void* tInterFunctionAbs::operator new(size_t size) { return vmClassAlloc(size, "interfunct", 64); }
+
+void tInterFunctionAbs::operator delete(void* block) { vmClassFree(block, "interfunct", 64); }
+
+tInterFunctionAbs::~tInterFunctionAbs() { delete body; }
+
+tInstrVar* tInterFunctionAbs::Block(tPublicEnv* env) {
+  if (body || bodyLength == 0 || !env) return body;
+  auto* owner = dynamic_cast<tProgram*>(program);
+  if (!owner) return nullptr;
+  tInstrVarStream& stream = env->getInstrVarStream();
+  if (!stream.loadBtv(owner->srcName.Str(), nullptr, 0, nullptr)) return nullptr;
+  stream.Position(std::min(bodyOffset, stream.DataLength()));
+  // The writer reached the body with the line of the function's header.
+  stream.currentLine = static_cast<unsigned short>(line);
+  stream.curProgram = nullptr;
+  tInstrVar* read = stream.ReadInstrVar();
+  read->link(program, this);
+  body = read;
+  return body;
+}
+
+void* tInheritedCallDef::operator new(size_t size) { return vmClassAlloc(size, "interfunct", 170); }
+
+void tInheritedCallDef::operator delete(void* block) { vmClassFree(block, "interfunct", 170); }
+
+tInheritedCallDef::~tInheritedCallDef() {
+  delete identifier;
+  delete arguments;
+}
+
+tInterMethod::~tInterMethod() { delete inherited; }
+
+tCodeBlockInstr::~tCodeBlockInstr() { delete block; }
+
+// ---- Annotations and members -------------------------------------------------------------
+
+tAnnotationRT::tAnnotationRT(const char* name_) : name(name_ ? name_ : "") { *this = new tHashMap(nullptr); }
+
+void* tAnnotationRT::operator new(size_t size) { return vmClassAlloc(size, "classintf", 96); }
+
+void tAnnotationRT::operator delete(void* block) { vmClassFree(block, "classintf", 96); }
+
+void tAnnotation::AddPair(const char* key, tInstrVar* value) {
+  keys.Add(new tString(key ? key : ""));
+  values.Add(value);
+}
+
+tClassData::tClassData(int number_, const char* name_, const char* typeName_, char typeLetter_, char attributes_,
+                       tInstrVar* attached_, tInstrVar* initialValue_, unsigned char contentType_, int length,
+                       int precision, tAutoArray<tAnnotationRT>* annotations_)
+    : name(name_ ? name_ : ""),
+      typeName(typeName_ ? typeName_ : ""),
+      attributes(attributes_),
+      initialValue(initialValue_),
+      number(number_),
+      typeLetter(typeLetter_),
+      contentType(contentType_) {
+  name.Upper();
+  typeName.Upper();
+  hash = tVariableList::hashfunc(name.Str());
+  if (attached_ && attached_->currentLetter() == 'C') attached = attached_->get_tString();
+  descriptor = rContentTypeFactory::CreateContentFor(contentType);
+  if (descriptor && contentType != 7 && contentType != 8 && contentType != 13) {
+    descriptor->length = length;
+    descriptor->precision = precision;
+  }
+  while (annotations_ && annotations_->Count() > 0) annotations.Add(annotations_->Remove(0));
+}
+
+tClassData::~tClassData() {
+  delete initialValue;
+  delete descriptor;
+}
+
+int tClassDataList::Add(tClassData* member) {
+  int low = 0, high = Count() - 1, at = -1;
+  while (low <= high) {
+    const int mid = (low + high) / 2;
+    const int order = _stricmp(Get(mid)->name.Str(), member->name.Str());
+    if (order == 0) {
+      at = mid;
+      break;
+    }
+    if (order < 0)
+      low = mid + 1;
+    else
+      high = mid - 1;
+  }
+  if (at < 0) at = low;
+  if (at >= Count())
+    tAutoArray<tClassData>::Add(member);
+  else
+    Insert(member, at);
+  return at;
+}
+
+tClassInterface::tClassInterface(const char* name, const char* parent, unsigned char, tProgram* program_,
+                                 unsigned char, tStatList* staticDefs_, tAutoArray<tAnnotationRT>* annotations_)
+    : className(name ? name : ""), parentName(parent ? parent : ""), program(program_), staticDefs(staticDefs_) {
+  className.Upper();
+  parentName.Upper();
+  while (annotations_ && annotations_->Count() > 0) annotations.Add(annotations_->Remove(0));
+}
+
+// ---- Programs ------------------------------------------------------------------------------
+
+tStaticEnv::~tStaticEnv() {
+  delete classes;
+  delete functions;
+}
+
+tClassInterfaceList& tStaticEnv::ClassList() {
+  if (!classes) classes = new tClassInterfaceList();
+  return *classes;
+}
+
+tFunctionList& tStaticEnv::FunctionList() {
+  if (!functions) functions = new tFunctionList();
+  return *functions;
+}
+
+tStaticEnv* tProgramAbs::staticEnv() {
+  if (!statEnv) statEnv = new tStaticEnv();
+  return statEnv;
+}
+
+tProgramAbs::~tProgramAbs() {
+  if (env && statEnv) {
+    for (int i = 0; statEnv->functions && i < statEnv->functions->Count(); ++i)
+      env->baseFrame.unregister((*statEnv->functions)[i]);
+    for (int i = 0; statEnv->classes && i < statEnv->classes->Count(); ++i)
+      vmlist::RemoveFirst(env->ClassList(), (*statEnv->classes)[i]);
+  }
+  delete initCall;
+  delete exitCall;
+  delete staticDefs;
+  delete statEnv;
+}
+
+tProgram::~tProgram() {
+  // The calls are destroyed with the tree after this list: they must not
+  // look for it then.
+  for (int i = 0; i < calls.Count(); ++i)
+    if (tFunctionCall* call = calls.Items()[i]) call->callArray = nullptr;
+  calls.Destroy();
+  codeBlocks.Destroy();
+  if (env) vmlist::RemoveFirst(env->getProgramList(), static_cast<tProgram*>(this));
+}
+
+const char* tProgram::SrcName(const char* name) {
+  if (name) srcName = tString(name);
+  return srcName.Str();
+}
+
+// ---- Arrays -----------------------------------------------------------------------------------
+
+tUniArrayElement::~tUniArrayElement() {
+  delete arrayNode;
+  delete subscript;
+}
+
+tUniConstArrayElement::~tUniConstArrayElement() { delete arrayNode; }
+
+// ---- Operators ----------------------------------------------------------------------------------
+
+tSum::~tSum() {
+  delete left;
+  delete right;
+}
+
+int tSum::run(tLocalEnv* frame, tDebugger* debugger) {
+  if (!left || !right) RaiseRunError(frame, kNotBuilt);
+  left->run(frame, debugger);
+  right->run(frame, debugger);
+  char op = 0;
+  switch (typeCode) {
+    case 16:
+    case 118:
+    case 119:
+    case 120:
+    case 4004:
+      op = '+';
+      break;
+    case 17:
+    case 4008:
+      op = '-';
+      break;
+    case 18:
+    case 4006:
+      op = '*';
+      break;
+    case 19:
+    case 4007:
+      op = '/';
+      break;
+    default:
+      RaiseRunError(frame, kNotBuilt);
+  }
+  const char a = left->currentLetter(), b = right->currentLetter();
+  if (a == 'N' && b == 'N') {
+    const double x = left->get_vekdouble(), y = right->get_vekdouble();
+    if (op == '/' && y == 0) RaiseRunError(frame, "Zero divisor");
+    *this = op == '+' ? x + y : op == '-' ? x - y : op == '*' ? x * y : x / y;
+    return 0;
+  }
+  if (op == '+' && a == 'C' && b == 'C') {
+    *this = left->get_tString() + right->get_tString();
+    return 0;
+  }
+  RaiseRunError(frame, kNotBuilt);
+}
+
+int tCompare::run(tLocalEnv* frame, tDebugger* debugger) {
+  if (!left || !right) RaiseRunError(frame, kNotBuilt);
+  left->run(frame, debugger);
+  right->run(frame, debugger);
+  if (left->currentLetter() != 'N' || right->currentLetter() != 'N') RaiseRunError(frame, kNotBuilt);
+  const double x = left->get_vekdouble(), y = right->get_vekdouble();
+  bool result = false;
+  switch (kind) {
+    case 0:
+    case 1:
+      result = x == y;
+      break;
+    case 2:
+      result = x < y;
+      break;
+    case 3:
+      result = x <= y;
+      break;
+    case 4:
+      result = x > y;
+      break;
+    case 5:
+      result = x >= y;
+      break;
+    case 6:
+      result = x != y;
+      break;
+    default:
+      RaiseRunError(frame, kNotBuilt);
+  }
+  *this = static_cast<unsigned char>(result ? 1 : 0);
+  return 0;
+}
+
+tUnary::~tUnary() { delete operand; }
+
+int tUnary::run(tLocalEnv* frame, tDebugger*) { RaiseRunError(frame, kNotBuilt); }
+
+tIncr::~tIncr() { delete operand; }
+
+int tIncr::run(tLocalEnv* frame, tDebugger*) { RaiseRunError(frame, kNotBuilt); }
+
+int tOneParmInstr::run(tLocalEnv* frame, tDebugger*) { RaiseRunError(frame, kNotBuilt); }
+
+// ---- Variables ---------------------------------------------------------------------------------
+
+tVarRefIdConst::tVarRefIdConst(const char* varName_, unsigned line_) : varName(varName_) {
+  line = static_cast<int>(line_);
+  if (varName) hash = static_cast<unsigned>(tVariableList::hashfunc(varName));
+}
+
+tVarRefIdConst::~tVarRefIdConst() {
+  if (var) nvUnlink(var);
+}
+
+void tVarRefIdConst::assignVar(tNamedVar* variable) {
+  if (var == variable) return;
+  if (var) nvUnlink(var);
+  var = variable;
+  if (var) var->boundNodes.Add(this);
+}
+
+void tVarRefIdConst::nvUnlink(tNamedVar* variable) {
+  if (!variable) return;
+  vmlist::RemoveFirst(variable->boundNodes, static_cast<tInstrVar*>(this));
+  if (var == variable) var = nullptr;
+}
+
+// ---- Macros and object nodes ------------------------------------------------------------------
+
+tMacroFunctionCall::~tMacroFunctionCall() {
+  delete nameExpr;
+  delete args;
+}
+
+tFindObject::tFindObject(tInstrVar* objectNode_, tInstrVar* memberNode_)
+    : objectNode(objectNode_), memberNode(memberNode_) {}
+
+tFindObject::~tFindObject() {
+  delete objectNode;
+  delete memberNode;
+}
+
+tMethodCall::tMethodCall(unsigned line_, tInstrVar* object_, tInstrVar* methodName, tStatList* args_)
+    : tFunctionCall(line_, nullptr), object(object_) {
+  identNode = methodName;
+  args = args_;
+}
+
+tMethodCall::~tMethodCall() { delete object; }
+
+int tMethodCall::run(tLocalEnv* frame, tDebugger* debugger) {
+  if (!object) return 0;
+  object->run(frame, debugger);
+  for (int i = 0; args && i < args->Count(); ++i)
+    if (tInstrVar* arg = (*args)[i]) arg->run(frame, debugger);
+  const tString name = identNode ? tString(identNode->name()) : tString();
+  tPublicEnv* app = frame ? frame->app : nullptr;
+  if (tHashMap* json = object->get_tJsonObj()) {
+    if (jsonMethod == -2) jsonMethod = tHashMap::FindMethodCall(name.Str());
+    if (jsonMethod == -1) RaiseRunError(frame, (tString("Cannot find method JSONOBJECT:") + name).Str());
+    json->method_call(jsonMethod, args, *this, app);
+    return 0;
+  }
+  tClassInstance* instance = object->get_tClassInstance();
+  tClassInterface* intf = instance ? instance->ClassIntf() : nullptr;
+  for (int i = 0; intf && i < intf->methods.Count(); ++i) {
+    tFunction* method = intf->methods[i];
+    if (CompareMethodNames(name.Str(), method->name(), intf->nameCompareLength) == 0) {
+      method->execute(app, frame, args, this);
+      return 0;
+    }
+  }
+  RaiseRunError(frame, (tString("Cannot find method ") + name).Str());
+}
+
+tCreateDynObj::~tCreateDynObj() { delete classNameNode; }
+
+tString tCreateDynObj::ClassName() {
+  if (!classNameNode || classNameNode->currentLetter() != 'C') return tString();
+  return classNameNode->get_tString();
+}
+
+
+// ---- Calls ----------------------------------------------------------------------------------------
+
+tDirectFunctionCall::~tDirectFunctionCall() { delete args; }
+
+bool tDirectFunctionCall::canOptimize() {
+  if (!args || args->Count() < 1) return false;
+  for (int i = 0; i < args->Count(); ++i)
+    if (!IsConstNode((*args)[i])) return false;
+  return true;
+}
+
+int tDirectFunctionCall::run(tLocalEnv* frame, tDebugger* debugger) {
+  if (!function) RaiseRunError(frame, kNotBuilt);
+  for (int i = 0; args && i < args->Count(); ++i) (*args)[i]->run(frame, debugger);
+  function->checkParms(frame, args, line);
+  function->execute(frame ? frame->app : nullptr, frame, args, this);
+  return 0;
+}
+
+tFunctionCall::tFunctionCall(unsigned line_, tFunctionCallArr* list) {
+  line = static_cast<int>(line_);
+  JoinList(list);
+}
+
+tFunctionCall::~tFunctionCall() {
+  if (callArray) vmlist::RemoveFirst(*callArray, this);
+  delete identNode;
+}
+
+void tFunctionCall::JoinList(tFunctionCallArr* list) {
+  if (callArray) vmlist::RemoveFirst(*callArray, this);
+  callArray = list;
+  if (list) list->Add(this);
+}
+
+const tString& tFunctionCall::FuncName(tLocalEnv* frame, tDebugger* debugger) {
+  if (funcName.Len() == 0 && identNode) {
+    identNode->run(frame, debugger);
+    if (identNode->currentLetter() != 'C') RaiseRunError(frame, "invalid function name");
+    funcName = identNode->get_tString();
+  }
+  return funcName;
+}
+
+void tFunctionCall::SetFuncName(const char* name) { funcName = tString(name ? name : ""); }
+
+tInterFunctionCall* tInterFunctionCall::TakeOver(tFunctionCall* call) {
+  auto* copy = new tInterFunctionCall(static_cast<unsigned>(call->line), nullptr);
+  copy->function = call->function;
+  copy->args = call->args;
+  copy->identNode = call->identNode;
+  copy->funcName = call->funcName;
+  call->args = nullptr;
+  call->identNode = nullptr;
+  return copy;
+}

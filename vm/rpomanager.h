@@ -1,0 +1,52 @@
+// What the compiled-object stream asks of the object repository: the
+// repository set of an environment and its program maps. The repository
+// lives above the machine and derives its real classes from these; the
+// stream and the environments see only this surface.
+#pragma once
+
+// Placeholder: the object repository's tManagerRpo and tAppMap derive from these interfaces and register their factory.
+
+// Repository kinds. 0 searches every repository in the manager's order.
+enum eRpoType : int { eRpoNone = 0, eRpoDefault = 1, eRpoYelk = 2, eRpoCustom = 3, eRpoAux = 4 };
+// A stored object's build type; -1 when there is none.
+enum eBuildType : int { ebtNone = -1 };
+enum eBinaryType : int { ebinNone = 0 };
+
+// One repository's map of stored objects. Implementations lock themselves.
+class tAppMap {
+ public:
+  virtual ~tAppMap() = default;
+  // The entry of an object: its date, build type, binary type and three
+  // numbers (the third is the object's size in bytes). False when missing
+  // (build type -1).
+  virtual bool GetApoInfo(const char* name, long double* date, eBuildType* build, eBinaryType* binary, int* first,
+                          int* second, int* size) = 0;
+  // Copies `size` bytes of the object into `bytes`; false on failure.
+  virtual bool ReadApo(const char* name, int size, void* bytes) = 0;
+  virtual bool DeleteApo(const char* name) = 0;
+
+  eRpoType kind = eRpoNone;
+};
+
+// The repository set of one environment.
+class tManagerRpo {
+ public:
+  virtual ~tManagerRpo() = default;
+  // As the map's, searching from `*kind` (0: every repository in order, 4:
+  // the auxiliary one) and leaving in it the kind where the object was found.
+  virtual bool GetApoInfo(const char* name, long double* date, eBuildType* build, eBinaryType* binary, int* first,
+                          int* second, int* size, eRpoType* kind) = 0;
+  virtual bool ReadApo(const char* name, int size, void* bytes, eRpoType kind) = 0;
+  // The kind targeted by the build in progress and its map (may be none).
+  virtual eRpoType CurrentCompilingType() = 0;
+  virtual tAppMap* getMapbyType(eRpoType kind) = 0;
+
+  // The kind the last object loaded came from.
+  eRpoType lastLoadedKind = eRpoNone;
+};
+
+// Makes the repository set of an environment for a server name; set by the
+// repository when it starts. While it is null no environment gets a manager,
+// and every repository load fails.
+using tManagerRpoFactory = tManagerRpo* (*)(const char* serverName);
+extern tManagerRpoFactory glbManagerRpoFactory;

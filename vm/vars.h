@@ -1,0 +1,146 @@
+// Variable creation and reference nodes.
+#pragma once
+
+#include "vm/instrvar.h"
+
+class rContentTypeAbs;
+class tInterFunctionAbs;
+
+// Placeholder: the variable nodes of the expression subsystem replace these classes; here they carry the fields their records need.
+
+// The base of creation and reference nodes: the declared type letter.
+class tCreateVarAbs : public tInstrVar {
+ public:
+  using tInstrVar::tInstrVar;
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+  char originalType() override { return typeLetter; }
+
+  char typeLetter = 'U';
+  tInterFunctionAbs* linkedFunction = nullptr;
+};
+
+// A variable named by another node's value (owned).
+class tCreateVar : public tCreateVarAbs {
+ public:
+  using tCreateVarAbs::tCreateVarAbs;
+  ~tCreateVar() override;
+  int eType() override { return 28; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+
+  tInstrVar* nameNode = nullptr;
+};
+
+class tVarRef : public tCreateVar {
+ public:
+  using tCreateVar::tCreateVar;
+  int eType() override { return 30; }
+};
+
+// A variable created under a name fixed at compile time (interned), with its
+// bucket hash and, once read from a stream, its name key.
+class tCreateVarIdConst : public tCreateVarAbs {
+ public:
+  using tCreateVarAbs::tCreateVarAbs;
+  ~tCreateVarIdConst() override;
+  int eType() override { return 29; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+  const char* name() override { return varName ? varName : ""; }
+  name_as_number* getNameAsNumber() override { return keyPtr; }
+
+  name_as_number key{};
+  name_as_number* keyPtr = nullptr;
+  const char* varName = nullptr;
+  unsigned hash = 0;
+  unsigned char contentType = 0;
+  rContentTypeAbs* descriptor = nullptr;  // owned
+};
+
+// The same with its 4GL content type stored.
+class tCreateTypedVarIdConst : public tCreateVarIdConst {
+ public:
+  using tCreateVarIdConst::tCreateVarIdConst;
+  int eType() override { return 500; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+};
+
+// A variable reference by constant name; bound to its variable at run time.
+class tVarRefIdConst : public tCreateVarAbs {
+ public:
+  tVarRefIdConst() = default;
+  explicit tVarRefIdConst(const char* varName, unsigned line = 0);
+  ~tVarRefIdConst() override;
+
+  int eType() override { return 31; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+  const char* name() override { return varName ? varName : ""; }
+  name_as_number* getNameAsNumber() override { return keyPtr; }
+  // Binds the node to the variable and records it there.
+  void assignVar(tNamedVar* var);
+  // Unbinds the node and removes it from the variable's bound nodes.
+  void nvUnlink(tNamedVar* var) override;
+
+  name_as_number key{};
+  name_as_number* keyPtr = nullptr;
+  const char* varName = nullptr;
+  unsigned hash = 0;
+  tNamedVar* var = nullptr;
+};
+
+class tLocalVarRefIdConst : public tVarRefIdConst {
+ public:
+  using tVarRefIdConst::tVarRefIdConst;
+  int eType() override { return 96; }
+};
+
+// A reference into one of the web request's lists (kind 0 HTTPGET,
+// 1 HTTPPOST, 2 HTTPCOOKIES, 3 HTTPHEADIN, 4 HTTPHEADOUT, 5 HTTPSESSION).
+class tHttpVarRefIdConst : public tVarRefIdConst {
+ public:
+  using tVarRefIdConst::tVarRefIdConst;
+  int eType() override { return 95; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+
+  int kind = 0;
+};
+
+// A reference fused with the value assigned to it (owned).
+class tAssignVarRefIdConst : public tVarRefIdConst {
+ public:
+  using tVarRefIdConst::tVarRefIdConst;
+  ~tAssignVarRefIdConst() override;
+  int eType() override { return 94; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+
+  tInstrVar* value = nullptr;
+};
+
+// M->: the qualified reference (owned, may be missing).
+class tMemVar : public tInstrVar {
+ public:
+  using tInstrVar::tInstrVar;
+  ~tMemVar() override;
+  int eType() override { return 32; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+
+  tInstrVar* inner = nullptr;
+};
+
+// @: the reference passed by reference (owned).
+class tReference : public tInstrVar {
+ public:
+  using tInstrVar::tInstrVar;
+  ~tReference() override;
+  int eType() override { return 61; }
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+
+  tInstrVar* inner = nullptr;
+};
