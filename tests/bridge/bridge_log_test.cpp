@@ -78,7 +78,7 @@ TEST(BridgeLog, PlantedLinkIsNotFollowedAndTheBridgeStillWorks) {
   EXPECT_TRUE(child.ReadFrame());
   child.CloseStdin();
   EXPECT_EQ(child.WaitExit(), 0);
-  EXPECT_EQ(readFile(victim), "precious\n");
+  EXPECT_EQ(ReadFile(victim), "precious\n");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/bridge/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/child_process.h"
 
 namespace testsupport {
@@ -19,13 +19,6 @@ inline ChildProcess::Options bridgeOptions(const TempDir& logFolder, std::vector
   return options;
 }
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline std::string logOf(const TempDir& folder) { return readFile(folder.path() + "/NorelDebugBridgeC_0.log"); }
+inline std::string logOf(const TempDir& folder) { return ReadFile(folder.path() + "/NorelDebugBridgeC_0.log"); }
 
 }  // namespace testsupport

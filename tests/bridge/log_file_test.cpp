@@ -9,17 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/bridge/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quorin {
 namespace {
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // 2030-06-15 at the given local hour.
 std::time_t at(int day, int hour, int minute = 0) {
@@ -43,8 +36,8 @@ TEST(LogFile, AppendsOwnerOnlyAndRotatesBySize) {
   log.write("first", at(15, 9));         // 4 + 6 bytes
   log.write("second line", at(15, 9));   // would reach 20: a new file
   log.write("x", at(15, 9));
-  EXPECT_EQ(contents(log.fileName(0)), "old\nfirst\n");
-  EXPECT_EQ(contents(log.fileName(1)), "second line\nx\n");
+  EXPECT_EQ(testsupport::ReadFile(log.fileName(0)), "old\nfirst\n");
+  EXPECT_EQ(testsupport::ReadFile(log.fileName(1)), "second line\nx\n");
   for (unsigned n : {0u, 1u}) {
     struct stat st{};
     ASSERT_EQ(stat(log.fileName(n).c_str(), &st), 0);
@@ -60,9 +53,9 @@ TEST(LogFile, RotatesAtNoonEveryDay) {
   log.write("c", at(15, 18));
   log.write("d", at(16, 11));
   log.write("e", at(16, 12, 1));
-  EXPECT_EQ(contents(log.fileName(0)), "a\n");
-  EXPECT_EQ(contents(log.fileName(1)), "b\nc\nd\n");
-  EXPECT_EQ(contents(log.fileName(2)), "e\n");
+  EXPECT_EQ(testsupport::ReadFile(log.fileName(0)), "a\n");
+  EXPECT_EQ(testsupport::ReadFile(log.fileName(1)), "b\nc\nd\n");
+  EXPECT_EQ(testsupport::ReadFile(log.fileName(2)), "e\n");
 }
 
 TEST(LogFile, NeverFollowsAPlantedLink) {
@@ -72,7 +65,7 @@ TEST(LogFile, NeverFollowsAPlantedLink) {
   std::filesystem::create_symlink(target, dir.path() + "/NorelDebugBridgeC_0.log");
   LogFile log(dir.path(), 1 << 20);
   log.write("attack", at(15, 9));
-  EXPECT_EQ(contents(target), "precious\n");
+  EXPECT_EQ(testsupport::ReadFile(target), "precious\n");
   struct stat st{};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0777, 0600u);  // the target was not made owner-only either
@@ -85,7 +78,7 @@ TEST(LogFile, RefusesAFileWithMoreThanOneLink) {
   ASSERT_EQ(link(target.c_str(), (dir.path() + "/NorelDebugBridgeC_0.log").c_str()), 0);
   LogFile log(dir.path(), 1 << 20);
   log.write("attack", at(15, 9));
-  EXPECT_EQ(contents(target), "keep\n");
+  EXPECT_EQ(testsupport::ReadFile(target), "keep\n");
 }
 
 TEST(LogFile, MissingFolderIsHarmless) {

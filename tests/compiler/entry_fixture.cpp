@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "tests/support/files.h"
 
 void EntryFixture::SetUp() {
   PreFixture::SetUp();
@@ -34,10 +35,7 @@ std::vector<std::string> EntryFixture::Listing(const std::string& folder) const 
 }
 
 std::string EntryFixture::Read(const std::string& name) const {
-  std::ifstream in(Path(name), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return testsupport::ReadFile(Path(name));
 }
 
 bool EntryFixture::Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }

@@ -10,17 +10,13 @@
 #include <sstream>
 
 #include "pre_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadFile;
 
 // Golden fixtures: tests/compiler/fixtures/<case>/ holds main.prw and the
 // files it includes, optionally args.txt (one engine argument a line) and the

@@ -12,17 +12,11 @@
 #include <sstream>
 
 #include "entry_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadPath(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void ReplaceAll(std::string& text, const std::string& find, const std::string& with) {
   for (size_t at = text.find(find); at != std::string::npos; at = text.find(find, at + with.size()))
@@ -47,7 +41,7 @@ TEST_P(EntryGoldenTest, TranslationIsByteExact) {
   const fs::path fixtures = fs::path(NOREL_COMPILER_FIXTURES) / "entry";
   for (const auto& entry : fs::directory_iterator(fixtures)) {
     const std::string name = entry.path().filename().string();
-    if (name.find(".exp") == std::string::npos) Write(name, ReadPath(entry.path()));
+    if (name.find(".exp") == std::string::npos) Write(name, testsupport::ReadFile(entry.path()));
   }
   const std::vector<std::string> before = Listing();
   const GoldenCase& c = GetParam();
@@ -65,8 +59,8 @@ TEST_P(EntryGoldenTest, TranslationIsByteExact) {
     if (!error.empty()) std::ofstream(experr, std::ios::binary) << error;
     return;
   }
-  EXPECT_EQ(text, ReadPath(expected));
-  EXPECT_EQ(error, fs::exists(experr) ? ReadPath(experr) : std::string());
+  EXPECT_EQ(text, testsupport::ReadFile(expected));
+  EXPECT_EQ(error, fs::exists(experr) ? testsupport::ReadFile(experr) : std::string());
   EXPECT_EQ(code, error.empty() ? qbpre::kPreOk : qbpre::kPreFailed);
   EXPECT_EQ(Listing(), before);  // nothing is written beside the sources
 }

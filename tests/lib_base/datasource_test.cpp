@@ -10,8 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "test_hooks.h"
+
+using testsupport::TempDir;
+using testsupport::ReadFile;
 
 namespace {
 

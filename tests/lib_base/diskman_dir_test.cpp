@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "lib_base/diskman.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "test_hooks.h"
+
+using testsupport::TempDir;
+using testsupport::ReadFile;
+using testsupport::Exists;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

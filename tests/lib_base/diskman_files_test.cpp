@@ -16,8 +16,12 @@
 #include "lib_base/diskman.h"
 #include "lock_holder.h"
 #include "self_child.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "test_hooks.h"
+
+using testsupport::TempDir;
+using testsupport::ReadFile;
+using testsupport::Exists;
 
 using ::testing::HasSubstr;
 

@@ -15,8 +15,12 @@
 #include <string>
 
 #include "lib_base/stringlist.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "test_hooks.h"
+
+using testsupport::TempDir;
+using testsupport::ReadFile;
+using testsupport::Exists;
 
 using ::testing::HasSubstr;
 

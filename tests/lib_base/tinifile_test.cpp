@@ -19,8 +19,11 @@
 #include "lib_base/servername.h"
 #include "lock_holder.h"
 #include "self_child.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "test_hooks.h"
+
+using testsupport::TempDir;
+using testsupport::ReadFile;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

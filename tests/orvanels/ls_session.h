@@ -15,25 +15,22 @@
 #include <thread>
 #include <vector>
 
-#include "temp_tree.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/child_process.h"
+
+using testsupport::TempDir;
 
 // Generous: the sanitizer build starts and answers slowly.
 constexpr std::chrono::milliseconds kReplyLimit{30000};
 
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testsupport::ReadFile;
 
 class LsSession {
  public:
   // "norels language-server --log-file <log> <extra>"; `logFile` false leaves the log option out.
   explicit LsSession(std::vector<std::string> extra = {}, std::map<std::string, std::string> env = {},
                      bool logFile = true)
-      : logPath_(tree_.Path("ls.log")) {
+      : logPath_((tree_ / "ls.log")) {
     std::vector<std::string> args{"language-server"};
     if (logFile) args.insert(args.end(), {"--log-file", logPath_});
     args.insert(args.end(), extra.begin(), extra.end());
@@ -42,8 +39,8 @@ class LsSession {
   }
 
   testsupport::ChildProcess& process() { return *process_; }
-  const TempTree& tree() const { return tree_; }
-  std::string Log() const { return ReadWholeFile(logPath_); }
+  const TempDir& tree() const { return tree_; }
+  std::string Log() const { return ReadFile(logPath_); }
 
   void Send(const std::string& body) { ASSERT_TRUE(process_->WriteFrame(body)); }
   // The next framed message; empty (and a failure) when none comes in time.
@@ -97,7 +94,7 @@ class LsSession {
   }
 
  private:
-  TempTree tree_;
+  TempDir tree_;
   std::string logPath_;
   std::unique_ptr<testsupport::ChildProcess> process_;
 };

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "temp_tree.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/child_process.h"
 
 using namespace testsupport;
@@ -62,7 +62,7 @@ TEST(NorelsCli, HelpEndsWith254AndNothingOnStderr) {
 }
 
 TEST(NorelsCli, ErrorsPrintHelpOnStdoutAndTheErrorOnStderr) {
-  TempTree tree;
+  TempDir tree;
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -74,7 +74,7 @@ TEST(NorelsCli, ErrorsPrintHelpOnStdoutAndTheErrorOnStderr) {
       {{"cli", "--linter", "x"}, "Unknown option 'linter'.\n"},
       {{"--verbose"}, "Missing value after '--verbose'.\n"},
       {{"cli"}, "Scriptfile required.\n"},
-      {{"cli", tree.Path("missing.txt")}, "Scriptfile not found. File " + tree.Path("missing.txt") + ".\n"},
+      {{"cli", (tree / "missing.txt")}, "Scriptfile not found. File " + (tree / "missing.txt") + ".\n"},
       {{"qbpre", "-I", "/inc"}, "No source list.\n"},
       {{"dezmo-cli"}, "No arguments.\n"},
   };
@@ -89,10 +89,10 @@ TEST(NorelsCli, ErrorsPrintHelpOnStdoutAndTheErrorOnStderr) {
 }
 
 TEST(NorelsCli, CommandLineModesEndWithTheClientsResult) {
-  TempTree tree;
-  std::string empty = tree.File("empty.txt", "\n\n");
-  std::string script = tree.File("script.txt", "compile a.gdw\n");
-  std::string folder = tree.Folder("folder");
+  TempDir tree;
+  std::string empty = tree.Write("empty.txt", "\n\n");
+  std::string script = tree.Write("script.txt", "compile a.gdw\n");
+  std::string folder = tree.MakeDir("folder");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -115,8 +115,8 @@ TEST(NorelsCli, CommandLineModesEndWithTheClientsResult) {
 }
 
 TEST(NorelsCli, DeprecatedLogFileVariableIsAnnouncedBeforeAnythingElse) {
-  TempTree tree;
-  Outcome run = Norels({"--version"}, {{"ORVANE_LS_LOG_FILE", tree.Path("ls.log")}}, {});
+  TempDir tree;
+  Outcome run = Norels({"--version"}, {{"ORVANE_LS_LOG_FILE", (tree / "ls.log")}}, {});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "[DEPRECATED] Use --log-file option.\nDEZMO-LS 1.2.30\n");
 }

@@ -77,7 +77,7 @@ const char kBadRoot[] = "Invalid rootUri. Please fix your workspace configuratio
 
 TEST(NorelsServer, InitializeAnnouncesItselfAndAnswersWithTheFixedCapabilities) {
   LsSession session;
-  session.Send(InitializeRequest("1", session.tree().root(),
+  session.Send(InitializeRequest("1", session.tree().path(),
                                  R"({"index":{"threads":1},"completion":{"enableSnippets":false},"unknownKey":3})",
                                  R"("processId":12,"trace":"verbose","capabilities":{"textDocument":{)"
                                  R"("synchronization":{"didSave":true},"codeLens":{"dynamicRegistration":true}}})"));
@@ -88,14 +88,14 @@ TEST(NorelsServer, InitializeAnnouncesItselfAndAnswersWithTheFixedCapabilities) 
   EXPECT_TRUE(Contains(log, "Start Running initialize\n"));
   EXPECT_TRUE(Contains(log, "Init parameters: {\"compilationDatabaseCommand\":\"\","));
   EXPECT_TRUE(Contains(log, "\"completion\":{\"enableSnippets\":false,"));
-  EXPECT_TRUE(Contains(log, "[querydb] Initialize in directory " + session.tree().root() + " with uri file://" +
-                                session.tree().root() + "\n"));
+  EXPECT_TRUE(Contains(log, "[querydb] Initialize in directory " + session.tree().path() + " with uri file://" +
+                                session.tree().path() + "\n"));
   EXPECT_TRUE(Contains(log, "Starting 1 indexers\n"));
   EXPECT_TRUE(Contains(log, "End Running initialize\n"));
 
   // Whatever the client announces, only the id differs.
   LsSession other;
-  other.Send(InitializeRequest("\"abc\"", other.tree().root()));
+  other.Send(InitializeRequest("\"abc\"", other.tree().path()));
   EXPECT_EQ(other.Next(), kInitializing);
   EXPECT_EQ(other.Next(), Reply("\"abc\"", kCapabilities));
   EXPECT_TRUE(Contains(other.Log(), "Init parameters: null\n"));
@@ -110,7 +110,7 @@ TEST(NorelsServer, InitializeRejectsAMissingOrUnusableRoot) {
       {R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", ServerError("1", 3081, kNoRoot)},
       {R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{"rootUri":null,"rootPath":"/tmp"}})",
        ServerError("2", 3081, kNoRoot)},
-      {InitializeRequest("3", session.tree().Path("missing")), ServerError("3", 3081, kBadRoot)},
+      {InitializeRequest("3", (session.tree() / "missing")), ServerError("3", 3081, kBadRoot)},
   };
   for (const Case& c : cases) {
     session.Send(c.request);
@@ -127,7 +127,7 @@ TEST(NorelsServer, InitializeRejectsAMissingOrUnusableRoot) {
   EXPECT_TRUE(Indexers(session.SettledThreadNames(0)).empty());
 
   // Nothing was changed: a good request afterwards succeeds.
-  session.Send(InitializeRequest("5", session.tree().root(), R"({"index":{"threads":1}})"));
+  session.Send(InitializeRequest("5", session.tree().path(), R"({"index":{"threads":1}})"));
   EXPECT_EQ(session.Next(), kInitializing);
   EXPECT_EQ(session.Next(), Reply("5", kCapabilities));
 }
@@ -146,7 +146,7 @@ TEST(NorelsServer, ThreadsCarryTheirNamesAndTheIndexerCountFollowsTheOptions) {
   };
   for (const Case& c : cases) {
     LsSession session;
-    session.Send(InitializeRequest("1", session.tree().root(), c.options));
+    session.Send(InitializeRequest("1", session.tree().path(), c.options));
     EXPECT_EQ(session.Next(), kInitializing);
     EXPECT_EQ(session.Next(), Reply("1", kCapabilities));
     session.Sync();
@@ -164,12 +164,12 @@ TEST(NorelsServer, ThreadsCarryTheirNamesAndTheIndexerCountFollowsTheOptions) {
 
 TEST(NorelsServer, ASecondInitializeChangesNeitherTheConfigurationNorTheIndexers) {
   LsSession session;
-  session.Send(InitializeRequest("1", session.tree().root(), R"({"index":{"threads":2}})"));
+  session.Send(InitializeRequest("1", session.tree().path(), R"({"index":{"threads":2}})"));
   EXPECT_EQ(session.Next(), kInitializing);
   EXPECT_EQ(session.Next(), Reply("1", kCapabilities));
 
   // Would turn on the busy notifications and start three more indexers.
-  session.Send(InitializeRequest("2", session.tree().root(), R"({"index":{"threads":3},"emitQueryDbBlocked":true})"));
+  session.Send(InitializeRequest("2", session.tree().path(), R"({"index":{"threads":3},"emitQueryDbBlocked":true})"));
   EXPECT_EQ(session.Next(), kInitializing);
   EXPECT_EQ(session.Next(), Reply("2", kCapabilities));
   session.Sync();  // no "$orvaneserver/queryDbStatus" in between
@@ -181,7 +181,7 @@ TEST(NorelsServer, BusyStateIsSentWhenAskedForAndNeverTwiceTheSame) {
   LsSession session;
   const std::string busy = R"({"jsonrpc":"2.0","method":"$orvaneserver/queryDbStatus","params":{"isActive":true}})";
   const std::string idle = R"({"jsonrpc":"2.0","method":"$orvaneserver/queryDbStatus","params":{"isActive":false}})";
-  session.Send(InitializeRequest("1", session.tree().root(), R"({"emitQueryDbBlocked":true,"index":{"threads":1}})"));
+  session.Send(InitializeRequest("1", session.tree().path(), R"({"emitQueryDbBlocked":true,"index":{"threads":1}})"));
   EXPECT_EQ(session.Next(), kInitializing);
   EXPECT_EQ(session.Next(), Reply("1", kCapabilities));
   EXPECT_EQ(session.Next(), busy);
@@ -364,24 +364,24 @@ TEST(NorelsServer, CommandLinePresetsTheSettings) {
 }
 
 TEST(NorelsServer, LogFiles) {
-  TempTree tree;
-  std::string truncated = tree.File("truncated.log", "old line\n");
-  std::string appended = tree.File("appended.log", "old line\n");
+  TempDir tree;
+  std::string truncated = tree.Write("truncated.log", "old line\n");
+  std::string appended = tree.Write("appended.log", "old line\n");
   {
     LsSession session({"--log-file", truncated, "--log-file-append", appended}, {}, false);
     session.Sync(1);
     session.Sync(2);
   }
   for (const std::string& path : {truncated, appended}) {
-    std::string log = ReadWholeFile(path);
+    std::string log = ReadFile(path);
     EXPECT_EQ(Contains(log, "old line"), path == appended);
     EXPECT_TRUE(ContainsInOrder(log, {"Start Running shutdown\n", "End Running shutdown\n"})) << log;
     EXPECT_TRUE(Contains(log, "[e2e] Running shutdown took ")) << log;
   }
 
   // The deprecated variable acts as the last "--log-file" and turns on the protocol trace.
-  std::string fromVariable = tree.File("variable.log", "old line\n");
-  std::string fromOption = tree.Path("option.log");
+  std::string fromVariable = tree.Write("variable.log", "old line\n");
+  std::string fromOption = (tree / "option.log");
   {
     LsSession session({"--log-file", fromOption}, {{"ORVANE_LS_LOG_FILE", fromVariable}}, false);
     session.Send(R"({"jsonrpc":"2.0","id":1,"method":"shutdown"})");
@@ -391,11 +391,11 @@ TEST(NorelsServer, LogFiles) {
     EXPECT_EQ(session.Next(), Reply("1", "null"));
     session.Sync(2);
   }
-  std::string log = ReadWholeFile(fromVariable);
+  std::string log = ReadFile(fromVariable);
   EXPECT_FALSE(Contains(log, "old line"));
   EXPECT_TRUE(Contains(log, "ReadJsonRpcContentFrom: [{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"shutdown\"}]"));
   EXPECT_TRUE(Contains(log, "* ls --> front: <Content-Length: 38\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":null}>"));
-  EXPECT_EQ(ReadWholeFile(fromOption), "");
+  EXPECT_EQ(ReadFile(fromOption), "");
 }
 
 TEST(NorelsServer, StandardErrorGetsErrorsUnlessVerbose) {
@@ -412,8 +412,8 @@ TEST(NorelsServer, StandardErrorGetsErrorsUnlessVerbose) {
   {
     // A log file that cannot be opened (its folder is a file) is reported;
     // the server serves anyway.
-    TempTree tree;
-    std::string path = tree.File("plain") + "/ls.log";
+    TempDir tree;
+    std::string path = tree.Write("plain") + "/ls.log";
     LsSession session({"--log-file", path}, {}, false);
     session.Sync();
     EXPECT_EQ(session.process().Stderr().rfind("Cannot open the log file " + path + ": ", 0), 0u);
@@ -421,14 +421,14 @@ TEST(NorelsServer, StandardErrorGetsErrorsUnlessVerbose) {
 }
 
 TEST(NorelsServer, RecordWritesBothDirections) {
-  TempTree tree;
-  std::string base = tree.Path("session");
+  TempDir tree;
+  std::string base = (tree / "session");
   {
     LsSession session({"--record", base});
     session.Sync(4);
   }
   std::string request = R"({"jsonrpc":"2.0","id":4,"method":"shutdown"})";
-  EXPECT_EQ(ReadWholeFile(base + "_in.log"), "Content-Length: " + std::to_string(request.size()) + "\n" + request + "\n");
-  EXPECT_EQ(ReadWholeFile(base + "_out.log"),
+  EXPECT_EQ(ReadFile(base + "_in.log"), "Content-Length: " + std::to_string(request.size()) + "\n" + request + "\n");
+  EXPECT_EQ(ReadFile(base + "_out.log"),
             "Content-Length: 38\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":4,\"result\":null}\n\n");
 }

@@ -6,7 +6,10 @@
 #include <sstream>
 
 #include "orvanels/queue_manager.h"
-#include "temp_tree.h"
+#include "tests/support/temp_dir.h"
+
+using testsupport::TempDir;
+using testsupport::ReadFile;
 
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
@@ -28,13 +31,6 @@ std::vector<std::string> Notifications() {
     EXPECT_STREQ(request->method, "");
   }
   return seen;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -96,14 +92,14 @@ TEST(NotificationManager, CommandLineModeWritesPrefixedLinesToTheConsoleWhenAske
 }
 
 TEST(NotificationManager, CommandLineModeAppendsEveryKindToTheLogFile) {
-  TempTree tree;
-  std::string path = tree.File("messages.log", "old content\n");
+  TempDir tree;
+  std::string path = tree.Write("messages.log", "old content\n");
   NotificationManager::Init();
   NotificationManager* manager = NotificationManager::instance_;
   manager->setCliMode(true);
   manager->setLogOutput(path);
   EXPECT_TRUE(manager->isLogOpen());
-  manager->setLogOutput(tree.Path("other.log"));  // one log file per run
+  manager->setLogOutput((tree / "other.log"));  // one log file per run
 
   logErrorMessage("e");
   logWarningMessage("w");
@@ -112,9 +108,9 @@ TEST(NotificationManager, CommandLineModeAppendsEveryKindToTheLogFile) {
   manager->writeLog("raw");
   NotificationManager::Init();  // closes the file
   EXPECT_EQ(ReadFile(path), "[ERROR] e\n[WARN] w\n[INFO] i\n[LOG] l\nraw");
-  EXPECT_FALSE(std::filesystem::exists(tree.Path("other.log")));
+  EXPECT_FALSE(std::filesystem::exists((tree / "other.log")));
 
-  NotificationManager::instance_->setLogOutput(tree.Path("missing/dir/x.log"));
+  NotificationManager::instance_->setLogOutput((tree / "missing/dir/x.log"));
   EXPECT_FALSE(NotificationManager::instance_->isLogOpen());
   NotificationManager::instance_->writeLog("nothing");
 }

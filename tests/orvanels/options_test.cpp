@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 
-#include "temp_tree.h"
+#include "tests/support/temp_dir.h"
+#include "orvanels/platform.h"
+
+using testsupport::TempDir;
 
 namespace {
 
@@ -115,8 +118,8 @@ TEST(LSOptions, LanguageServerValues) {
 TEST(LSOptions, OptionsOfAnotherModeReadAsAbsent) {
   EnsureApplication();
   LSOptions options;
-  TempTree tree;
-  std::string script = tree.File("run.txt");
+  TempDir tree;
+  std::string script = tree.Write("run.txt");
   ASSERT_EQ(options.parseCommandLine(Args({"cli", script.c_str(), "--wait-for-attach", "1500"})), LSOptions::Parsed);
   EXPECT_EQ(options.scriptFile().toStdString(), script);
   EXPECT_EQ(options.waitForAttach(), 1500);

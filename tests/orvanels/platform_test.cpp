@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "orvanels/log.h"
 #include "orvanels/utils.h"
-#include "temp_tree.h"
+#include "tests/support/temp_dir.h"
+
+using testsupport::TempDir;
 
 namespace {
 
@@ -28,8 +31,8 @@ auto InDirectory(const std::string& dir, Fn fn) {
 }  // namespace
 
 TEST(NormalizePath, FoldsComponentsWithoutCheckingExistence) {
-  TempTree tree;
-  std::string cwd = std::filesystem::canonical(tree.root());
+  TempDir tree;
+  std::string cwd = std::filesystem::canonical(tree.path());
   struct Case {
     const char* path;
     std::string normalized;
@@ -38,7 +41,7 @@ TEST(NormalizePath, FoldsComponentsWithoutCheckingExistence) {
       {"a", cwd + "/a"},        {"./a/../b", cwd + "/b"}, {"/a/b/../../..", "/"}, {"/A/B", "/A/B"},
   };
   for (const Case& c : cases) {
-    auto result = InDirectory(tree.root(), [&] { return NormalizePath(c.path, false, true); });
+    auto result = InDirectory(tree.path(), [&] { return NormalizePath(c.path, false, true); });
     ASSERT_TRUE(result) << c.path;
     EXPECT_EQ(result->path, c.normalized) << c.path;
   }
@@ -53,11 +56,11 @@ TEST(NormalizePath, EmptyPathsFail) {
 }
 
 TEST(NormalizePath, ChecksExistenceAgainstARealTree) {
-  TempTree tree;
-  std::string file = tree.File("dir/file.gdw", "x");
-  tree.Folder("dir/sub");
-  std::filesystem::create_symlink(tree.Path("dir/sub"), tree.Path("link"));
-  std::string root = tree.root();
+  TempDir tree;
+  std::string file = tree.Write("dir/file.gdw", "x");
+  tree.MakeDir("dir/sub");
+  std::filesystem::create_symlink((tree / "dir/sub"), (tree / "link"));
+  std::string root = tree.path();
 
   EXPECT_EQ(NormalizePath(root + "/dir/./sub/../file.gdw", true)->path, file);
   EXPECT_EQ(NormalizePath(root + "/link/", true)->path, root + "/link");  // links are kept
@@ -74,18 +77,22 @@ TEST(NormalizePath, ChecksExistenceAgainstARealTree) {
 }
 
 TEST(Platform, SymbolicLinksAndTemporaryFolders) {
-  TempTree tree;
-  EXPECT_TRUE(StartsWith(tree.root(), "/tmp/dodavi-"));
-  EXPECT_EQ(tree.root().size(), std::string("/tmp/dodavi-XXXXXX").size());
-  EXPECT_TRUE(std::filesystem::is_directory(tree.root()));
+  std::optional<AbsolutePath> made = TryMakeTempDirectory();
+  ASSERT_TRUE(made.has_value());
+  EXPECT_TRUE(StartsWith(made->path, "/tmp/dodavi-"));
+  EXPECT_EQ(made->path.size(), std::string("/tmp/dodavi-XXXXXX").size());
+  EXPECT_TRUE(std::filesystem::is_directory(made->path));
+  std::filesystem::remove(made->path);
 
-  std::string file = tree.File("f");
-  std::filesystem::create_symlink(file, tree.Path("l"));
-  std::filesystem::create_symlink(tree.Path("gone"), tree.Path("dangling"));
-  EXPECT_TRUE(IsSymLink(tree.Path("l")));
-  EXPECT_TRUE(IsSymLink(tree.Path("dangling")));
+  TempDir tree;
+
+  std::string file = tree.Write("f");
+  std::filesystem::create_symlink(file, (tree / "l"));
+  std::filesystem::create_symlink((tree / "gone"), (tree / "dangling"));
+  EXPECT_TRUE(IsSymLink((tree / "l")));
+  EXPECT_TRUE(IsSymLink((tree / "dangling")));
   EXPECT_FALSE(IsSymLink(file));
-  EXPECT_FALSE(IsSymLink(tree.Path("none")));
+  EXPECT_FALSE(IsSymLink((tree / "none")));
 }
 
 TEST(Platform, ExecutablePathIsResolved) {

@@ -5,7 +5,9 @@
 #include "log_capture.h"
 #include "orvanels/lsp.h"
 #include "orvanels/utils.h"
-#include "temp_tree.h"
+#include "tests/support/temp_dir.h"
+
+using testsupport::TempDir;
 
 namespace {
 
@@ -20,8 +22,8 @@ void StopRecording() {
 }  // namespace
 
 TEST(Recorder, WritesBothRecordsByteExact) {
-  TempTree tree;
-  std::string base = tree.Path("x");
+  TempDir tree;
+  std::string base = (tree / "x");
   EnableRecording(base);
   RecordInput("{}");
   RecordInput("{\"a\":\"\xC3\xA9\"}");
@@ -34,8 +36,8 @@ TEST(Recorder, WritesBothRecordsByteExact) {
 }
 
 TEST(Recorder, FramingFeedsTheInputRecord) {
-  TempTree tree;
-  EnableRecording(tree.Path("y"));
+  TempDir tree;
+  EnableRecording((tree / "y"));
   std::string stream = "Content-Length: 2\r\nContent-Type: x\r\n\r\n{}";
   size_t pos = 0;
   ReadJsonRpcContentFrom([&]() -> std::optional<char> {
@@ -43,21 +45,21 @@ TEST(Recorder, FramingFeedsTheInputRecord) {
     return stream[pos++];
   });
   StopRecording();
-  EXPECT_EQ(Read(tree.Path("y_in.log")), "Content-Length: 2\n{}\n");
+  EXPECT_EQ(Read((tree / "y_in.log")), "Content-Length: 2\n{}\n");
 }
 
 TEST(Recorder, MasksCredentials) {
-  TempTree tree;
-  EnableRecording(tree.Path("s"));
+  TempDir tree;
+  EnableRecording((tree / "s"));
   RecordInput(R"({"params":{"user":"ana","password":"hunter2"}})");
   std::string body = R"({"result":{"authToken":"abc123","ok":true}})";
   RecordOutput("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   StopRecording();
 
   std::string in = R"({"params":{"user":"ana","password":"********"}})";
-  EXPECT_EQ(Read(tree.Path("s_in.log")), "Content-Length: " + std::to_string(in.size()) + "\n" + in + "\n");
+  EXPECT_EQ(Read((tree / "s_in.log")), "Content-Length: " + std::to_string(in.size()) + "\n" + in + "\n");
   std::string out = R"({"result":{"authToken":"********","ok":true}})";
-  EXPECT_EQ(Read(tree.Path("s_out.log")), "Content-Length: " + std::to_string(out.size()) + "\r\n\r\n" + out + "\n\n");
+  EXPECT_EQ(Read((tree / "s_out.log")), "Content-Length: " + std::to_string(out.size()) + "\r\n\r\n" + out + "\n\n");
 }
 
 TEST(Recorder, UnwritableBaseLogsBothNamesAndRecordsNothing) {
@@ -71,13 +73,13 @@ TEST(Recorder, UnwritableBaseLogsBothNamesAndRecordsNothing) {
 }
 
 TEST(Recorder, EmptyBaseIsNorel) {
-  TempTree tree;
+  TempDir tree;
   auto saved = std::filesystem::current_path();
-  std::filesystem::current_path(tree.root());
+  std::filesystem::current_path(tree.path());
   EnableRecording("");
   RecordInput("1");
   StopRecording();
   std::filesystem::current_path(saved);
-  EXPECT_EQ(Read(tree.Path("norel_in.log")), "Content-Length: 1\n1\n");
-  EXPECT_EQ(Read(tree.Path("norel_out.log")), "");
+  EXPECT_EQ(Read((tree / "norel_in.log")), "Content-Length: 1\n1\n");
+  EXPECT_EQ(Read((tree / "norel_out.log")), "");
 }

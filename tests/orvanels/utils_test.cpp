@@ -8,7 +8,10 @@
 
 #include "log_capture.h"
 #include "orvanels/siphash.h"
-#include "temp_tree.h"
+#include "tests/support/temp_dir.h"
+#include "orvanels/platform.h"
+
+using testsupport::TempDir;
 
 TEST(Utils, TrimAndCharacterClassesAreAsciiOnly) {
   EXPECT_EQ(Trim(" \t\n\v\f\ra b\r\n"), "a b");
@@ -86,11 +89,11 @@ TEST(Utils, IsAbsolutePath) {
 }
 
 TEST(Utils, IsDirectoryReportsUnreadablePaths) {
-  TempTree tree;
-  EXPECT_TRUE(IsDirectory(tree.root()));
-  EXPECT_FALSE(IsDirectory(tree.File("f")));
+  TempDir tree;
+  EXPECT_TRUE(IsDirectory(tree.path()));
+  EXPECT_FALSE(IsDirectory(tree.Write("f")));
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(IsDirectory(tree.Path("missing")));
+  EXPECT_FALSE(IsDirectory((tree / "missing")));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot access path: No such file or directory\n");
 }
 
@@ -104,17 +107,17 @@ TEST(Utils, PathsNextToTheExecutable) {
 }
 
 TEST(Utils, FolderWalkIsBreadthFirstAndSkipsHiddenEntries) {
-  TempTree tree;
-  tree.File(".git/config");
-  tree.File(".dodavi");
-  tree.File("x.gdw");
-  tree.File("sub/y.gdw");
-  tree.File("sub/deeper/z.gdw");
-  std::filesystem::create_directory_symlink(tree.Path("sub"), tree.Path("linked"));
+  TempDir tree;
+  tree.Write(".git/config");
+  tree.Write(".dodavi");
+  tree.Write("x.gdw");
+  tree.Write("sub/y.gdw");
+  tree.Write("sub/deeper/z.gdw");
+  std::filesystem::create_directory_symlink((tree / "sub"), (tree / "linked"));
 
   auto walk = [&](bool recursive, bool addFolder) {
     std::vector<std::string> files;
-    GetFilesAndDirectoriesInFolder(tree.root(), recursive, addFolder, [&](const std::string& f) { files.push_back(f); });
+    GetFilesAndDirectoriesInFolder(tree.path(), recursive, addFolder, [&](const std::string& f) { files.push_back(f); });
     return files;
   };
   std::vector<std::string> files = walk(true, false);
@@ -128,26 +131,26 @@ TEST(Utils, FolderWalkIsBreadthFirstAndSkipsHiddenEntries) {
 
   files = walk(false, true);
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{tree.root() + "/.dodavi", tree.root() + "/x.gdw"}));
+  EXPECT_EQ(files, (std::vector<std::string>{tree.path() + "/.dodavi", tree.path() + "/x.gdw"}));
 
   LogCapture log;
   walk(true, false);
-  GetFilesAndDirectoriesInFolder(tree.Path("missing"), true, false, [](const std::string&) { FAIL(); });
-  EXPECT_EQ(log.Text(), "Unable to open directory " + tree.Path("missing") + "/\n");
+  GetFilesAndDirectoriesInFolder((tree / "missing"), true, false, [](const std::string&) { FAIL(); });
+  EXPECT_EQ(log.Text(), "Unable to open directory " + (tree / "missing") + "/\n");
 }
 
 TEST(Utils, ReadingFiles) {
-  TempTree tree;
-  std::string ab = tree.File("ab", "a\nb");
-  std::string empty = tree.File("empty");
+  TempDir tree;
+  std::string ab = tree.Write("ab", "a\nb");
+  std::string empty = tree.Write("empty");
   EXPECT_EQ(ReadContent(AbsolutePath(ab)), "a\nb");
-  EXPECT_EQ(ReadContent(AbsolutePath(tree.Path("missing"))), "");
+  EXPECT_EQ(ReadContent(AbsolutePath((tree / "missing"))), "");
   EXPECT_TRUE(FileExists(ab));
-  EXPECT_FALSE(FileExists(tree.Path("missing")));
+  EXPECT_FALSE(FileExists((tree / "missing")));
 
   EXPECT_EQ(ReadLinesWithEnding(AbsolutePath(ab)), (std::vector<std::string>{"a\n", "b", ""}));
   EXPECT_EQ(ReadLinesWithEnding(AbsolutePath(empty)), (std::vector<std::string>{""}));
-  EXPECT_EQ(ReadLinesWithEnding(AbsolutePath(tree.Path("missing"))), std::vector<std::string>{});
+  EXPECT_EQ(ReadLinesWithEnding(AbsolutePath((tree / "missing"))), std::vector<std::string>{});
 
   std::istringstream stream("x\ny");
   std::string line;
@@ -169,13 +172,13 @@ TEST(Utils, ToLines) {
 }
 
 TEST(Utils, WriteToFile) {
-  TempTree tree;
-  std::string path = tree.File("f", "old content");
+  TempDir tree;
+  std::string path = tree.Write("f", "old content");
   WriteToFile(path, "new");
   EXPECT_EQ(ReadContent(AbsolutePath(path)), "new");
   LogCapture log;
-  WriteToFile(tree.Path("no/such/f"), "x");
-  EXPECT_EQ(log.Text(), "Cannot write to " + tree.Path("no/such/f") + "\n");
+  WriteToFile((tree / "no/such/f"), "x");
+  EXPECT_EQ(log.Text(), "Cannot write to " + (tree / "no/such/f") + "\n");
 }
 
 TEST(Conversion, PassesThroughUntilACodePageIsSet) {

@@ -5,10 +5,12 @@
 
 #include "lib_base/threadid.h"
 #include "stream_fixtures.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "vm/blocks.h"
 #include "vm/identifier.h"
 #include "vm/program.h"
+
+using testsupport::TempDir;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bridge/dap/output.h"
-#include "tests/bridge/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace quorin::debug {
 namespace {

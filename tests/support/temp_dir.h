@@ -1,6 +1,6 @@
-// A real temporary folder for file-system tests, removed with everything in
-// it at the end of the test. Its path is lower case, so that tests which
-// lower whole paths still reach it.
+// A real temporary folder for tests, removed with everything in it at the end
+// of the test. Its path is lower case, so that tests which lower whole paths
+// still reach it.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,6 +12,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/support/files.h"
+
+namespace testsupport {
 
 class TempDir {
  public:
@@ -42,7 +46,7 @@ class TempDir {
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
   // Writes a file (creating its folders) and returns its full path.
-  std::string Write(const std::string& name, const std::string& content) const {
+  std::string Write(const std::string& name, const std::string& content = "") const {
     const std::string full = *this / name;
     std::filesystem::create_directories(std::filesystem::path(full).parent_path());
     std::ofstream(full, std::ios::binary) << content;
@@ -58,14 +62,4 @@ class TempDir {
   std::string path_;
 };
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-inline bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
+}  // namespace testsupport
