@@ -36,7 +36,8 @@ install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# NOREL_JOBS caps parallel compiles (several builds sharing one machine).
+jobs() { echo "${NOREL_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # ccache shares hits between clones in different folders.
 export CCACHE_BASEDIR="$ROOT"
