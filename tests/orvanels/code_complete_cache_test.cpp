@@ -10,19 +10,11 @@
 #include "orvanels/connection_manager.h"
 #include "orvanels/notification_manager.h"
 #include "orvanels/queue_manager.h"
+#include "text_fingerprint.h"
 
 namespace {
 
 using Items = std::vector<lsCompletionItem>;
-
-uint64_t Fingerprint(const std::vector<std::string>& texts) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    std::string text = i ? "\n" + texts[i] : texts[i];
-    for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ULL;
-  }
-  return hash;
-}
 
 // An item the list held before a loader ran; loaders must leave it alone.
 lsCompletionItem Existing() {
@@ -125,7 +117,7 @@ TEST(CodeCompleteCache, NorelKeywordsInListOrder) {
   Items items;
   CodeCompleteCache::LoadNorelKeywords(items);
   ASSERT_EQ(items.size(), 141u);
-  EXPECT_EQ(Fingerprint(Labels(items)), 0x98f7cb5ee0573208ULL);
+  EXPECT_EQ(TextFingerprint(Labels(items)), 0x98f7cb5ee0573208ULL);
   std::vector<std::string> labels = Labels(items);
   for (const lsCompletionItem& item : items) {
     EXPECT_EQ(item.detail, "Norel keyword");
@@ -146,7 +138,7 @@ TEST(CodeCompleteCache, FourGLKeywordsInListOrder) {
   CodeCompleteCache::Load4GLKeywords(items);
   ASSERT_EQ(items.size(), 326u);
   std::vector<std::string> labels = Labels(items);
-  EXPECT_EQ(Fingerprint(labels), 0x618d509ab0df6e9dULL);
+  EXPECT_EQ(TextFingerprint(labels), 0x618d509ab0df6e9dULL);
   for (const lsCompletionItem& item : items) EXPECT_EQ(item.detail, "4GL Keyword");
   EXPECT_EQ(labels[2], "fractNumber");
   EXPECT_EQ(labels[4], "intNumber");

@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "orvanels/connection_manager.h"
+#include "text_fingerprint.h"
 
 namespace {
 
 using Catalog = std::vector<std::vector<std::string>>;
-
-// FNV-1a over the texts joined by line feeds: pins a whole list's content
-// and order without restating it.
-uint64_t Fingerprint(const std::vector<std::string>& texts) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    std::string text = i ? "\n" + texts[i] : texts[i];
-    for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ULL;
-  }
-  return hash;
-}
 
 std::vector<std::string> Column(const Catalog& catalog, size_t cell) {
   std::vector<std::string> column;
@@ -66,7 +56,7 @@ TEST(NorelFunctionCatalog, HoldsTheNamesInCatalogOrder) {
   Catalog catalog = ConnectionManager::getNorelFunctions();
   ASSERT_EQ(catalog.size(), 960u);
   std::vector<std::string> names = Column(catalog, 0);
-  EXPECT_EQ(Fingerprint(names), 0x13ce4fb876ecc371ULL);
+  EXPECT_EQ(TextFingerprint(names), 0x13ce4fb876ecc371ULL);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 960u);
 
   EXPECT_EQ(names.front(), "__ACCFILTERBLOCK");
