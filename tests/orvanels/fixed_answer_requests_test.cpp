@@ -22,6 +22,29 @@ size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
+std::string Reply(const std::string& id, const std::string& result) {
+  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":)" + result + "}";
+}
+
+std::string ServerError(const std::string& id, int code, const std::string& message) {
+  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"error":{"code":)" + std::to_string(code) + R"(,"message":")" +
+         message + R"("}})";
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Lines of one thread appear in order, but other threads' lines (such as the
+// reply timings of the "stdout" thread) may stand between them.
+bool ContainsInOrder(const std::string& text, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    size_t found = text.find(line, at);
+    if (found == std::string::npos) return false;
+    at = found + line.size();
+  }
+  return true;
+}
+
 std::string Document(const std::string& uri) { return R"({"textDocument":{"uri":")" + uri + R"("}})"; }
 
 std::string AtPosition(const std::string& uri, int line, int character) {

@@ -112,28 +112,3 @@ inline std::string LogMessage(int type, const std::string& jsonText, bool show =
   return std::string(R"({"jsonrpc":"2.0","method":"window/)") + (show ? "showMessage" : "logMessage") +
          R"(","params":{"type":)" + std::to_string(type) + R"(,"message":")" + jsonText + R"("}})";
 }
-
-inline std::string Reply(const std::string& id, const std::string& result) {
-  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":)" + result + "}";
-}
-
-inline std::string ServerError(const std::string& id, int code, const std::string& jsonText) {
-  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"error":{"code":)" + std::to_string(code) + R"(,"message":")" +
-         jsonText + R"("}})";
-}
-
-inline bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// Lines of one thread appear in order, but other threads' lines (such as the
-// reply timings of the "stdout" thread) may stand between them.
-inline bool ContainsInOrder(const std::string& text, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    size_t found = text.find(line, at);
-    if (found == std::string::npos) return false;
-    at = found + line.size();
-  }
-  return true;
-}

@@ -18,6 +18,15 @@ const std::string kCapabilities =
 
 const std::string kInitializing = LogMessage(3, "Initializing Language Server.");
 
+std::string Reply(const std::string& id, const std::string& result) {
+  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"result":)" + result + "}";
+}
+
+std::string ServerError(const std::string& id, int code, const std::string& jsonText) {
+  return R"({"jsonrpc":"2.0","id":)" + id + R"(,"error":{"code":)" + std::to_string(code) + R"(,"message":")" +
+         jsonText + R"("}})";
+}
+
 std::string ChangeSetting(int id, const std::string& scope, const std::string& key, const std::string& value) {
   return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
          R"(,"method":"$orvaneserver/changeSetting","params":{"changeSettingInfo":{"scope":")" + scope +
@@ -37,6 +46,20 @@ std::string Settings(int id, const std::string& autocomplete, const std::string&
 
 std::string Setting(int id, const std::string& key, const std::string& value) {
   return Reply(std::to_string(id), R"({"setting":{"key":")" + key + R"(","value":")" + value + R"("}})");
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Lines of one thread appear in order, but other threads' lines (such as the
+// reply timings of the "stdout" thread) may stand between them.
+bool ContainsInOrder(const std::string& text, std::initializer_list<std::string> lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    size_t found = text.find(line, at);
+    if (found == std::string::npos) return false;
+    at = found + line.size();
+  }
+  return true;
 }
 
 std::vector<std::string> Indexers(const std::vector<std::string>& names) {
@@ -236,7 +259,7 @@ TEST(NorelsServer, UnreadableRequestsAreAnsweredOnlyWhenTheyCarryAnId) {
 
   // A request for an unknown method is owed an answer too.
   EXPECT_EQ(session.Ask(R"({"jsonrpc":"2.0","id":8,"method":"$no/such/method"})"),
-            R"({"jsonrpc":"2.0","id":8,"error":{"code":-32601,"message":"Method not found"}})");
+            ServerError("8", -32601, "Method not found"));
 
   // Neither of these is answered: the next message is the shutdown reply.
   session.Send(R"({"jsonrpc":"2.0","method":"$norel/toggleFunctionalities","params":{"enableAutoComplete":"no"}})");
