@@ -27,6 +27,8 @@ class NorelCompleteManager {
 
   // Drops every cached completion session.
   void FlushAllSessions();
+  // The document is in view. Stand-in: only logs; the document-synchronisation work brings the preload.
+  void NotifyView(const AbsolutePath& path);
 
   OnDiagnostic onDiagnostic;
   OnDropped onDropped;
