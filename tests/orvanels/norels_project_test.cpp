@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "ls_session.h"
 
@@ -25,11 +27,15 @@ size_t Count(const std::string& text, const std::string& part) {
 std::string Loaded(size_t files) { return "[perf] Loaded compilation entries (" + std::to_string(files) + " files) took "; }
 
 // Initializes the session on `root` with one indexer and waits until the
-// load is over: the reply to a later request comes after it.
+// load is over. The reply comes before the load; a large workspace in the
+// sanitizer build may take longer than one reply's time limit to load.
 void Initialize(LsSession& session, const std::string& root) {
   session.Send(InitializeRequest("1", root, R"({"index":{"threads":1}})"));
   session.Next();  // the "Initializing" log message
   EXPECT_TRUE(Contains(session.Next(), R"("id":1,"result":{"capabilities")"));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!Contains(session.Log(), "[perf] Loaded compilation entries (") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   session.Sync(900);
 }
 

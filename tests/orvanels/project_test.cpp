@@ -241,6 +241,16 @@ TEST_F(ProjectLoadTest, OddEntriesAreSkippedAndTheLoadCompletes) {
   EXPECT_NE(log_.Text().find("Unable to read file " + longName), std::string::npos);
 }
 
+TEST_F(ProjectLoadTest, ARootArgumentsFolderIsOpenedLikeTheFile) {
+  // A folder can be opened for reading, so it passes the root test; its
+  // files are listed like any other folder's.
+  dir_.Write(".dodavi/in.gdw");
+  dir_.Write("a.gdw");
+  Load();
+  EXPECT_EQ(SortedPaths(project_), (std::vector<std::string>{root_ + ".dodavi/in.gdw", root_ + "a.gdw"}));
+  EXPECT_EQ(log_.Text().find("Using .dodavi arguments"), std::string::npos);
+}
+
 TEST_F(ProjectLoadTest, UnreadableFoldersAndArgumentsFilesAreSkipped) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for the superuser";
   dir_.Write(".dodavi");
