@@ -18,15 +18,26 @@ namespace {
 const std::vector<std::string> kBlacklistMulti = {"-MF", "-MT", "-MQ", "-o", "--serialize-diagnostics", "-Xnorellang"};
 
 // Dropped alone.
-const std::vector<std::string> kBlacklist = {"-c",          "-MP",          "-MD",  "-MMD", "--fcolor-diagnostics",
-                                             "-showIncludes", "/permissive", "-march=", "-Wl,-arch", "/Fp",
-                                             "/Yc",         "/Yu"};
+const std::vector<std::string> kBlacklist = {
+    "-c",        "-MP", "-MD", "-MMD", "--fcolor-diagnostics", "-showIncludes", "/permissive", "-march=",
+    "-Wl,-arch", "/Fp", "/Yc", "/Yu"};
 
 // Options whose value is a path, joined (-Ifoo) or as the next argument.
-const std::vector<std::string> kPathArgs = {
-    "-I",           "-iquote",  "-isystem", "--sysroot=", "-isysroot",  "-gcc-toolchain",
-    "-include-pch", "-iframework", "-F",    "-imacros",   "-include",   "/I",
-    "-idirafter",   "--include-directory-after=", "--include-directory-after"};
+const std::vector<std::string> kPathArgs = {"-I",
+                                            "-iquote",
+                                            "-isystem",
+                                            "--sysroot=",
+                                            "-isysroot",
+                                            "-gcc-toolchain",
+                                            "-include-pch",
+                                            "-iframework",
+                                            "-F",
+                                            "-imacros",
+                                            "-include",
+                                            "/I",
+                                            "-idirafter",
+                                            "--include-directory-after=",
+                                            "--include-directory-after"};
 
 // Joined path options whose value is rewritten even in the gcc style.
 const std::vector<std::string> kNormalizePathArgs = {"--sysroot="};

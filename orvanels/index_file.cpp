@@ -49,9 +49,8 @@ std::string Serialize(SerializeFormat format, IndexFile& file) {
   return std::string();
 }
 
-std::unique_ptr<IndexFile> Deserialize(SerializeFormat format, const AbsolutePath& path,
-                                       const std::string& serialized, const std::string& fileContents,
-                                       std::optional<int> expectedVersion) {
+std::unique_ptr<IndexFile> Deserialize(SerializeFormat format, const AbsolutePath& path, const std::string& serialized,
+                                       const std::string& fileContents, std::optional<int> expectedVersion) {
   if (format != SerializeFormat::Json) return nullptr;
   size_t lineEnd = serialized.find('\n');
   if (lineEnd == std::string::npos) return nullptr;

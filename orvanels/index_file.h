@@ -59,6 +59,5 @@ std::string Serialize(SerializeFormat format, IndexFile& file);
 // Null when the text has no first line, when that line's number is not
 // `expectedVersion` (when given), when the JSON does not parse, or when it
 // does not fit the index (that case logged).
-std::unique_ptr<IndexFile> Deserialize(SerializeFormat format, const AbsolutePath& path,
-                                       const std::string& serialized, const std::string& fileContents,
-                                       std::optional<int> expectedVersion);
+std::unique_ptr<IndexFile> Deserialize(SerializeFormat format, const AbsolutePath& path, const std::string& serialized,
+                                       const std::string& fileContents, std::optional<int> expectedVersion);

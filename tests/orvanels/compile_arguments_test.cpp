@@ -57,10 +57,10 @@ TEST(SourceFileLanguage, DecidesByTheCaseSensitiveSuffix) {
     const char* path;
     LanguageId language;
   } cases[] = {
-      {"/w/x.c", LanguageId::C},         {"/w/x.cpp", LanguageId::Cpp},      {"/w/x.cc", LanguageId::Cpp},
-      {"/w/x.mm", LanguageId::ObjCpp},   {"/w/x.m", LanguageId::ObjC},       {"/w/x.gdw", LanguageId::Norel},
-      {"/w/x.c.gdw", LanguageId::Norel}, {"/w/x.GDW", LanguageId::Unknown},  {"/w/x.C", LanguageId::Unknown},
-      {"/w/x.gdx", LanguageId::Unknown}, {"/w/x.prg", LanguageId::Unknown},  {"/w/x.4gl", LanguageId::Unknown},
+      {"/w/x.c", LanguageId::C},          {"/w/x.cpp", LanguageId::Cpp},     {"/w/x.cc", LanguageId::Cpp},
+      {"/w/x.mm", LanguageId::ObjCpp},    {"/w/x.m", LanguageId::ObjC},      {"/w/x.gdw", LanguageId::Norel},
+      {"/w/x.c.gdw", LanguageId::Norel},  {"/w/x.GDW", LanguageId::Unknown}, {"/w/x.C", LanguageId::Unknown},
+      {"/w/x.gdx", LanguageId::Unknown},  {"/w/x.prg", LanguageId::Unknown}, {"/w/x.4gl", LanguageId::Unknown},
       {"/w/x.yelk", LanguageId::Unknown}, {"/w/gdw", LanguageId::Unknown},   {"", LanguageId::Unknown},
   };
   for (const Case& c : cases) EXPECT_EQ(SourceFileLanguage(c.path), c.language) << c.path;
@@ -143,8 +143,7 @@ TEST_F(CompileArgumentsTest, ConvertsOneCommand) {
        .added = false},
       {.what = "an existing -working-directory and added arguments are not doubled",
        .arguments = {"gcc", "-working-directory=x", "-Wno-unknown-warning-option", "-fparse-all-comments", "a.gdw"},
-       .expected = {"gcc", "-working-directory=x", "-Wno-unknown-warning-option", "-fparse-all-comments",
-                    "{W}a.gdw"},
+       .expected = {"gcc", "-working-directory=x", "-Wno-unknown-warning-option", "-fparse-all-comments", "{W}a.gdw"},
        .added = false},
       {.what = "an entry of the project listing",
        .arguments = {"{W}a.gdw"},

@@ -12,10 +12,11 @@ TEST(FileContents, LineOffsetsStartAfterEachNewline) {
       {"", {0}},
       {"ab\ncd", {0, 3}},
       {"ab\n", {0, 3}},
-      {"a\r\nb\n\n", {0, 3, 5, 6}},
+      {"a\r\nb\n\n", {0, 3, 5, 6}},  // "\r" belongs to its line
       {"a\rb", {0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileContents(AbsolutePath("/w/a.gdw"), c.text).lineOffsets, c.offsets) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(FileContents(AbsolutePath("/w/a.gdw"), c.text).lineOffsets, c.offsets) << c.text;
 }
 
 TEST(FileContents, ToOffsetGivesAByteInsideTheTextOrNothing) {
@@ -31,7 +32,7 @@ TEST(FileContents, ToOffsetGivesAByteInsideTheTextOrNothing) {
       {"ab\ncd", 1, 2, std::nullopt},  // the offset equals the length
       {"ab\ncd", 0, 4, 4},             // a column past its line reaches the next
       {"ab\ncd", 2, 0, std::nullopt},
-      {"ab\ncd", 1, -1, 2},            // a negative column counts back from the line start
+      {"ab\ncd", 1, -1, 2},             // a negative column counts back from the line start
       {"ab\ncd", 0, -1, std::nullopt},  // before the text
       {"ab\ncd", -1, 0, std::nullopt},
       {"ab\n", 1, 0, std::nullopt},

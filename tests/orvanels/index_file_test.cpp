@@ -29,8 +29,8 @@ TEST(IndexFile, SerializeWritesTheVersionLineAndTheMembers) {
 
 TEST(IndexFile, DeserializeReadsBackWhatSerializeWrote) {
   IndexFile file = Sample();
-  std::unique_ptr<IndexFile> read =
-      Deserialize(SerializeFormat::Json, kPath, Serialize(SerializeFormat::Json, file), std::string("text\0of it", 10), 16);
+  std::unique_ptr<IndexFile> read = Deserialize(SerializeFormat::Json, kPath, Serialize(SerializeFormat::Json, file),
+                                                std::string("text\0of it", 10), 16);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->path, kPath);
   EXPECT_EQ(read->fileContents, std::string("text\0of it", 10));

@@ -24,7 +24,9 @@ size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-std::string Loaded(size_t files) { return "[perf] Loaded compilation entries (" + std::to_string(files) + " files) took "; }
+std::string Loaded(size_t files) {
+  return "[perf] Loaded compilation entries (" + std::to_string(files) + " files) took ";
+}
 
 // Initializes the session on `root` with one indexer and waits until the
 // load is over. The reply comes before the load; a large workspace in the
@@ -47,8 +49,8 @@ void Reload(LsSession& session) {
 TEST(NorelsProject, InitializeAndReloadCountTheSourcesBelowARootArgumentsFile) {
   TempDir root, outside;
   root.Write(".dodavi");
-  for (const char* name : {"a.c", "b.cpp", "c.cc", "d.m", "e.mm", "f.gdw", "g.GDW", "h.c.gdw", "i.prg",
-                           ".hidden/j.gdw", "sub/k.gdw", "sub/deeper/l.GDW"})
+  for (const char* name : {"a.c", "b.cpp", "c.cc", "d.m", "e.mm", "f.gdw", "g.GDW", "h.c.gdw", "i.prg", ".hidden/j.gdw",
+                           "sub/k.gdw", "sub/deeper/l.GDW"})
     root.Write(name);
   root.Write("sub/.dodavi", "-DSUB\n");
   root.Write("sub/deeper/.dodavi", "# only a comment\n");
@@ -104,12 +106,13 @@ TEST(NorelsProject, OddWorkspacesAreLoadedAndTheNextRequestIsAnswered) {
   }
   root.Write("with blank.gdw");
   root.Write("\xff\xfe latin1 \xe9.gdw");
-  root.Write("folder/.dodavi/inside.gdw");           // a folder named like the arguments file
+  root.Write("folder/.dodavi/inside.gdw");  // a folder named like the arguments file
   std::filesystem::create_directory_symlink(root.path(), root / "folder/loop");  // never entered
-  std::filesystem::create_symlink("self", root / "self");  // cannot be examined: logged, skipped
+  std::filesystem::create_symlink("self", root / "self");                        // cannot be examined: logged, skipped
   // A path of more than 4,096 bytes: logged, skipped.
   std::string deep = root.MakeDir("deep");
-  while (deep.size() + 201 < 4090) deep = root.MakeDir(deep.substr(root.path().size() + 1) + "/" + std::string(200, 'd'));
+  while (deep.size() + 201 < 4090)
+    deep = root.MakeDir(deep.substr(root.path().size() + 1) + "/" + std::string(200, 'd'));
   std::string tooLong = std::string(4100 - deep.size() - 1 - 4, 'x') + ".gdw";
   int fd = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);

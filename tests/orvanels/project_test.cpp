@@ -149,8 +149,7 @@ TEST_F(ProjectLoadTest, WithoutARootArgumentsFileNothingIsLoaded) {
 TEST_F(ProjectLoadTest, ARootArgumentsFileMakesEverySourceBelowItAnEntry) {
   dir_.Write(".dodavi");
   for (const char* name : {"a.c", "b.cpp", "c.cc", "d.m", "e.mm", "f.gdw", "g.GDW", "h.c.gdw", "i.prg", "j.4gl",
-                           ".hidden/k.gdw", ".l.gdw", "sub/m.gdw", "sub/deeper/n.cc", "with blank.gdw",
-                           "\xff\xfe.gdw"})
+                           ".hidden/k.gdw", ".l.gdw", "sub/m.gdw", "sub/deeper/n.cc", "with blank.gdw", "\xff\xfe.gdw"})
     dir_.Write(name);
   dir_.Write("sub/.dodavi", "  -DSUB  \n# comment\n\n-Iinc\n");
   dir_.Write("sub/deeper/.dodavi", "-DDEEP\n");
@@ -163,8 +162,8 @@ TEST_F(ProjectLoadTest, ARootArgumentsFileMakesEverySourceBelowItAnEntry) {
   Load();
 
   std::vector<std::string> expected;
-  for (const char* name : {"a.c", "b.cpp", "c.cc", "d.m", "e.mm", "f.gdw", "h.c.gdw", "sub/m.gdw",
-                           "sub/deeper/n.cc", "with blank.gdw", "\xff\xfe.gdw"})
+  for (const char* name : {"a.c", "b.cpp", "c.cc", "d.m", "e.mm", "f.gdw", "h.c.gdw", "sub/m.gdw", "sub/deeper/n.cc",
+                           "with blank.gdw", "\xff\xfe.gdw"})
     expected.push_back(root_ + name);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(SortedPaths(project_), expected);
