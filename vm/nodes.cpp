@@ -35,12 +35,6 @@ bool IsConstNode(tInstrVar* node) { return node && (node->eType() == 25 || node-
 
 // ---- Functions ----------------------------------------------------------------------------
 
-bool tFunction::checkParmsConst(tStatList* args) {
-  for (int i = 0; args && i < args->Count(); ++i)
-    if (!IsConstNode((*args)[i])) return false;
-  return true;
-}
-
 tParmDefDet::tParmDefDet(const char* name_, char type_, tAnnotationRT* annotation_)
     : name(name_ ? name_ : ""), type(type_), annotation(annotation_) {
   hash = static_cast<unsigned short>(tVariableList::hashfunc(name.Str()));
@@ -50,7 +44,10 @@ void* tInterFunctionAbs::operator new(size_t size) { return vmClassAlloc(size, "
 
 void tInterFunctionAbs::operator delete(void* block) { vmClassFree(block, "interfunct", 64); }
 
-tInterFunctionAbs::~tInterFunctionAbs() { delete body; }
+tInterFunctionAbs::~tInterFunctionAbs() {
+  delete body;
+  delete constList;
+}
 
 tInstrVar* tInterFunctionAbs::Block(tPublicEnv* env) {
   if (body || bodyLength == 0 || !env) return body;
