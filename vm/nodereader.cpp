@@ -599,7 +599,8 @@ bool BeginsWith(const tString& name, const char* prefix) {
 tStreamable* CallAcrossLanguages(tInterFunctionCall* call, tPublicEnv* env) {
   tString name;
   try {
-    name = call->FuncName(env ? &env->baseFrame : nullptr, nullptr);
+    const char* called = call->FuncName(env ? &env->baseFrame : nullptr, nullptr);
+    name = called ? called : "";
   } catch (tRtException* e) {
     // A name node that gives no name leaves the call for its run to report.
     delete e;

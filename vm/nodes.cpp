@@ -187,7 +187,7 @@ tProgram::~tProgram() {
   // The calls are destroyed with the tree after this list: they must not
   // look for it then.
   for (int i = 0; i < calls.Count(); ++i)
-    if (tFunctionCall* call = calls.Items()[i]) call->callArray = nullptr;
+    if (tFunctionCall* call = calls.Items()[i]) call->callTable = nullptr;
   calls.Destroy();
   codeBlocks.Destroy();
   if (env) vmlist::RemoveFirst(env->getProgramList(), static_cast<tProgram*>(this));
@@ -341,7 +341,7 @@ tFindObject::~tFindObject() {
 
 tMethodCall::tMethodCall(unsigned line_, tInstrVar* object_, tInstrVar* methodName, tStatList* args_)
     : tFunctionCall(line_, nullptr), object(object_) {
-  identNode = methodName;
+  nameNode = methodName;
   args = args_;
 }
 
@@ -352,7 +352,7 @@ int tMethodCall::run(tLocalEnv* frame, tDebugger* debugger) {
   object->run(frame, debugger);
   for (int i = 0; args && i < args->Count(); ++i)
     if (tInstrVar* arg = (*args)[i]) arg->run(frame, debugger);
-  const tString name = identNode ? tString(identNode->name()) : tString();
+  const tString name = nameNode ? tString(nameNode->name()) : tString();
   tPublicEnv* app = frame ? frame->app : nullptr;
   if (tHashMap* json = object->get_tJsonObj()) {
     if (jsonMethod == -2) jsonMethod = tHashMap::FindMethodCall(name.Str());
@@ -382,57 +382,13 @@ tString tCreateDynObj::ClassName() {
 
 // ---- Calls ----------------------------------------------------------------------------------------
 
-tDirectFunctionCall::~tDirectFunctionCall() { delete args; }
-
-bool tDirectFunctionCall::canOptimize() {
-  if (!args || args->Count() < 1) return false;
-  for (int i = 0; i < args->Count(); ++i)
-    if (!IsConstNode((*args)[i])) return false;
-  return true;
-}
-
-int tDirectFunctionCall::run(tLocalEnv* frame, tDebugger* debugger) {
-  if (!function) RaiseRunError(frame, kNotBuilt);
-  for (int i = 0; args && i < args->Count(); ++i) (*args)[i]->run(frame, debugger);
-  function->checkParms(frame, args, line);
-  function->execute(frame ? frame->app : nullptr, frame, args, this);
-  return 0;
-}
-
-tFunctionCall::tFunctionCall(unsigned line_, tFunctionCallArr* list) {
-  line = static_cast<int>(line_);
-  JoinList(list);
-}
-
-tFunctionCall::~tFunctionCall() {
-  if (callArray) vmlist::RemoveFirst(*callArray, this);
-  delete identNode;
-}
-
-void tFunctionCall::JoinList(tFunctionCallArr* list) {
-  if (callArray) vmlist::RemoveFirst(*callArray, this);
-  callArray = list;
-  if (list) list->Add(this);
-}
-
-const tString& tFunctionCall::FuncName(tLocalEnv* frame, tDebugger* debugger) {
-  if (funcName.Len() == 0 && identNode) {
-    identNode->run(frame, debugger);
-    if (identNode->currentLetter() != 'C') RaiseRunError(frame, "invalid function name");
-    funcName = identNode->get_tString();
-  }
-  return funcName;
-}
-
-void tFunctionCall::SetFuncName(const char* name) { funcName = tString(name ? name : ""); }
-
 tInterFunctionCall* tInterFunctionCall::TakeOver(tFunctionCall* call) {
   auto* copy = new tInterFunctionCall(static_cast<unsigned>(call->line), nullptr);
   copy->function = call->function;
   copy->args = call->args;
-  copy->identNode = call->identNode;
+  copy->nameNode = call->nameNode;
   copy->funcName = call->funcName;
   call->args = nullptr;
-  call->identNode = nullptr;
+  call->nameNode = nullptr;
   return copy;
 }

@@ -226,10 +226,10 @@ TEST_F(ProgramRecordTest, InitAndExitFunctionsBecomeTheProgramsCalls) {
   tPublicEnv env;
   std::unique_ptr<tProgram> loaded(env.loadProgram("hooks.prg"));
   ASSERT_NE(loaded->exitCall, nullptr);
-  EXPECT_STREQ(loaded->exitCall->FuncName(nullptr, nullptr).Str(), "ONEXIT");
+  EXPECT_STREQ(loaded->exitCall->FuncName(nullptr, nullptr), "ONEXIT");
   EXPECT_EQ(loaded->exitCall->function, loaded->staticEnv()->FunctionList()[0]);
   ASSERT_NE(loaded->initCall, nullptr);
-  EXPECT_STREQ(loaded->initCall->FuncName(nullptr, nullptr).Str(), "ONINIT");
+  EXPECT_STREQ(loaded->initCall->FuncName(nullptr, nullptr), "ONINIT");
   EXPECT_NE(env.baseFrame.func("SECONDEXIT", -1, 0, 1), nullptr);  // registered all the same
   EXPECT_EQ(env.baseFrame.func("HIDDEN", -1, 0, 1), nullptr);       // kind "T" is not registered
   ASSERT_EQ(env.getExitProgs().Count(), 1);
