@@ -50,6 +50,9 @@ class tClassInterface {
   void AddMethod(tFunction* method);
   void AddDataMember(const char* member);
 
+  // The key of the class registry.
+  const char* ShortClassName() { return className.Str(); }
+
   void save(tInstrVarStream* stream);
   // Reads a class record; the class is the caller's.
   static tClassInterface* load(tInstrVarStream* stream, tProgramAbs* program);
@@ -66,8 +69,14 @@ class tClassInterface {
   tAutoArray<tAnnotationRT> annotations;
 };
 
-// Classes in the order added; owned.
-class tClassInterfaceList : public tAutoArray<tClassInterface> {};
+// Classes kept in order of their short names (compared byte by byte); owned.
+class tClassInterfaceList : public tAutoArray<tClassInterface> {
+ public:
+  // The class registered under the class's short name: a listed class of
+  // that name is returned (the new one stays the caller's), otherwise the
+  // class is inserted in order. None gives none.
+  tClassInterface* Add(tClassInterface* cls);
+};
 
 // An object: shared by the values that hold it and counted.
 class tClassInstance {

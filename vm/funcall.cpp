@@ -163,10 +163,6 @@ bool tDirectFunctionCall::transCpp(tLocalEnv* frame, tSrcFile& target) {
 
 // ---- Calls by name -------------------------------------------------------------------------
 
-void* tFunctionCall::operator new(size_t size) { return vmClassAlloc(size, kModule, 69); }
-
-void tFunctionCall::operator delete(void* block) { vmClassFree(block, kModule, 69); }
-
 tFunctionCall::tFunctionCall(unsigned line_, tFunctionCallArr* table) {
   line = static_cast<int>(line_);
   JoinList(table);

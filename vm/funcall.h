@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 class tFunction;
 class tFunctionCall;
@@ -96,6 +97,7 @@ class tDirectFunctionCall : public tInstrVar {
 // is looked up anew at every run.
 class tFunctionCall : public tDirectFunctionCall {
  public:
+  VM_CLASS_ALLOC("funcall")
   tFunctionCall() = default;
   // A call without name and arguments, joining the table when one is given;
   // its maker sets both.
@@ -104,8 +106,6 @@ class tFunctionCall : public tDirectFunctionCall {
   // gives its name at once.
   tFunctionCall(unsigned line, tInstrVar* nameNode, tStatList* args, tFunctionCallArr* table);
   ~tFunctionCall() override;
-  static void* operator new(size_t size);
-  static void operator delete(void* block);
 
   int eType() override { return 49; }
   void save(tInstrVarStream* stream) override;

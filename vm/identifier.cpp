@@ -187,10 +187,6 @@ bool tNil::translate(tLocalEnv*, eLanguage language, const char*, tString& out) 
 
 // ---- Constant references ---------------------------------------------------------------------
 
-void* tConstRef::operator new(size_t size) { return vmClassAlloc(size, kModule, 93); }
-
-void tConstRef::operator delete(void* block) { vmClassFree(block, kModule, 93); }
-
 void tConstRef::link(tProgramAbs*, tInterFunctionAbs* function) {
   tAutoArray<tInstrVar>* constants = function ? function->getConstList() : nullptr;
   if (constants && index >= 0 && index < constants->Count() && (*constants)[index]) assignRef(*(*constants)[index]);
@@ -302,10 +298,6 @@ tIdentifierTyped::tIdentifierTyped(unsigned line_, const char* name_, char typeL
     : tIdentifier(line_, name_), typeLetter(typeLetter_), annotation(annotation_) {
   typeCode = 116;
 }
-
-void* tIdentifierTyped::operator new(size_t size) { return vmClassAlloc(size, kModule, 118); }
-
-void tIdentifierTyped::operator delete(void* block) { vmClassFree(block, kModule, 118); }
 
 tInstrVar* tIdentifierTyped::clone() {
   return new tIdentifierTyped(static_cast<unsigned>(line), name(), typeLetter, annotation);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 class tAnnotationRT;
 
@@ -77,9 +78,8 @@ class tNil : public tConst {
 // constant table when linked.
 class tConstRef : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("identifier")
   using tInstrVar::tInstrVar;
-  static void* operator new(size_t size);
-  static void operator delete(void* block);
 
   int eType() override { return 121; }
   void save(tInstrVarStream* stream) override;
@@ -143,11 +143,10 @@ class tIdentifier : public tInstrVar {
 // owned: a clone shares it). The annotation is not stored.
 class tIdentifierTyped : public tIdentifier {
  public:
+  VM_CLASS_ALLOC("identifier")
   using tInstrVar::operator=;
   tIdentifierTyped() { typeCode = 116; }
   tIdentifierTyped(unsigned line, const char* name, char typeLetter_, tAnnotationRT* annotation_ = nullptr);
-  static void* operator new(size_t size);
-  static void operator delete(void* block);
 
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;

@@ -91,55 +91,6 @@ void tAnnotation::AddPair(const char* key, tInstrVar* value) {
   values.Add(value);
 }
 
-tClassData::tClassData(int number_, const char* name_, const char* typeName_, char typeLetter_, char attributes_,
-                       tInstrVar* attached_, tInstrVar* initialValue_, unsigned char contentType_, int length,
-                       int precision, tAutoArray<tAnnotationRT>* annotations_)
-    : name(name_ ? name_ : ""),
-      typeName(typeName_ ? typeName_ : ""),
-      attributes(attributes_),
-      initialValue(initialValue_),
-      number(number_),
-      typeLetter(typeLetter_),
-      contentType(contentType_) {
-  name.Upper();
-  typeName.Upper();
-  hash = tVariableList::hashfunc(name.Str());
-  if (attached_ && attached_->currentLetter() == 'C') attached = attached_->get_tString();
-  descriptor = rContentTypeFactory::CreateContentFor(contentType);
-  if (descriptor && contentType != 7 && contentType != 8 && contentType != 13) {
-    descriptor->length = length;
-    descriptor->precision = precision;
-  }
-  while (annotations_ && annotations_->Count() > 0) annotations.Add(annotations_->Remove(0));
-}
-
-tClassData::~tClassData() {
-  delete initialValue;
-  delete descriptor;
-}
-
-int tClassDataList::Add(tClassData* member) {
-  int low = 0, high = Count() - 1, at = -1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = _stricmp(Get(mid)->name.Str(), member->name.Str());
-    if (order == 0) {
-      at = mid;
-      break;
-    }
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  if (at < 0) at = low;
-  if (at >= Count())
-    tAutoArray<tClassData>::Add(member);
-  else
-    Insert(member, at);
-  return at;
-}
-
 tClassInterface::tClassInterface(const char* name, const char* parent, unsigned char, tProgram* program_,
                                  unsigned char, tStatList* staticDefs_, tAutoArray<tAnnotationRT>* annotations_)
     : className(name ? name : ""), parentName(parent ? parent : ""), program(program_), staticDefs(staticDefs_) {
