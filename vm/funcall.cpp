@@ -17,8 +17,6 @@ namespace {
 
 constexpr char kModule[] = "funcall";
 
-bool IsConstNode(tInstrVar* node) { return node && (node->eType() == 25 || node->eType() == 121); }
-
 // A list without elements (a statement list or a parameter list) gives way
 // to the empty placeholder; no list at all as well.
 tStatList* NonEmptyList(tStatList* args) {

@@ -4,15 +4,10 @@
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
 #include "vm/env.h"
+#include "vm/identifier.h"
 #include "vm/statlist.h"
 
 bool bMonitoredCalls = false;
-
-namespace {
-
-bool IsConstNode(tInstrVar* node) { return node && (node->eType() == 25 || node->eType() == 121); }
-
-}  // namespace
 
 tFunction::tFunction(const char* signature_, int id_, eQBFunctionReturnType returnKind_,
                      eQBFunctionCallType callKind_)

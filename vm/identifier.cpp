@@ -68,6 +68,33 @@ bool PairText(tVarList* pair, int i, tString& text) {
   return true;
 }
 
+// The display text of a constant's value; a text in double quotes.
+tString ConstDisplay(tInstrVar& value, tLocalEnv* frame) {
+  tString text;
+  tPublicEnv::cValToChar(value, text, frame ? frame->app : nullptr);
+  if (value.currentLetter() != 'C') return text;
+  return tString("\"") + text + "\"";
+}
+
+tConst* PlainConstant(tInstrVar& value) {
+  auto* copy = new tConst(static_cast<unsigned>(value.line));
+  copy->assign(value);
+  return copy;
+}
+
+// Walks 2, 5, 6 and 7 keep a constant; the others are the base walk's.
+tInstrVar* ConstWalk(tInstrVar* node, eWalkOp op, void* data) {
+  switch (static_cast<int>(op)) {
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+      return node;
+    default:
+      return node->tInstrVar::walkNode(op, data);
+  }
+}
+
 }  // namespace
 
 // ---- Constants -----------------------------------------------------------------------------
@@ -125,12 +152,7 @@ void tConst::link(tProgramAbs* program, tInterFunctionAbs*) {
   *content->data.str = result;
 }
 
-tString tConst::vName(tLocalEnv* frame) {
-  tString text;
-  tPublicEnv::cValToChar(*this, text, frame ? frame->app : nullptr);
-  if (currentLetter() != 'C') return text;
-  return tString("\"") + text + "\"";
-}
+tString tConst::vName(tLocalEnv* frame) { return ConstDisplay(*this, frame); }
 
 bool tConst::transNorel(tLocalEnv*, tSrcFile& target) {
   tString text;
@@ -153,22 +175,10 @@ void tConst::setNil() { vmAssert(kModule, 132, "Invalid call to tConst::setNil()
 
 tInstrVar* tConst::clone() {
   if (eType() != 25) vmAssert(kModule, 140, "method clone not implemented - derived of tConst");
-  auto* copy = new tConst(static_cast<unsigned>(line));
-  copy->assign(*this);
-  return copy;
+  return PlainConstant(*this);
 }
 
-tInstrVar* tConst::walkNode(eWalkOp op, void* data) {
-  switch (static_cast<int>(op)) {
-    case 2:
-    case 5:
-    case 6:
-    case 7:
-      return this;
-    default:
-      return tInstrVar::walkNode(op, data);
-  }
-}
+tInstrVar* tConst::walkNode(eWalkOp op, void* data) { return ConstWalk(this, op, data); }
 
 tString tNil::vName(tLocalEnv*) { return tString("Nil"); }
 
@@ -192,12 +202,7 @@ void tConstRef::link(tProgramAbs*, tInterFunctionAbs* function) {
   if (constants && index >= 0 && index < constants->Count() && (*constants)[index]) assignRef(*(*constants)[index]);
 }
 
-tString tConstRef::vName(tLocalEnv* frame) {
-  tString text;
-  tPublicEnv::cValToChar(*this, text, frame ? frame->app : nullptr);
-  if (currentLetter() != 'C') return text;
-  return tString("\"") + text + "\"";
-}
+tString tConstRef::vName(tLocalEnv* frame) { return ConstDisplay(*this, frame); }
 
 bool tConstRef::transNorel(tLocalEnv* frame, tSrcFile& target) {
   tString* text = target.line(line > 0 ? line : target.lastLine());
@@ -221,23 +226,9 @@ bool tConstRef::translate(tLocalEnv*, eLanguage language, const char*, tString& 
 
 void tConstRef::setNil() { vmAssert(kModule, 210, "Invalid call to tConstRef::setNil()"); }
 
-tInstrVar* tConstRef::clone() {
-  auto* copy = new tConst(static_cast<unsigned>(line));
-  copy->assign(*this);
-  return copy;
-}
+tInstrVar* tConstRef::clone() { return PlainConstant(*this); }
 
-tInstrVar* tConstRef::walkNode(eWalkOp op, void* data) {
-  switch (static_cast<int>(op)) {
-    case 2:
-    case 5:
-    case 6:
-    case 7:
-      return this;
-    default:
-      return tInstrVar::walkNode(op, data);
-  }
-}
+tInstrVar* tConstRef::walkNode(eWalkOp op, void* data) { return ConstWalk(this, op, data); }
 
 // ---- Identifiers ---------------------------------------------------------------------------
 

@@ -59,6 +59,9 @@ class tConst : public tInstrVar {
   void assignValue(int kind, const char* text);
 };
 
+// A constant node: tConst (25) or tConstRef (121).
+inline bool IsConstNode(tInstrVar* node) { return node && (node->eType() == 25 || node->eType() == 121); }
+
 // The literal NIL.
 class tNil : public tConst {
  public:

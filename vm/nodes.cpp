@@ -29,8 +29,6 @@ namespace {
 
 constexpr char kNotBuilt[] = "this node cannot run yet";
 
-bool IsConstNode(tInstrVar* node) { return node && (node->eType() == 25 || node->eType() == 121); }
-
 }  // namespace
 
 // ---- Functions ----------------------------------------------------------------------------

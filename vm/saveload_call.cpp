@@ -84,8 +84,9 @@ void tDirectFunctionCall::save(tInstrVarStream* stream) {
     tLocalEnv* frame = stream->env ? &stream->env->baseFrame : nullptr;
     bool ran = true;
     try {
-      function->checkParms(frame, args, line);
-      function->execute(stream->env, frame, args, this);
+      // Arguments the check refuses leave the call as it is written.
+      ran = function->checkParms(frame, args, line);
+      if (ran) function->execute(stream->env, frame, args, this);
     } catch (tRtException* e) {
       delete e;
       ran = false;

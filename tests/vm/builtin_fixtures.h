@@ -22,6 +22,7 @@ class FakeBuiltin : public tFunction {
 
   const char* name() override { return fname.c_str(); }
   bool isVariadic() override { return variadic; }
+  bool canOptimize() override { return foldable; }
   void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) override {
     ++runs;
     if (body) body(app, frame, args, result);
@@ -30,6 +31,7 @@ class FakeBuiltin : public tFunction {
   std::string fname;
   Body body;
   bool variadic;
+  bool foldable = false;
   int runs = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "vm/debugger.h"
 #include "vm/funcall.h"
 #include "vm/identifier.h"
+#include "vm/ivstream.h"
 #include "vm/srcfile.h"
 #include "vm/statlist.h"
 #include "vm_fixtures.h"
@@ -263,6 +264,27 @@ TEST_F(FuncallTest, LinkingWalkingAndFolding) {
   EXPECT_STREQ(unbound.vName(nullptr).Str(), "");
   call.ForceSourceLine(11);
   EXPECT_EQ((*call.args)[0]->line, 11);
+}
+
+// A foldable call is stored as its result only when its arguments pass.
+TEST_F(FuncallTest, FoldingNeedsArgumentsThatPass) {
+  FakeBuiltin* plus = registry.Add("PLUS", "NR", [](tPublicEnv*, tLocalEnv*, tStatList* args, tInstrVar* result) {
+    *result = (*args)[0]->get_vekdouble() + 1;
+  });
+  plus->foldable = true;
+  app().errorBlock = 1;  // the check answers instead of ending the run
+  // Line 0 keeps the node header to the bare type code.
+  tDirectFunctionCall refused(0u, plus, Args({new tConst(0u, eConstText, "x")}));
+  tInstrVarStream first(&app());
+  refused.save(&first);
+  ASSERT_GT(first.DataLength(), 0);
+  EXPECT_EQ(first.Data()[0], 46);
+  EXPECT_EQ(plus->runs, 0);
+  tDirectFunctionCall folded(0u, plus, Args({new tConst(0u, eConstNumber, "2")}));
+  tInstrVarStream second(&app());
+  folded.save(&second);
+  EXPECT_EQ(second.Data()[0], 25);
+  EXPECT_EQ(plus->runs, 1);
 }
 
 }  // namespace

@@ -39,8 +39,12 @@ TEST_F(IdentifierTest, ConstantKinds) {
     tConst constant(3u, c.kind, c.text);
     EXPECT_EQ(constant.line, 3);
     ASSERT_EQ(constant.Type(), c.letter);
-    if (c.letter == 'L') EXPECT_EQ(static_cast<unsigned char>(constant), c.number);
-    if (c.letter == 'N') EXPECT_DOUBLE_EQ(constant.get_vekdouble(), c.number);
+    if (c.letter == 'L') {
+      EXPECT_EQ(static_cast<unsigned char>(constant), c.number);
+    }
+    if (c.letter == 'N') {
+      EXPECT_DOUBLE_EQ(constant.get_vekdouble(), c.number);
+    }
   }
   tConst joined(1u, eConstText, "ab", "cd");
   EXPECT_EQ(Str(joined), "abcd");
