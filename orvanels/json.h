@@ -2,11 +2,24 @@
 // include this header; records see the abstract Reader and Writer.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "orvanels/serializer.h"
+
+// Parses one JSON value (standard JSON, UTF-8) into `document` without
+// recursion, so no nesting depth can exhaust the stack; false when `text`
+// is not one JSON value.
+bool ParseJson(rapidjson::Document& document, std::string_view text);
+
+// `text` rewritten as compact JSON, also without recursion; nothing when it
+// is not one JSON value.
+std::optional<std::string> CompactJson(std::string_view text);
 
 class JsonReader : public Reader {
  public:
@@ -47,6 +60,8 @@ class JsonReader : public Reader {
 };
 
 // Compact JSON (no blanks, no line breaks) appended to a string buffer.
+// Every text is written as valid UTF-8: each ill-formed sequence (its
+// longest start that could still have become valid) becomes U+FFFD.
 class JsonWriter : public Writer {
  public:
   explicit JsonWriter(rapidjson::Writer<rapidjson::StringBuffer>* m) : m_(m) {}
@@ -65,7 +80,7 @@ class JsonWriter : public Writer {
   void EndArray() override { m_->EndArray(); }
   void StartObject() override { m_->StartObject(); }
   void EndObject() override { m_->EndObject(); }
-  void Key(const char* name) override { m_->Key(name); }
+  void Key(const char* name) override;
 
  private:
   rapidjson::Writer<rapidjson::StringBuffer>* m_;

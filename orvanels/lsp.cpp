@@ -163,15 +163,11 @@ std::optional<std::string> MessageRegistry::ReadMessageFromStdin(std::unique_ptr
   std::string_view body = *content;
   if (StartsWith(body, "\xEF\xBB\xBF")) body.remove_prefix(3);
   rapidjson::Document document;
-  document.Parse(body.data(), body.size());
-  if (document.HasParseError()) ExitProcess(1);
+  if (!ParseJson(document, body)) ExitProcess(1);
 
   if (orvane_lsp::debugLog) {
     LOG_INFO("apos Parse");
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    document.Accept(writer);
-    LOG_INFO("@@@@@@@@ input serializado:%s", MaskCredentials(buffer.GetString()).c_str());
+    LOG_INFO("@@@@@@@@ input serializado:%s", MaskCredentials(CompactJson(body).value_or("")).c_str());
   }
 
   JsonReader reader(&document);
