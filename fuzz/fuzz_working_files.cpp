@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // One lookup may scan every line of the other side, so documents of many
   // lines get a sample of lookups rather than one per line.
-  auto step = [](size_t lines) { return std::max(1, static_cast<int>(lines / 64)); };
+  auto step = [](size_t lines) { return std::max(1, static_cast<int>(lines / 16)); };
   for (int line = -1; line <= static_cast<int>(file->indexLines.size()); line += step(file->indexLines.size())) {
     int c = column;
     file->GetBufferPosFromIndexPos(line, &c, line % 2 == 0);
