@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "orvanels/utils.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 11> kCredentialSuffixes = {
@@ -48,13 +50,6 @@ size_t ValueEnd(std::string_view text, size_t pos) {
   return i;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The text of a JSON string's contents (without its quotes) with its
 // escapes undone, as a JSON reader sees the name, so that an escape cannot
 // hide a credential name. An escaped character past ASCII comes out as "?"
@@ -78,7 +73,7 @@ std::string Unescape(std::string_view quoted) {
         int value = 0;
         size_t k = 0;
         for (; k < 4 && i + 1 + k < quoted.size(); ++k) {
-          int digit = HexDigit(quoted[i + 1 + k]);
+          int digit = HexDigitValue(quoted[i + 1 + k]);
           if (digit < 0) break;
           value = value * 16 + digit;
         }
