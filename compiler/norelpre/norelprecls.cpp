@@ -130,6 +130,7 @@ void NorelPreYaccClass::clear() {
     commandRules = nullptr;
     delete translateRules;
     translateRules = nullptr;
+    if (runMemory) runMemory->EndRun();
   }
 }
 
@@ -191,6 +192,12 @@ unsigned* NorelPreYaccClass::errLine() { return &Root()->errorLine; }
 
 int* NorelPreYaccClass::errColumn() { return &Root()->errorColumn; }
 
+tRunMemory* NorelPreYaccClass::RunMemory() {
+  NorelPreYaccClass* root = Root();
+  if (!root->runMemory) root->runMemory = std::make_unique<tRunMemory>();
+  return root->runMemory.get();
+}
+
 AYaccClass* NorelPreYaccClass::NorelYacc() {
   NorelPreYaccClass* root = Root();
   if (!root->exprChecker) root->exprChecker = new AYaccClass;
@@ -248,6 +255,7 @@ bool EndsWithYelk(const char* name) {
 
 bool NorelPreYaccClass::compile(const char* name, const char* dir, tString& text, unsigned char include,
                                 const char* source) {
+  const tRunScope scope(RunMemory());
   isInclude = include;
   if (!include && EndsWithYelk(name)) (parent ? parent : this)->yelkMode = 1;
 
@@ -358,6 +366,7 @@ void NorelPreYaccClass::RegisterDefine(tTknString& line) {
 }
 
 void NorelPreYaccClass::processLines(tString& out, int& depth) {
+  const tRunScope scope(RunMemory());
   ++depth;
   try {
     bool done = false;
@@ -443,7 +452,7 @@ void NorelPreYaccClass::AddToken(tSpcString* token) {
   tTknString* line = LineAt(curLine);
   if (!line) line = lines[curLine - 1];  // outside the text: the container refuses
   if (line->subLines.Count() > 0) line = line->subLines[line->subLines.Count() - 1];
-  line->tokens.Add(held.release());
+  Push(line->tokens, held.release());
 }
 
 }  // namespace precomp

@@ -229,7 +229,7 @@ struct tReductions {
   // paramList -> param (15), tokenList -> token (39): a new list
   static void ListStart(Engine& g, Element* e, int) {
     e->tokenList = new TokenList;
-    if (tSpcString* token = g.eleFromProd(0)->TakeToken()) e->tokenList->Add(token);
+    if (tSpcString* token = g.eleFromProd(0)->TakeToken()) Push(*e->tokenList, token);
   }
 
   // paramList -> paramList ',' param (16), tokenList -> tokenList token (40),
@@ -238,7 +238,7 @@ struct tReductions {
     e->tokenList = g.eleFromProd(0)->TakeTokenList();
     if (!e->tokenList) e->tokenList = new TokenList;
     const int last = production == 40 ? 1 : 2;
-    if (tSpcString* token = g.eleFromProd(last)->TakeToken()) e->tokenList->Add(token);
+    if (tSpcString* token = g.eleFromProd(last)->TakeToken()) Push(*e->tokenList, token);
   }
 
   // param -> spacedName (17), word -> spacedName (70), columnList ->
