@@ -74,7 +74,9 @@ const char* NorelPreErrorText(int code) {
 
 // ---- stack elements and the lexer --------------------------------------------------
 
-tNorelPreStackElement::~tNorelPreStackElement() { DeleteValues(); }
+tNorelPreStackElement::~tNorelPreStackElement() {
+  if (matchMarker || resultMarker || tokenList || token) DeleteValues();
+}
 
 void tNorelPreStackElement::DeleteValues() {
   delete Take(matchMarker);

@@ -92,13 +92,19 @@ int tBaseXChg::compare(const char* keyText, const char* text, unsigned char exac
 }
 
 bool tBaseXChg::replace(NorelPreYaccClass* engineArg, int pos, tTknString& tokens) {
+  return Apply(engineArg, pos, tokens, false);
+}
+
+bool tBaseXChg::Apply(NorelPreYaccClass* engineArg, int pos, tTknString& tokens, bool matched) {
   const int outputBefore = tokens.output.Count();
   try {
     tokens.replacePos = pos;
-    if (matchChain) matchChain->resetAll();
-    if (resultChain) resultChain->resetAll();
-    tokens.cursor = pos < 0 ? 0 : (pos < tokens.tokens.Count() ? pos : -1);
-    const bool applied = tMatchMarker::rmatch(this, matchChain, tokens, nullptr) &&
+    if (!matched) {
+      if (matchChain) matchChain->resetAll();
+      if (resultChain) resultChain->resetAll();
+      tokens.cursor = pos < 0 ? 0 : (pos < tokens.tokens.Count() ? pos : -1);
+    }
+    const bool applied = (matched || tMatchMarker::rmatch(this, matchChain, tokens, nullptr)) &&
                          tMatchMarker::rreplace(this, resultChain, tokens, 0);
     if (applied) {
       if (pos != -1) {
@@ -430,7 +436,9 @@ bool tXChgArray::replace(NorelPreYaccClass* engine, int lo, int hi, int pos, tTk
       bestCount = count;
     }
   }
-  return best && best->replace(engine, pos, tokens);
+  // The rule tried last (the usual single candidate) still holds its match,
+  // the one it would make again: it writes at once.
+  return best && best->Apply(engine, pos, tokens, best == items[lo]);
 }
 
 }  // namespace precomp

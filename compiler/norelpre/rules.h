@@ -33,6 +33,11 @@ class tBaseXChg {
   // statement) and rewrites it when it matches. An assertion failure while
   // the rule is tried is printed and counts as no match.
   virtual bool replace(NorelPreYaccClass* engine, int pos, tTknString& tokens);
+  // replace; with matched, the match rmatch would make from pos is what the
+  // markers and the statement's cursor hold already, and is not made again
+  // (matching depends on nothing else, the token columns the expression
+  // checker marks aside).
+  bool Apply(NorelPreYaccClass* engine, int pos, tTknString& tokens, bool matched);
 
   // 0 when the key (or a literal word) and the token count as equal under
   // the rule's flags; with abbreviation a token of four or more characters

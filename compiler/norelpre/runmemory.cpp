@@ -13,14 +13,7 @@ namespace {
 constexpr int kMemType = 1;
 constexpr char kRunFile[] = "runmemory";
 
-thread_local tRunMemory* tlsCurrent = nullptr;
-
-// Every block starts with its pool (null: a heap block); the object follows.
-// The header keeps the objects' 8-byte alignment.
-constexpr size_t kHeader = sizeof(void*);
-static_assert(kHeader == 8, "block headers are 8 bytes");
-
-void* HeapBlock(size_t bytes) {
+void* Heap(size_t bytes) {
   void* block = _vekmalloc(bytes, kMemType, kRunFile, __LINE__);
   if (!block) DoAssertAllocFailure(kRunFile, __LINE__, bytes);
   return block;
@@ -28,57 +21,30 @@ void* HeapBlock(size_t bytes) {
 
 }  // namespace
 
+thread_local constinit tRunMemory* tlsRunMemory = nullptr;
+
 // ---- blocks ----------------------------------------------------------------------
 
-void* tBlockPool::Allocate(size_t size) {
-  tRunMemory* run = tlsCurrent;
-  if (run && size + kHeader <= kLargest) return run->pool->Take(size);
-  auto* block = static_cast<tBlockPool**>(HeapBlock(size + kHeader));
+void* tBlockPool::HeapBlock(size_t size) {
+  auto* block = static_cast<tBlockPool**>(Heap(size + sizeof(void*)));
   *block = nullptr;
   return block + 1;
 }
 
-void tBlockPool::Release(void* object, size_t size) {
-  if (!object) return;
-  tBlockPool** block = static_cast<tBlockPool**>(object) - 1;
-  if (tBlockPool* pool = *block) {
-    pool->Give(block, size);
-    return;
-  }
-  _vekfree(block, kMemType, kRunFile, __LINE__);
-}
+void tBlockPool::FreeHeapBlock(void* block) { _vekfree(block, kMemType, kRunFile, __LINE__); }
 
-void* tBlockPool::Take(size_t size) {
-  const size_t step = (size + kHeader + kStep - 1) / kStep;
-  void* block;
-  if (tFree* f = free_[step]) {
-    free_[step] = f->next;
-    block = f;
-  } else {
-    const size_t bytes = step * kStep;
-    if (static_cast<size_t>(limit_ - cursor_) < bytes) {
-      auto* chunk = static_cast<tChunk*>(HeapBlock(kChunk));
-      chunk->next = chunks_;
-      chunks_ = chunk;
-      // The chunk's link takes the first step, so blocks stay 16-byte aligned.
-      cursor_ = reinterpret_cast<char*>(chunk) + kStep;
-      limit_ = reinterpret_cast<char*>(chunk) + kChunk;
-    }
-    block = cursor_;
-    cursor_ += bytes;
+void* tBlockPool::Carve(size_t bytes) {
+  if (static_cast<size_t>(limit_ - cursor_) < bytes) {
+    auto* chunk = static_cast<tChunk*>(Heap(kChunk));
+    chunk->next = chunks_;
+    chunks_ = chunk;
+    // The chunk's link takes the first step, so blocks stay 16-byte aligned.
+    cursor_ = reinterpret_cast<char*>(chunk) + kStep;
+    limit_ = reinterpret_cast<char*>(chunk) + kChunk;
   }
-  ++live_;
-  auto** header = static_cast<tBlockPool**>(block);
-  *header = this;
-  return header + 1;
-}
-
-void tBlockPool::Give(void* block, size_t size) {
-  const size_t step = (size + kHeader + kStep - 1) / kStep;
-  auto* f = static_cast<tFree*>(block);
-  f->next = free_[step];
-  free_[step] = f;
-  if (--live_ == 0 && orphaned_) delete this;
+  void* block = cursor_;
+  cursor_ += bytes;
+  return block;
 }
 
 void tBlockPool::FreeChunks() {
@@ -166,17 +132,25 @@ void tRunMemory::EndRun() {
   pool->Trim();
 }
 
-tRunScope::tRunScope(tRunMemory* memory) : previous_(tlsCurrent) { tlsCurrent = memory; }
+tRunScope::tRunScope(tRunMemory* memory) : previous_(tlsRunMemory) { tlsRunMemory = memory; }
 
-tRunScope::~tRunScope() { tlsCurrent = previous_; }
-
-tRunMemory* tRunScope::Current() { return tlsCurrent; }
+tRunScope::~tRunScope() { tlsRunMemory = previous_; }
 
 tString RunText(const char* text, int n) {
   if (n <= 0) return tString();
-  tRunMemory* run = tlsCurrent;
+  tRunMemory* run = tlsRunMemory;
   if (!run) return tString(text, 0, static_cast<unsigned long>(n));
   return run->texts.Get(text, n);
+}
+
+void SetRunText(tString& target, const char* text, int n) {
+  tRunMemory* run = tlsRunMemory;
+  if (n <= 0)
+    target = "";
+  else if (!run)
+    target = tString(text, 0, static_cast<unsigned long>(n));
+  else
+    target = run->texts.Get(text, n);
 }
 
 }  // namespace precomp

@@ -21,12 +21,14 @@
 
 namespace precomp {
 
+class tRunMemory;
+
 class tBlockPool {
  public:
   // A block of size bytes from the current run's pool, else from the heap.
-  static void* Allocate(size_t size);
+  static inline void* Allocate(size_t size);
   // Gives a block of Allocate back; size is the one it was asked with.
-  static void Release(void* block, size_t size);
+  static inline void Release(void* block, size_t size);
 
   tBlockPool() = default;
   tBlockPool(const tBlockPool&) = delete;
@@ -40,9 +42,12 @@ class tBlockPool {
 
  private:
   ~tBlockPool();
-  void* Take(size_t size);
-  void Give(void* block, size_t size);
+  inline void* Take(size_t size);
+  inline void Give(void* block, size_t size);
+  void* Carve(size_t bytes);
   void FreeChunks();
+  static void* HeapBlock(size_t size);
+  static void FreeHeapBlock(void* block);
 
   // Blocks come in steps of 16 bytes, header included, up to kLargest;
   // larger ones come from the heap.
@@ -101,6 +106,9 @@ class tRunMemory {
   tTextTable texts;
 };
 
+// The run memory current on this thread (tRunScope), or null.
+extern thread_local constinit tRunMemory* tlsRunMemory;
+
 // Makes a run memory the current one of this thread for its lifetime;
 // scopes nest.
 class tRunScope {
@@ -111,7 +119,7 @@ class tRunScope {
   tRunScope& operator=(const tRunScope&) = delete;
 
   // The current run memory, or null.
-  static tRunMemory* Current();
+  static tRunMemory* Current() { return tlsRunMemory; }
 
  private:
   tRunMemory* previous_;
@@ -120,5 +128,50 @@ class tRunScope {
 // The n bytes at text as a token text: shared with the current run's equal
 // texts, a string of its own outside a run.
 tString RunText(const char* text, int n);
+// Sets target to RunText(text, n).
+void SetRunText(tString& target, const char* text, int n);
+
+// ---- the blocks' quick paths ----------------------------------------------------
+//
+// A block: its pool (null for a heap block), then the object. The 8-byte
+// header keeps the objects' 8-byte alignment.
+
+inline void* tBlockPool::Take(size_t size) {
+  const size_t step = (size + sizeof(void*) + kStep - 1) / kStep;
+  void* block;
+  if (tFree* f = free_[step]) {
+    free_[step] = f->next;
+    block = f;
+  } else {
+    block = Carve(step * kStep);
+  }
+  ++live_;
+  auto** header = static_cast<tBlockPool**>(block);
+  *header = this;
+  return header + 1;
+}
+
+inline void tBlockPool::Give(void* block, size_t size) {
+  const size_t step = (size + sizeof(void*) + kStep - 1) / kStep;
+  auto* f = static_cast<tFree*>(block);
+  f->next = free_[step];
+  free_[step] = f;
+  if (--live_ == 0 && orphaned_) delete this;
+}
+
+inline void* tBlockPool::Allocate(size_t size) {
+  tRunMemory* run = tlsRunMemory;
+  if (run && size + sizeof(void*) <= kLargest) return run->pool->Take(size);
+  return HeapBlock(size);
+}
+
+inline void tBlockPool::Release(void* object, size_t size) {
+  if (!object) return;
+  tBlockPool** block = static_cast<tBlockPool**>(object) - 1;
+  if (tBlockPool* pool = *block)
+    pool->Give(block, size);
+  else
+    FreeHeapBlock(block);
+}
 
 }  // namespace precomp
