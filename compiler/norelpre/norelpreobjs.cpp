@@ -89,14 +89,23 @@ void tTknString::doReset(NorelPreYaccClass*, int first) {
 
 void AppendText(tString& out, const char* text, int n) {
   if (n <= 0) return;
-  const int need = out.Len() + n + 1;
+  const int length = out.Len();
+  const int need = length + n + 1;
+  // A text inside out's own buffer, or a constant out, takes the string's
+  // own way; the usual one is copied in place.
+  const bool plain = text && !out.IsConst() && !(text >= out.Str() && text < out.Str() + out.Capacity());
   if (out.Capacity() < need || out.RefCount() > 1 || out.IsNullRef()) {
-    long long grow = out.Len() < 32 ? 64 : 2LL * out.Len();
+    long long grow = length < 32 ? 64 : 2LL * length;
     if (grow >= glbMaxStringSize) grow = glbMaxStringSize - 1;  // the string's own check decides beyond
     if (grow < need) grow = need;
     out.Unlink(static_cast<int>(grow));
   }
-  out.Concat(text, n);
+  if (!plain) {
+    out.Concat(text, n);
+    return;
+  }
+  memcpy(out.Data() + length, text, static_cast<size_t>(n));
+  out.SetLength(length + n);
 }
 
 }  // namespace precomp

@@ -53,8 +53,8 @@ const tSpcString& NameOf(const std::unique_ptr<tSpcString>& name) {
 
 // A token with the same text, spacing, kind and column.
 tSpcString* Twin(const tSpcString& token) {
-  auto* twin = new tSpcString;
-  *twin = token;
+  auto* twin = new tSpcString(token);
+  twin->column = token.column;
   return twin;
 }
 
