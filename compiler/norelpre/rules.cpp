@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 
 #include "lib_base/assertexp.h"
 #include "lib_base/hosthooks.h"
@@ -330,9 +331,17 @@ void tKeyIndex::Add(const tBaseXChg* rule) {
   for (int k = 0; k < 2; ++k) {
     const unsigned mode = forms[k];
     const unsigned char bit = static_cast<unsigned char>(1u << (mode + 4 * k));
-    const unsigned char head = FoldedByte(key[0], mode);
-    for (int c = 0; c < 256; ++c)
-      if (FoldedByte(static_cast<unsigned char>(c), mode) == head) first_[c] |= bit;
+    if (mode == kmFolded) {
+      const tFold& fold = Fold();
+      const unsigned char head = fold.lower[key[0]];
+      for (int c = 0; c < 256; ++c)
+        if (fold.lower[c] == head) first_[c] |= bit;
+    } else {
+      // The bytes and the masked forms tell at most bit 0x20 apart.
+      const unsigned char head = FoldedByte(key[0], mode);
+      for (const unsigned char c : {key[0], static_cast<unsigned char>(key[0] ^ 0x20)})
+        if (FoldedByte(c, mode) == head) first_[c] |= bit;
+    }
     Insert(Signature(rule->key.Str(), mode));
   }
 }
