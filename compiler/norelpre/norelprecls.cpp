@@ -319,10 +319,20 @@ bool NorelPreYaccClass::compile(const char* name, const char* dir, tString& text
 void NorelPreYaccClass::CutLines() {
   const char* text = sourceText.Str();
   const int length = sourceText.Len();
+  int nextLf = -1;  // the first line feed from here on (length: none), once looked up
   int number = 1;
   int start = 0;
   for (int i = 0; i < length; ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
+    if (text[i] != '\n' && text[i] != '\r') {
+      // On to the next line end (the text may hold NUL bytes: no strcspn).
+      if (nextLf < i) {
+        const void* lf = memchr(text + i, '\n', static_cast<size_t>(length - i));
+        nextLf = lf ? static_cast<int>(static_cast<const char*>(lf) - text) : length;
+      }
+      const void* cr = memchr(text + i, '\r', static_cast<size_t>(nextLf - i));
+      i = cr ? static_cast<int>(static_cast<const char*>(cr) - text) : nextLf;
+      if (i >= length) break;
+    }
     auto* line = new tTknString(number++);
     line->rawText = tString(text + start, 0, static_cast<unsigned long>(i - start + 1));
     lines.Add(line);

@@ -72,10 +72,24 @@ tBlockPool::~tBlockPool() { FreeChunks(); }
 
 namespace {
 
+// Eight bytes at a time: token texts are short and looked up by the million.
 unsigned TextHash(const char* text, int n) {
-  unsigned h = 2166136261u;  // FNV-1a
-  for (int i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
-  return h;
+  unsigned long long h = 0x9E3779B97F4A7C15ULL ^ static_cast<unsigned long long>(n);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long word;
+    memcpy(&word, text + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
+  }
+  if (i < n) {
+    unsigned long long word = 0;
+    memcpy(&word, text + i, static_cast<size_t>(n - i));
+    h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
+  }
+  h *= 0xC4CEB9FE1A85EC53ULL;
+  return static_cast<unsigned>(h >> 32);
 }
 
 bool SameText(const tString& s, const char* text, int n) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include "lib_base/stringz.h"
@@ -117,6 +118,12 @@ class SSLexPosition {
     startLine = line_;
     startColumn = column_;
     startOffset = offset_;
+    if (n > 0 && !memchr(text_ + offset_, '\n', static_cast<size_t>(n)) &&
+        !memchr(text_ + offset_, '\r', static_cast<size_t>(n))) {
+      column_ += n;  // no line end among the bytes
+      offset_ += n;
+      return;
+    }
     for (int i = 0; i < n; ++i, ++offset_) {
       const char c = text_[offset_];
       if (c == '\n' || (c == '\r' && (offset_ + 1 >= length_ || text_[offset_ + 1] != '\n'))) {
