@@ -92,16 +92,12 @@ unsigned TextHash(const char* text, int n) {
   return static_cast<unsigned>(h >> 32);
 }
 
-bool SameText(const tString& s, const char* text, int n) {
-  return s.Len() == n && memcmp(s.Str(), text, static_cast<size_t>(n)) == 0;
-}
-
 }  // namespace
 
 tTextTable::~tTextTable() { Clear(); }
 
 void tTextTable::Clear() {
-  for (unsigned i = 0; slots_ && i <= mask_; ++i) delete slots_[i];
+  for (unsigned i = 0; slots_ && i <= mask_; ++i) delete slots_[i].text;
   delete[] slots_;
   slots_ = nullptr;
   mask_ = filled_ = 0;
@@ -109,14 +105,14 @@ void tTextTable::Clear() {
 
 void tTextTable::Grow() {
   const unsigned size = slots_ ? 2 * (mask_ + 1) : 1024;
-  tString** old = slots_;
+  tSlot* old = slots_;
   const unsigned oldSize = slots_ ? mask_ + 1 : 0;
-  slots_ = new tString*[size]();
+  slots_ = new tSlot[size]();
   mask_ = size - 1;
   for (unsigned i = 0; i < oldSize; ++i) {
-    if (!old[i]) continue;
-    unsigned at = TextHash(old[i]->Str(), old[i]->Len()) & mask_;
-    while (slots_[at]) at = (at + 1) & mask_;
+    if (!old[i].text) continue;
+    unsigned at = old[i].hash & mask_;
+    while (slots_[at].text) at = (at + 1) & mask_;
     slots_[at] = old[i];
   }
   delete[] old;
@@ -124,12 +120,17 @@ void tTextTable::Grow() {
 
 const tString& tTextTable::Get(const char* text, int n) {
   if (2 * (filled_ + 1) > mask_ + 1) Grow();
-  unsigned at = TextHash(text, n) & mask_;
-  for (; slots_[at]; at = (at + 1) & mask_)
-    if (SameText(*slots_[at], text, n)) return *slots_[at];
-  slots_[at] = new tString(text, 0, static_cast<unsigned long>(n));
+  const unsigned hash = TextHash(text, n);
+  unsigned at = hash & mask_;
+  for (; slots_[at].text; at = (at + 1) & mask_) {
+    const tSlot& slot = slots_[at];
+    if (slot.hash == hash && slot.length == n && memcmp(slot.bytes, text, static_cast<size_t>(n)) == 0)
+      return *slot.text;
+  }
+  auto* filed = new tString(text, 0, static_cast<unsigned long>(n));
+  slots_[at] = tSlot{hash, n, filed->Str(), filed};
   ++filled_;
-  return *slots_[at];
+  return *filed;
 }
 
 // ---- runs --------------------------------------------------------------------------

@@ -85,9 +85,18 @@ class tTextTable {
   void Clear();
 
  private:
+  // A filed text: its hash and bytes are kept beside the string, so that a
+  // probe reads the string only when the text is the one asked for.
+  struct tSlot {
+    unsigned hash;
+    int length;
+    const char* bytes;  // the string's buffer (the table's reference keeps it)
+    tString* text;      // null marks a free slot
+  };
+
   void Grow();
 
-  tString** slots_ = nullptr;  // open addressing; null marks a free slot
+  tSlot* slots_ = nullptr;  // open addressing
   unsigned mask_ = 0;
   unsigned filled_ = 0;
 };
