@@ -3,6 +3,8 @@
 #include "lib_base/ipclist.h"
 #include "lib_base/threads.h"
 
+tSymTab* symTab = nullptr;
+
 InitGlbs::InitGlbs() {
   glbThreadList = new tThreadList();
   glbIPCList = new tIPCList();

@@ -1,6 +1,10 @@
 // Process-wide engine initialisation.
 #pragma once
 
+class tSymTab;
+// The process-wide symbol table; null until InitGlbs makes it.
+extern tSymTab* symTab;
+
 // Placeholder: the server initialisation that registers the built-in families, globals and named locks replaces it.
 // Creates the thread registry (glbThreadList) and the rendezvous list
 // (glbIPCList), which engine threads rely on while they run; destruction
