@@ -4,6 +4,8 @@
 // stream and the environments see only this surface.
 #pragma once
 
+#include "lib_base/list.h"
+
 // Placeholder: the object repository's tManagerRpo and tAppMap derive from these interfaces and register their factory.
 
 // Repository kinds. 0 searches every repository in the manager's order.
@@ -46,6 +48,9 @@ class tAppMap {
 // The repository set of one environment.
 class tManagerRpo {
  public:
+  // Placeholder: the repository set's process-wide list of opened maps (tAppMapArray) replaces this.
+  static tArray<tAppMap> allmaps;
+
   virtual ~tManagerRpo() = default;
   // As the map's, searching from `*kind` (0: every repository in order, 4:
   // the auxiliary one) and leaving in it the kind where the object was found.
