@@ -35,14 +35,19 @@ tCryptoRSA::~tCryptoRSA() {
 void tCryptoRSA::SetKey(const char* priv, const char* pub, const char* passPhrase) {
   if (!priv || !pub) DoAssert(kRsaFile, __LINE__, "key not set for decrypt");
   EVP_PKEY_free(privateKey);
-  EVP_PKEY_free(publicKey);
-  privateKey = publicKey = nullptr;
+  privateKey = nullptr;
   {
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(priv, -1), BIO_free);
     privateKey = PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, const_cast<char*>(passPhrase ? passPhrase : ""));
     if (!privateKey || EVP_PKEY_get_base_id(privateKey) != EVP_PKEY_RSA)
       Fail(__LINE__, "PEM_read_bio_RSAPrivateKey error: ");
   }
+  SetPublicKey(pub);
+}
+
+void tCryptoRSA::SetPublicKey(const char* pub) {
+  if (!pub) DoAssert(kRsaFile, __LINE__, "key not set for decrypt");
+  EVP_PKEY_free(publicKey);
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pub, -1), BIO_free);
   publicKey = PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr);
   if (!publicKey || EVP_PKEY_get_base_id(publicKey) != EVP_PKEY_RSA) Fail(__LINE__, "PEM_read_bio_RSA_PUBKEY error: ");

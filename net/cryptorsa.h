@@ -21,6 +21,9 @@ class tCryptoRSA {
   // decrypt"; load failures raise "PEM_read_bio_RSAPrivateKey error: " or
   // "PEM_read_bio_RSA_PUBKEY error: " with the library's text.
   void SetKey(const char* privateKey, const char* publicKey, const char* passPhrase);
+  // Only the public key, for opening: no pass-phrase derivation of the
+  // private key. A null text raises "key not set for decrypt".
+  void SetPublicKey(const char* publicKey);
   // The modulus length k in bytes (0 without a key).
   int ModulusSize() const;
   // Data is cut into pieces of at most k - 11 bytes; each gives k bytes.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "compiler/repository/apofile.h"
@@ -25,6 +26,9 @@ struct tApoFile::tPlan {
 };
 
 namespace apo {
+
+// The cipher tick: the low 16 bits of the processor-time clock.
+inline int ClockTick() { return static_cast<int>(static_cast<unsigned long>(clock()) & 0xFFFF); }
 
 // A NUL-terminated text at the cursor; raises "Invalid TMemoryStream::ReadVEKString"
 // when no terminator is left.

@@ -142,7 +142,11 @@ bool tApoFile::EndBuild() {
   const uint32_t low = static_cast<uint32_t>(dataEnd);
   memcpy(field.data(), &low, 4);
   plan.Add(0, plan.Keep(std::move(field)), 4);
-  return ApplyJournaled(plan, oldSize);
+  if (!ApplyJournaled(plan, oldSize)) return false;
+  // Written: a later build need not (and, once a read dropped the copy in
+  // memory, could not) write these blocks again.
+  for (int i = 0; i < entries.Count(); ++i) entries[i]->dirty = 0;
+  return true;
 }
 
 bool tApoFile::FullRewrite() {

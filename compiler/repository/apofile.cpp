@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "compiler/repository/apo_internal.h"
 #include "lib_base/assertexp.h"
 #include "lib_base/symtab.h"
 #include "lib_base/vekmem.h"
@@ -41,8 +42,6 @@ void SetBytes(tBinaryBuffer& buffer, const void* data, int n) {
   memcpy(buffer.Data(), data, static_cast<size_t>(n));
 }
 
-// The cipher tick: the low 16 bits of the processor-time clock.
-int ClockTick() { return static_cast<int>(static_cast<unsigned long>(clock()) & 0xFFFF); }
 
 }  // namespace
 
@@ -154,7 +153,7 @@ const char* tApoFile::Intern(const char* name, bool forRead) {
 void tApoFile::Encrypt(tApoReg& entry) {
   tBinaryBuffer& form = entry.packedSize ? entry.packedData : entry.plainData;
   const int length = entry.packedSize ? entry.packedSize : entry.plainSize;
-  entry.tick = ClockTick();
+  entry.tick = apo::ClockTick();
   tAutoChar out(kApoFile, __LINE__);
   int outLen = 0;
   cipher.Encrypt(entry.tick, length, entry.tick / 2, reinterpret_cast<const char*>(form.Data()), length, out, outLen);

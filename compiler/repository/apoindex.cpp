@@ -26,7 +26,17 @@ constexpr int64_t kMaxInflate = 1100;
 const char kBadSignature[] = "Invalid RPO signature. Please update your RPO file.";
 const char kDamagedIndex[] = "RPO index is damaged. Please update your RPO file.";
 
-int ClockTick() { return static_cast<int>(static_cast<unsigned long>(clock()) & 0xFFFF); }
+// The configured trailer key pair into a fresh RSA object; opening needs
+// only its public key.
+void LoadTrailerKeys(tCryptoRSA& rsa, bool toSign) {
+  tString privateKey, publicKey, passPhrase;
+  getRsaCert(privateKey, publicKey, passPhrase);
+  if (toSign)
+    rsa.SetKey(privateKey.Str(), publicKey.Str(), passPhrase.Str());
+  else
+    rsa.SetPublicKey(publicKey.Str());
+}
+
 
 }  // namespace
 
@@ -112,13 +122,11 @@ bool tApoFile::ReadIndex(tString& error) {
     DoAssert(kIndexFile, __LINE__, "invalid crypSz");
 
   // The header opens only with the public key of the pair that signed it.
-  tString privateKey, publicKey, passPhrase;
-  getRsaCert(privateKey, publicKey, passPhrase);
   tAutoChar opened(kIndexFile, __LINE__);
   int openedLength = 0;
   {
     tCryptoRSA rsa;
-    rsa.SetKey(privateKey.Str(), publicKey.Str(), passPhrase.Str());
+    LoadTrailerKeys(rsa, false);
     rsa.Decrypt(reinterpret_cast<const char*>(trailerBytes.data()) + 4, signedLength, opened, openedLength);
   }
   TMemoryStream header;
@@ -292,7 +300,7 @@ bool tApoFile::PlanIndex(tPlan& plan, int64_t fileSize) {
   const bool compressed =
       qb_compress2(packed.data(), &packedLength, reinterpret_cast<const char*>(plain.data()), n, -1) == 0;
 
-  indexTick = ClockTick();
+  indexTick = apo::ClockTick();
   tAutoChar block(kIndexFile, __LINE__);
   int blockLength = 0;
   const int packedIndexSize = compressed ? static_cast<int>(packedLength) : 0;
@@ -323,13 +331,11 @@ bool tApoFile::PlanIndex(tPlan& plan, int64_t fileSize) {
   for (const int v : {static_cast<int>(n), packedIndexSize, blockLength, freeCount, indexTick})
     header.WriteVEKInt(v, -1);
 
-  tString privateKey, publicKey, passPhrase;
-  getRsaCert(privateKey, publicKey, passPhrase);
   tAutoChar signedHeader(kIndexFile, __LINE__);
   int signedLength = 0;
   {
     tCryptoRSA rsa;
-    rsa.SetKey(privateKey.Str(), publicKey.Str(), passPhrase.Str());
+    LoadTrailerKeys(rsa, true);
     const std::vector<unsigned char> clear = apo::Bytes(header);
     rsa.Encrypt(reinterpret_cast<const char*>(clear.data()), static_cast<int>(clear.size()), signedHeader,
                 signedLength);

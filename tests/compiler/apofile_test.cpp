@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "apofile_fixture.h"
+#include "compiler/repository/apo_internal.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ TEST_F(ApoFileTest, OffsetFieldsAroundTwoGigabytes) {
     ASSERT_TRUE(file.Open(Path().c_str(), false) && file.ReadIndex(error) && file.StartBuild(0));
     file.dataEnd = 0x7FFFFFFFLL;  // as if the data area had grown this far (a sparse file)
     ASSERT_TRUE(file.WriteApo("FAR", 0, BUILD_FULL, eBinProgram, 0, 4, 0, const_cast<char*>("wide")));
+    file.dataEnd += 16;  // past FAR's block, whatever its cipher padded it to
+    ASSERT_TRUE(file.WriteApo("BEYOND", 0, BUILD_FULL, eBinProgram, 0, 5, 0, const_cast<char*>("edge!")));
     ASSERT_TRUE(file.EndBuild());
   }
   const std::string path = Path();
@@ -160,6 +163,23 @@ TEST_F(ApoFileTest, OffsetFieldsAroundTwoGigabytes) {
   tApoReg* far = nullptr;
   ASSERT_TRUE(file.GetPrgInfo("FAR", &far, nullptr));
   EXPECT_EQ(far->offset, 0x7FFFFFFFLL);
+  tApoReg* beyond = nullptr;
+  ASSERT_TRUE(file.GetPrgInfo("BEYOND", &beyond, nullptr));
+  EXPECT_GT(beyond->offset, 0x80000000LL);
+  EXPECT_EQ(Load(path, "BEYOND"), "edge!");
+
+  // The two forms of the offset field meet between 2^31 - 1 and 2^31.
+  const struct {
+    int64_t value;
+    size_t bytes;
+  } fields[] = {{0, 4}, {0x7FFFFFFFLL, 4}, {0x80000000LL, 12}, {1LL << 40, 12}};
+  for (const auto& c : fields) {
+    TMemoryStream s;
+    apo::WriteOffset(s, c.value);
+    EXPECT_EQ(s.DataLength(), c.bytes) << c.value;
+    s.Position(0);
+    EXPECT_EQ(apo::ReadOffset(s), c.value);
+  }
   EXPECT_GT(file.dataEnd, 0x80000000LL);
 }
 
