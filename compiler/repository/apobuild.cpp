@@ -98,7 +98,11 @@ bool tApoFile::HoldExclusive() {
     newFile = 1;
     rpoDate = 0;
   }
-  return buildLocked = handle != -1;
+  if (handle == -1) return false;
+  buildLocked = true;
+  // An update a crash left unfinished is undone before anything is written.
+  tString ignored;
+  return RollBackJournal(ignored);
 }
 
 bool tApoFile::StartBuild(unsigned char full) {
@@ -272,11 +276,12 @@ bool tApoFile::RollBackJournal(tString& error) {
   if (bytes.size() >= 20) memcpy(&crc, bytes.data() + bytes.size() - 4, 4);
   const bool complete = read && bytes.size() >= 20 && memcmp(bytes.data(), kJournalMagic, 4) == 0 &&
                         crc == static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size() - 4)));
-  if (!complete || handle == -1) {
-    // Never finished, so the RPO was not touched yet.
+  if (!complete || (handle == -1 && !FileExists(path.Str(), 0, false))) {
+    // Never finished, so the RPO was not touched yet; or there is no RPO left to restore.
     FileDelete(journalPath.Str(), false);
     return true;
   }
+  if (handle == -1) return true;  // kept for the object that opens the file
 
   // Writing back needs the file to ourselves for the moment.
   const int fd = SystemHandle(handle);

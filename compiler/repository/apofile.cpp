@@ -212,13 +212,7 @@ bool tApoFile::WriteApo(const char* name, long double date, eBuildType buildType
       reused = true;
     } else {
       // The old block stays where it is as a free region.
-      tApoReg* old = entries.Take(at);
-      tString freeName;
-      do freeName.sprintf("FREEREG%d", ++freeCount);
-      while (entries.Find(freeName.Str()));
-      old->name = Intern(freeName.Str(), false);
-      old->dirty = 0;
-      entries.Add(old);
+      MakeFreeRegion(entries.Take(at));
       entry = nullptr;
     }
   }
@@ -260,13 +254,17 @@ bool tApoFile::DeleteApo(const char* name) {
     delete entry;
     return true;
   }
+  MakeFreeRegion(entry);
+  return true;
+}
+
+void tApoFile::MakeFreeRegion(tApoReg* entry) {
   tString freeName;
   do freeName.sprintf("FREEREG%d", ++freeCount);
-  while (entries.Find(freeName.Str()));
+  while (entries.Find(freeName.Str()));  // a number a damaged count could repeat is skipped
   entry->name = Intern(freeName.Str(), false);
   entry->dirty = 0;
   entries.Add(entry);
-  return true;
 }
 
 void tApoFile::Pack() {

@@ -228,6 +228,8 @@ class tApoFile : public tApoFileBase {
   bool buildLocked = false;
   tString BuildPath() const;
   const char* Intern(const char* name, bool forRead);
+  // The entry (out of the array) goes back in as the next "FREEREG<n>".
+  void MakeFreeRegion(tApoReg* entry);
 };
 
 // The trailer key pair. The built-in pair is the default; a host may set

@@ -50,6 +50,12 @@ inline int InChild(const std::function<int()>& f) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
 inline int32_t I32(const std::string& b, size_t at) {
   int32_t v;
   memcpy(&v, b.data() + at, 4);

@@ -97,6 +97,36 @@ TEST_F(ApoSafetyTest, ACrashAfterAnyWriteLeavesTheOldOrTheNewRepository) {
   }
 }
 
+// A journal is only rolled back by an object that has the file open.
+TEST_F(ApoSafetyTest, AJournalWaitsForAnObjectWithTheFileOpen) {
+  ASSERT_TRUE(Build(Path(), {{"A", Random(3000, 31)}}, true));
+  const std::string good = testsupport::ReadFile(Path());
+  // A child dies in the middle of an incremental update.
+  for (int limit = 3; limit < 6; ++limit) {
+    const int status = InChild([&] {
+      DyingApoFile file(limit);
+      tString error;
+      if (!file.Open(Path().c_str(), false) || !file.ReadIndex(error) || !file.StartBuild(0)) return 1;
+      const std::string bigger = Random(6000, 32);
+      file.WriteApo("A", 0, BUILD_USER, eBinProgram, 0, 6000, 0, const_cast<char*>(bigger.data()));
+      return file.EndBuild() ? 0 : 2;
+    });
+    ASSERT_EQ(status, 7);
+    if (testsupport::ReadFile(Path()) != good) break;  // the RPO itself was touched
+  }
+  ASSERT_TRUE(testsupport::Exists(Path() + "~journal"));
+  {
+    tApoFile unopened(eRpoStatusNone, eRpoDefault);
+    unopened.path = Path().c_str();
+    tString error;
+    ASSERT_TRUE(unopened.ReadIndex(error));
+    EXPECT_TRUE(testsupport::Exists(Path() + "~journal"));
+  }
+  EXPECT_EQ(Load(Path(), "A"), Random(3000, 31));
+  EXPECT_FALSE(testsupport::Exists(Path() + "~journal"));
+  EXPECT_EQ(testsupport::ReadFile(Path()), good);
+}
+
 // The second process of the two-writer test: its build must be refused.
 TEST(ApoSecondWriter, IsRefused) {
   const char* path = getenv("NOREL_APO_SECOND_WRITER");
@@ -143,11 +173,7 @@ TEST_F(ApoSafetyTest, EveryTruncationIsRefused) {
   ASSERT_TRUE(Build(Path("good.rpo"), {{"KEEP", Compressible(300)}}, true));
   const std::string good = testsupport::ReadFile(Path("good.rpo"));
   const std::string cut = Path("cut.rpo");
-  {
-    FILE* f = fopen(cut.c_str(), "wb");
-    fwrite(good.data(), 1, good.size(), f);
-    fclose(f);
-  }
+  WriteBytes(cut, good);
   tApoFile file(eRpoStatusNone, eRpoDefault);
   tString error;
   ASSERT_TRUE(file.Open(Path("good.rpo").c_str(), false) && file.ReadIndex(error));
@@ -213,10 +239,7 @@ TEST_F(ApoSafetyTest, ForgedSizesAndOffsetsAreRefused) {
   ASSERT_TRUE(Build(Path("good.rpo"), {{"KEEP", "k"}}, true));
   for (const tCase& c : cases) {
     const std::string path = Path("forged.rpo");
-    const std::string bytes = rpoforge::Forge(c.forge);
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    WriteBytes(path, rpoforge::Forge(c.forge));
     tApoFile file(eRpoStatusNone, eRpoDefault);
     tString error;
     ASSERT_TRUE(file.Open(Path("good.rpo").c_str(), false) && file.ReadIndex(error));
@@ -235,10 +258,7 @@ TEST_F(ApoSafetyTest, ForgedSizesAndOffsetsAreRefused) {
   ok.index = index(1, Entry("E", 4, 10, 0, 10, 7));
   // The block is enciphered with the file's keys, which the forge draws; a
   // well-formed index is what this checks.
-  const std::string bytes = rpoforge::Forge(ok);
-  FILE* f = fopen(Path("ok.rpo").c_str(), "wb");
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
+  WriteBytes(Path("ok.rpo"), rpoforge::Forge(ok));
   tApoFile file(eRpoStatusNone, eRpoDefault);
   tString error;
   ASSERT_TRUE(file.Open(Path("ok.rpo").c_str(), false));
@@ -253,9 +273,7 @@ TEST_F(ApoSafetyTest, TrailerFieldsThatCannotBe) {
   const int32_t tooLong = 20481;
   memcpy(bytes.data() + trailer, &tooLong, 4);
   const std::string path = Path("bad.rpo");
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
+  WriteBytes(path, bytes);
   tApoFile file(eRpoStatusNone, eRpoDefault);
   tString error;
   ASSERT_TRUE(file.Open(path.c_str(), false));

@@ -102,10 +102,14 @@ inline std::string Forge(const tForge& f) {
     PutInt(header, 0);
     PutInt(header, f.tick);
   }
-  tString priv, pub, pass;
-  getRsaCert(priv, pub, pass);
-  tCryptoRSA rsa;
-  rsa.SetKey(priv.Str(), pub.Str(), pass.Str());
+  // Loading the private key derives its pass phrase: once is enough.
+  static tCryptoRSA& rsa = *[] {
+    tString priv, pub, pass;
+    getRsaCert(priv, pub, pass);
+    auto* loaded = new tCryptoRSA;
+    loaded->SetKey(priv.Str(), pub.Str(), pass.Str());
+    return loaded;
+  }();
   tAutoChar sealed(__FILE__, __LINE__);
   int sealedLen = 0;
   rsa.Encrypt(header.data(), static_cast<int>(header.size()), sealed, sealedLen);
