@@ -106,7 +106,7 @@ bool tApoFile::HoldExclusive() {
 }
 
 bool tApoFile::StartBuild(unsigned char full) {
-  if (indexFailed || !HoldExclusive()) return false;
+  if (!indexRead || !HoldExclusive()) return false;
   fullBuild = full;
   if (!full) return true;
   for (int i = 0; i < entries.Count(); ++i) {
@@ -117,7 +117,7 @@ bool tApoFile::StartBuild(unsigned char full) {
 }
 
 bool tApoFile::WriteIndex() {
-  if (indexFailed || handle == -1) return false;
+  if (!indexRead || handle == -1) return false;
   const int64_t size = FileSize64(handle);
   tPlan plan;
   if (!PlanIndex(plan, size)) return false;
@@ -125,7 +125,7 @@ bool tApoFile::WriteIndex() {
 }
 
 bool tApoFile::EndBuild() {
-  if (indexFailed || !HoldExclusive()) return false;
+  if (!indexRead || !HoldExclusive()) return false;
   const int64_t oldSize = FileSize64(handle);
   if (fullBuild || dataEnd == 0 || oldSize == 0) return FullRewrite();
 

@@ -185,7 +185,7 @@ void tApoFile::UpdPrgInfo(tApoReg& entry) {
 bool tApoFile::WriteApo(const char* name, long double date, eBuildType buildType, eBinaryType binaryType,
                         int auxValue, int size, int checkValue, void* bytes) {
   const tString stored = StoredName(name, false);
-  if (indexFailed || size < 0 || (size > 0 && !bytes)) return false;
+  if (!indexRead || size < 0 || (size > 0 && !bytes)) return false;
   if (newFile) fullBuild = 1;
 
   tApoReg form;

@@ -167,7 +167,7 @@ class tApoFile : public tApoFileBase {
   // would not fit the trailer or the file cannot be written.
   bool WriteIndex();
   // Takes the exclusive lock for the build (false when another holder has
-  // the file or the index could not be read) and, for a full build, loads
+  // the file or no ReadIndex succeeded) and, for a full build, loads
   // every stored block (false when one cannot be read whole).
   bool StartBuild(unsigned char full);
   bool WriteApo(const char* name, long double date, eBuildType buildType, eBinaryType binaryType, int auxValue,
@@ -205,8 +205,10 @@ class tApoFile : public tApoFileBase {
   int reservedA = 0;
   int reservedB = 1;
   unsigned char dropBuffers = 0;
-  // Set while the last ReadIndex failed: builds are refused.
-  bool indexFailed = false;
+  // Set by a ReadIndex that succeeded: until then, and after one that
+  // failed, writes and builds are refused, so that a build never replaces a
+  // repository whose index it does not hold.
+  bool indexRead = false;
 
  private:
   struct tPlan;

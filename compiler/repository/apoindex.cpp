@@ -96,13 +96,13 @@ void PATCH_HEADERS::Read(TMemoryStream& in) {
 }
 
 bool tApoFile::ReadIndex(tString& error) {
-  indexFailed = true;
+  indexRead = false;
   if (!RollBackJournal(error)) return false;
   const int64_t size = handle == -1 ? 0 : FileSize64(handle);
   if (size < 1) {
     versionText = "0.0.0.0";
     newFile = 1;
-    indexFailed = false;
+    indexRead = true;
     return true;
   }
   if (size < kTrailerSize) {
@@ -276,7 +276,7 @@ bool tApoFile::ReadIndex(tString& error) {
   dataEnd = indexOffset = fileIndexOffset;
   freeCount = fileFreeCount;
   indexTick = fileIndexTick;
-  indexFailed = false;
+  indexRead = true;
   return true;
 }
 

@@ -158,6 +158,18 @@ TEST_F(ApoSafetyTest, TheBuildLockKeepsASecondProcessOut) {
   EXPECT_EQ(Load(Path(), "B"), "b");
 }
 
+TEST_F(ApoSafetyTest, NoBuildWithoutTheIndex) {
+  ASSERT_TRUE(Build(Path(), {{"A", "a"}, {"B", "b"}}, true));
+  const std::string before = testsupport::ReadFile(Path());
+  tApoFile file(eRpoStatusNone, eRpoDefault);
+  ASSERT_TRUE(file.Open(Path().c_str(), false));
+  EXPECT_FALSE(file.StartBuild(1));
+  EXPECT_FALSE(file.WriteApo("C", 0, BUILD_USER, eBinProgram, 0, 1, 0, const_cast<char*>("c")));
+  EXPECT_FALSE(file.EndBuild());
+  file.Close();
+  EXPECT_EQ(testsupport::ReadFile(Path()), before);
+}
+
 TEST_F(ApoSafetyTest, AFullBuildFailsOnABlockItCannotRead) {
   ASSERT_TRUE(Build(Path(), {{"A", Random(5000, 21)}, {"B", "b"}}, true));
   tApoFile file(eRpoStatusNone, eRpoDefault);
