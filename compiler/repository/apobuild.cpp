@@ -1,7 +1,8 @@
 // Builds of an RPO file and what keeps them whole through a crash or a
 // second writer.
 //
-// A full build writes the whole repository into "<path>~build" (locked
+// A full build writes the whole repository into "<path>~build" (or
+// "<path>~build2", see BuildPath; locked
 // exclusively from its creation), syncs it and renames it over the RPO: a
 // crash leaves the old file or the new one. An incremental build first
 // writes a journal "<path>~journal" of every range it will overwrite inside
@@ -56,7 +57,13 @@ int Flock(int fd, int how) {
 }  // namespace
 
 tString tApoFile::JournalPath() const { return path + "~journal"; }
-tString tApoFile::BuildPath() const { return path + "~build"; }
+// After a full build the open handle still goes by the name it was created
+// under, which the process's open-file registry keeps locked: the next full
+// build takes the other name.
+tString tApoFile::BuildPath() {
+  const tString first = path + "~build";
+  return handle != -1 && strcmp(GetFileName(handle).Str(), first.Str()) == 0 ? path + "~build2" : first;
+}
 
 bool tApoFile::ReadAt(int h, int64_t at, void* buffer, long n) {
   if (h == -1 || at < 0 || FileSeek64(h, at, vsFromBeginning) != at) return false;

@@ -228,7 +228,7 @@ class tApoFile : public tApoFileBase {
   tString JournalPath() const;
   // Set once this object holds the exclusive lock for its builds.
   bool buildLocked = false;
-  tString BuildPath() const;
+  tString BuildPath();
   const char* Intern(const char* name, bool forRead);
   // The entry (out of the array) goes back in as the next "FREEREG<n>".
   void MakeFreeRegion(tApoReg* entry);

@@ -229,7 +229,22 @@ TEST_F(ApoFileTest, InPlaceRewritesFreeRegionsAndPack) {
   EXPECT_LT(std::filesystem::file_size(Path()), fullSize + 1000);
   EXPECT_EQ(Load(Path(), "A"), Random(2000, 7));
   EXPECT_EQ(Load(Path(), "C"), "c");
+  {
+    // One object, several full builds in a row.
+    tApoFile file(eRpoStatusNone, eRpoDefault);
+    tString error;
+    ASSERT_TRUE(file.Open(Path().c_str(), false) && file.ReadIndex(error));
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_TRUE(file.StartBuild(1)) << round;
+      const std::string bytes = Random(100, 40 + round);
+      ASSERT_TRUE(file.WriteApo("R", 0, BUILD_FULL, eBinProgram, 0, 100, 0, const_cast<char*>(bytes.data())));
+      ASSERT_TRUE(file.EndBuild()) << round;
+    }
+  }
+  EXPECT_EQ(Load(Path(), "R"), Random(100, 42));
+  EXPECT_EQ(Load(Path(), "C"), "c");
   EXPECT_FALSE(testsupport::Exists(Path() + "~build"));
+  EXPECT_FALSE(testsupport::Exists(Path() + "~build2"));
   EXPECT_FALSE(testsupport::Exists(Path() + "~journal"));
 }
 
