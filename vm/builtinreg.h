@@ -6,6 +6,7 @@
 
 #include "lib_base/list.h"
 #include "vm/classinst.h"
+#include "vm/function.h"
 
 // Placeholder: the object model's function lists replace tIntFunctionList and tIntFunctionListOneParm.
 // Built-ins sorted by name, letters compared without case over `nameLength`
