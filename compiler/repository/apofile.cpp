@@ -11,6 +11,7 @@
 #include "lib_base/symtab.h"
 #include "lib_base/vekmem.h"
 #include "lib_base/vektr.h"
+#include "lib_base/sortedfind.h"
 #include "net/qbzlib.h"
 #include "vm/corefuncs.h"
 #include "vm/initglbs.h"
@@ -80,22 +81,7 @@ void* tApoReg::operator new(size_t size) {
 void tApoReg::operator delete(void* block) { _vekfree(block, 1, kApoFile, __LINE__); }
 
 bool tApoRegArr::Find(const char* name, int& index) const {
-  int low = 0;
-  int high = Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int c = strcmp(Items()[mid]->name, name);
-    if (c == 0) {
-      index = mid;
-      return true;
-    }
-    if (c < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  index = low;
-  return false;
+  return SortedFind(Count(), [&](int i) { return strcmp(Items()[i]->name, name); }, index);
 }
 
 tApoReg* tApoRegArr::Find(const char* name) const {
