@@ -57,26 +57,13 @@ void tLocalEnv::unregister(tFunction* function) {
   }
 }
 
-tConstStrList::~tConstStrList() = default;
-
-const char* tConstStrList::getConstTabRef(const tString& text) {
-  int low = 0, high = texts.Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = strcmp(texts[mid]->Str(), text.Str());
-    if (order == 0) return texts[mid]->Str();
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  auto* copy = new tString(text.Str());
-  if (low >= texts.Count())
-    texts.Add(copy);
-  else
-    texts.Insert(copy, low);
-  return copy->Str();
+tYaccClassAbs* tPublicEnv::getYaccClass() {
+  if (!yaccClass && glbYaccClassFactory) yaccClass = glbYaccClassFactory();
+  return yaccClass;
 }
+
+tFunctionList glbIntFuncLst;
+int glbMethodVarLen = 10;
 
 tRtException::tRtException(int kind_, double code_, const char* message_)
     : kind(kind_), code(code_), message(message_) {}
@@ -95,6 +82,7 @@ tPublicEnv::~tPublicEnv() {
   delete constList;
   delete rpoManager;
   delete valueCache;
+  delete yaccClass;
 }
 
 tInstrVarStream& tPublicEnv::getInstrVarStream() {
