@@ -44,7 +44,10 @@ void RegisterNorelParser() { glbYaccClassFactory = MakeParser; }
 
 // ---- stack elements ------------------------------------------------------------
 
-tStackElement::~tStackElement() { delete node; }
+tStackElement::~tStackElement() {
+  delete node;
+  if (owner) --owner->liveElements;
+}
 
 void tStackElement::deleteInstr() {
   delete node;
@@ -192,7 +195,10 @@ bool AYaccClass::Parse(tString& message) {
 }
 
 SSYaccStackElement* AYaccClass::stackElement() {
+  if (liveElements >= kMaxParseDepth) stopAt(currentLine_, "C3033 Expression too complex");
   auto* element = new tStackElement;
+  element->owner = this;
+  ++liveElements;
   element->lineOffset = lineOffset_;
   return element;
 }
@@ -219,6 +225,7 @@ SSYaccStackElement* AYaccClass::reduce(int production, int size) {
     depth = std::max(depth, element->depth);
     if (i < 20) rhsNodes[i] = element->node;
   }
+  if (reductionTrace) reductionTrace->push_back(production);
   forcedDepth_ = -1;
   tInstrVar* node = reduceProduction(production, size);
   if (forcedDepth_ >= 0) {

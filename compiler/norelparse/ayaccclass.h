@@ -62,6 +62,7 @@ class tStackElement : public SSYaccStackElement {
   const char* text() const;
 
   tInstrVar* node = nullptr;  // owned
+  class AYaccClass* owner = nullptr;
   int lineOffset = 0;
   int depth = 0;  // levels of nodes below and including node
 };
@@ -183,6 +184,10 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   tPublicEnv* env = nullptr;
   bool messagesSuppressed = true;
   bool ownSource = true;
+  // When set, every reduction appends its production number (tests read the
+  // parse this way).
+  std::vector<int>* reductionTrace = nullptr;
+  int liveElements = 0;  // stack elements alive: the depth of the parse stack
 
   // Keeps a node that the tree does not take until the next Init.
   void detach(tInstrVar* node);
@@ -221,7 +226,10 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
 };
 
 // The deepest tree the parser builds: a program must read back from the
-// compiled-object stream, whose reader stops at this nesting.
-constexpr int kMaxNodeDepth = 4000;
+// compiled-object stream, whose reader stops at 8,192 levels, and the tree
+// walks recurse.
+constexpr int kMaxNodeDepth = 2000;
+// The deepest parse stack: nesting beyond it stops the compile.
+constexpr int kMaxParseDepth = 10000;
 
 }  // namespace norelparse

@@ -119,7 +119,8 @@ void AYaccClass::newFunction(tStackElement* scope, tStackElement* name, tStackEl
   tInterMethod* prototype = nullptr;
   const char* second = strncmp(N.Str(), "___", 3) == 0 ? strstr(N.Str() + 3, "___") : nullptr;
   if (second) {
-    C = tString(N.Str() + 3, static_cast<int>(second - N.Str() - 3));
+    const long classLength = second - N.Str() - 3;
+    C = classLength > 0 ? tString(N.Str() + 3, 0, static_cast<unsigned long>(classLength)) : tString();
     M = tString(second + 4 <= N.Str() + N.Len() ? second + 4 : "");
     N = M;
     if (C.Len() > 0 && program->namespaceName.Len() > 0) {

@@ -151,7 +151,8 @@ int AYaccClass::addStaticDef(tStackElement* element) {
     } else if (kind == 36) {
       auto* assignment = static_cast<tAssign*>(item);
       tInstrVar* target = assignment->target;
-      if (target && target->eType() == 54) stopAt(target->line, "C2015 Illegal initializer");
+      // A macro of any form names no variable at compile time.
+      if (target && (target->eType() == 53 || target->eType() == 54)) stopAt(target->line, "C2015 Illegal initializer");
       if (target && target->eType() == 31) {
         tStringCnt& entry = staticTable.getConstTabRef(tString(target->name()));
         entry.line = target->line;
