@@ -225,7 +225,11 @@ SSYaccStackElement* AYaccClass::reduce(int production, int size) {
     depth = std::max(depth, element->depth);
     if (i < 20) rhsNodes[i] = element->node;
   }
-  if (reductionTrace) reductionTrace->push_back(production);
+  if (reductionTrace) {
+    std::string entry = std::to_string(production);
+    for (int i = 0; i < size; ++i) entry += std::string("|") + (eleFromProd(i)->lexeme() ? eleFromProd(i)->text() : "#");
+    reductionTrace->push_back(entry);
+  }
   forcedDepth_ = -1;
   tInstrVar* node = reduceProduction(production, size);
   if (forcedDepth_ >= 0) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "compiler/norelpre/ssruntime.h"
@@ -184,9 +185,9 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   tPublicEnv* env = nullptr;
   bool messagesSuppressed = true;
   bool ownSource = true;
-  // When set, every reduction appends its production number (tests read the
-  // parse this way).
-  std::vector<int>* reductionTrace = nullptr;
+  // When set, every reduction appends "<production>|<right side>", a token
+  // by its text and a nonterminal as "#" (tests rebuild the parse from it).
+  std::vector<std::string>* reductionTrace = nullptr;
   int liveElements = 0;  // stack elements alive: the depth of the parse stack
 
   // Keeps a node that the tree does not take until the next Init.

@@ -8,7 +8,8 @@
  * The grammar is ambiguous in places, as the language is: keywords usable as
  * names, the line end that opens a WHERE or INTO clause, the subscript and
  * call suffixes shared by operands and value references, the relational
- * level. .or. and .and. get their levels from precedence; every other
+ * level. .or. and .and. get their levels from precedence, and so does @
+ * against a postfix ++ or --; every other
  * conflict takes bison's default (shift before reduce, the earlier rule
  * between two reductions), which gives the groupings the language has.
  * %expect pins their number; the grouping tests of the parser show each kind. */
@@ -20,7 +21,7 @@
 %define api.value.type {SSYaccStackElement*}
 %parse-param {SSYacc& rt}
 %lex-param {SSYacc& rt}
-%expect 595
+%expect 589
 
 %code requires {
 #include "compiler/norelpre/ssruntime.h"
@@ -79,6 +80,9 @@ static int yylex(NorelParser::value_type* value, SSYacc& rt) { return rt.Shift(v
 
 %right ".or."
 %right ".and."
+/* @ binds to its operand before a postfix ++ or --: @ a ++ is (@a)++. */
+%right T_ICR T_DCR
+%precedence "@"
 
 %start compilationUnit
 
