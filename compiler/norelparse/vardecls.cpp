@@ -1,6 +1,7 @@
 // Variable declarations and references: the name tables of the current
 // function and of the source, and the nodes that declare and read variables.
 #include <cstring>
+#include <memory>
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/nodetext.h"
@@ -60,7 +61,8 @@ void AYaccClass::CheckAssign(tConstStrCntList& table, tAssign* assignment, int) 
 
 tInstrVar* AYaccClass::localDefs() {
   const int L = eleFromProd(0)->line();
-  auto* defs = TakeItems<tLocalDefs>(L, eleFromProd(1));
+  // A reserved name among the items stops the compile: the node is freed then.
+  std::unique_ptr<tLocalDefs> defs(TakeItems<tLocalDefs>(L, eleFromProd(1)));
   for (int i = 0; i < defs->Count(); ++i) {
     tInstrVar* item = (*defs)[i];
     const int kind = item->eType();
@@ -78,7 +80,7 @@ tInstrVar* AYaccClass::localDefs() {
         if ((*chain)[j]->eType() == 36) CheckAssignLocal(static_cast<tAssign*>((*chain)[j]), L);
     }
   }
-  return defs;
+  return defs.release();
 }
 
 tInstrVar* AYaccClass::privateDefs() {

@@ -183,4 +183,58 @@ TEST_F(NorelCompileTest, MethodImplementations) {
   env.ClassList().Destroy();
 }
 
+// A method the engine implements.
+struct NativeMethod : tFunction {
+  explicit NativeMethod(const char* name_) : methodName(name_) {}
+  const char* name() override { return methodName; }
+  void execute(tPublicEnv*, tLocalEnv*, tStatList*, tInstrVar*) override {}
+  const char* methodName;
+};
+
+tInterMethod* Prototype(const char* name) {
+  auto* method = new tInterMethod();
+  method->fname = tString(name);
+  return method;
+}
+
+TEST_F(NorelCompileTest, MethodsAndTheirParents) {
+  tClassInterface lang("LANG");  // a language class: its methods are the engine's
+  lang.AddMethod(new NativeMethod("SHOW"));
+  lang.AddMethod(new NativeMethod("NEW"));
+  tClassInterface foo("FOO");  // no parent
+  foo.AddMethod(Prototype("SHOW"));
+  foo.AddMethod(new NativeMethod("NATIVE"));
+  tClassInterface bar("BAR");  // parent not known
+  bar.parentName = tString("GONE");
+  bar.AddMethod(Prototype("SHOW"));
+  tClassInterface sub("SUB");  // a language parent
+  sub.parentName = tString("LANG");
+  sub.AddMethod(Prototype("SHOW"));
+  sub.AddMethod(Prototype("NEW"));
+  sub.AddMethod(Prototype("EXTRA"));
+  for (tClassInterface* cls : {&lang, &foo, &bar, &sub}) env.ClassList().Add(cls);
+
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"METHOD Native() CLASS Foo\n", "C2021 Redefinition of method NATIVE on language class FOO"},
+      {"METHOD Show() CLASS Foo\n:Parent(1)\n", "C2021 Unsupported inherited call to :PARENT() without parent class."},
+      {"METHOD Show() CLASS Bar\n:Show()\n",
+       "C2021 Unsupported inherited call to parent class GONE:SHOW - use \"_Super:\" instead."},
+      {"METHOD Show() CLASS Sub\n:Hide()\n", "C2021 Undefined inherited parent method LANG:HIDE"},
+      {"METHOD New() CLASS Sub\n", "C2021 Constructor of class SUB must initialize the parent class LANG"},
+  };
+  for (const Case& c : cases) ExpectError(c.source, c.message, 1);
+
+  // Calling the parent's constructor is fine; redefining one of its other methods warns.
+  ASSERT_TRUE(Compile("METHOD New() CLASS Sub\n:New(1)\nRETURN SELF\nMETHOD Show() CLASS Sub\nRETURN 1\n"))
+      << message;
+  EXPECT_EQ(Warnings(), V{"(4) warning W0014 Redefinition of language parent method LANG:SHOW"});
+  ASSERT_TRUE(Compile("METHOD Extra() CLASS Sub\nRETURN 1\n")) << message;
+  EXPECT_EQ(Warnings(), V{});
+  env.ClassList().Destroy();
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "norel_fixture.h"
 #include "vm/assign.h"
 #include "vm/blocks.h"
+#include "vm/classinst.h"
 #include "vm/identifier.h"
 #include "vm/interfunct.h"
 
@@ -95,11 +96,13 @@ TEST_F(NorelCompileTest, TwoCompilesOnOneParser) {
   ASSERT_TRUE(Compile("STATIC s\nFUNCTION F()\nLOCAL a\nRETURN s\n")) << message;
   EXPECT_EQ(Warnings().size(), 1u);
   parser().disableComplexityGuard();
+  parser().interfaces.Add(new tClassInterface("IFACE"));
   ASSERT_TRUE(Compile("FUNCTION F()\nRETURN 1\n")) << message;  // F again: the name table was emptied
   EXPECT_EQ(Warnings(), V{});
   EXPECT_EQ(parser().staticTable.Count(), 0);
   EXPECT_EQ(parser().functionNames.Count(), 1);
   EXPECT_FALSE(parser().complexityGuard);  // kept from the first compile
+  EXPECT_EQ(parser().interfaces.Count(), 1);
   EXPECT_EQ(env.getYaccClass(), &parser());
 }
 
