@@ -211,6 +211,10 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceHeading(int production, tInstrVar*& node);
   bool reduceDeclaration(int production, tInstrVar*& node);
   bool reduceOperand(int production, tInstrVar*& node);
+  // Macro nodes: &name, &name. and &name.( , and a call through a macro.
+  tInstrVar* MacroOf(int line, const std::string& variable);
+  tInstrVar* MacroOfVariable(tStackElement* token, const char* end);
+  tInstrVar* MacroCall(int line, tInstrVar* macro, tInstrVar* arguments);
   // The expression statement and its NOERROR suffix (137, 140).
   tInstrVar* expressionStatement(tInstrVar* statement, tStackElement* noError);
 

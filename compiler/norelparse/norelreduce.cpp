@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/nodetext.h"
@@ -22,6 +23,7 @@
 #include "vm/macroiv.h"
 #include "vm/program.h"
 #include "vm/statlist.h"
+#include "vm/variablelist.h"
 #include "vm/vars.h"
 
 namespace norelparse {
@@ -225,18 +227,110 @@ bool AYaccClass::reduceName(int production, tInstrVar*& node) {
       SetNodeText(node, text);
       return true;
     }
+    case 36: {
+      // Prefix&x: a fixed prefix, then the macro.
+      auto* name = new tIdentMacroLeft(eleFromProd(1)->line());
+      name->first = IdentifierOf(eleFromProd(0));
+      name->second = eleFromProd(1)->take();
+      node = name;
+      return true;
+    }
+    case 37: {
+      // &x.y: the macro of x, then the fixed suffix y.
+      tStackElement* token = eleFromProd(0);
+      const std::string text(token->text() + 1);
+      const size_t dot = text.find('.');
+      auto* name = new tIdentMacroRight(token->line());
+      name->first = MacroOf(token->line(), text.substr(0, dot));
+      name->second = new tIdentifier(static_cast<unsigned>(token->line()), text.substr(dot + 1, 255).c_str());
+      node = name;
+      return true;
+    }
     case 223: {
       // &x: the variable named after "&" is used at run time.
       tStackElement* token = eleFromProd(0);
-      auto* macro = new tMacro(token->line());
-      macro->varName = GlobalSymTab().getSymTabRef(token->text() + 1, 1);
+      node = MacroOf(token->line(), token->text() + 1);
       removecompilerWarning(tString(token->text() + 1));
+      return true;
+    }
+    case 224: {
+      auto* macro = new tMacroExpr(eleFromProd(0)->line());
+      macro->expr = eleFromProd(1)->take();
       node = macro;
+      return true;
+    }
+    case 225:
+      node = MacroOfVariable(eleFromProd(0), ".");
+      return true;
+    case 226: {
+      tInstrVar* macro = MacroOfVariable(eleFromProd(0), ".(");
+      node = MacroCall(macro->line, macro, eleFromProd(1)->take());
+      return true;
+    }
+    case 227: {
+      auto* name = new tCompMacroLeft(std::max(eleFromProd(0)->line(), 0));
+      name->first = eleFromProd(0)->take();
+      name->second = eleFromProd(1)->take();
+      node = name;
+      return true;
+    }
+    case 228:
+    case 229: {
+      tInstrVar* macro;
+      if (production == 228) {
+        auto* expr = new tMacroExpr(eleFromProd(0)->line());
+        expr->expr = eleFromProd(1)->take();
+        macro = expr;
+      } else {
+        macro = MacroOfVariable(eleFromProd(0), ".");
+      }
+      tStackElement* operand = eleFromProd(production == 228 ? 3 : 1);
+      const int kind = operand->node ? operand->node->eType() : 0;
+      if (kind == 2 || kind == 93) {
+        node = MacroCall(operand->line(), macro, operand->take());
+      } else {
+        auto* name = new tCompMacroRight(std::max(operand->line(), 0));
+        name->first = macro;
+        name->second = operand->take();
+        node = name;
+      }
       return true;
     }
     default:
       return false;
   }
+}
+
+tInstrVar* AYaccClass::MacroOf(int line, const std::string& variable) {
+  auto* macro = new tMacro(line);
+  macro->varName = GlobalSymTab().getSymTabRef(variable.c_str(), 1);
+  macro->hash = static_cast<unsigned>(tVariableList::hashfunc(macro->varName));
+  return macro;
+}
+
+tInstrVar* AYaccClass::MacroOfVariable(tStackElement* token, const char* end) {
+  // &x. and &x.( : the variable between "&" and the end mark, read at run time.
+  std::string variable(token->text() + 1);
+  variable.resize(variable.size() - strlen(end));
+  auto* ref = new tVarRefIdConst(GlobalSymTab().getSymTabRef(variable.c_str(), 1),
+                                 static_cast<unsigned>(std::max(token->line(), 0)));
+  auto* macro = new tMacroExpr(ref->line);
+  macro->expr = ref;
+  return macro;
+}
+
+tInstrVar* AYaccClass::MacroCall(int line, tInstrVar* macro, tInstrVar* arguments) {
+  // A plain statement list as the only argument is the argument list itself.
+  if (auto* list = dynamic_cast<tStatList*>(arguments); list && list->eType() == 93 && list->Count() > 0 &&
+                                                         (*list)[0]->eType() == 2)
+  {
+    arguments = list->stats.Remove(0);
+    delete list;
+  }
+  auto* call = new tMacroFunctionCall(std::max(line, 0));
+  call->nameExpr = macro;
+  call->args = arguments;
+  return call;
 }
 
 bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {

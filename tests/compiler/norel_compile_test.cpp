@@ -9,6 +9,7 @@
 #include "vm/classinst.h"
 #include "vm/ifuncall.h"
 #include "vm/interfunct.h"
+#include "vm/macroiv.h"
 
 namespace {
 
@@ -235,6 +236,39 @@ TEST_F(NorelCompileTest, MethodsAndTheirParents) {
   ASSERT_TRUE(Compile("METHOD Extra() CLASS Sub\nRETURN 1\n")) << message;
   EXPECT_EQ(Warnings(), V{});
   env.ClassList().Destroy();
+}
+
+TEST_F(NorelCompileTest, MacroNames) {
+  struct Case {
+    const char* statement;
+    int kind;
+  };
+  const Case cases[] = {
+      {"&cVar", 53},             // tMacro
+      {"&cVar.Suffix", 58},      // tIdentMacroRight
+      {"Prefix&cVar", 57},       // tIdentMacroLeft
+      {"&cFunc.(1, 2)", 48},     // tMacroFunctionCall
+      {"&(cName)", 54},          // tMacroExpr
+      {"&cVar.", 54},            // tMacroExpr over the reference
+      {"x := &cVar", 36},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Compile(std::string("FUNCTION F()\n") + c.statement + "\nRETURN 1\n")) << c.statement << message;
+    auto* body = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
+    ASSERT_EQ(body->Count(), 2) << c.statement;
+    EXPECT_EQ((*body)[0]->eType(), c.kind) << c.statement;
+  }
+  ASSERT_TRUE(Compile("FUNCTION F()\n&cFunc.(1, 2)\nRETURN 1\n"));
+  auto* body = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
+  auto* call = static_cast<tMacroFunctionCall*>((*body)[0]);
+  ASSERT_EQ(call->args->eType(), 93);
+  EXPECT_EQ(static_cast<tStatList*>(call->args)->Count(), 2);
+  EXPECT_EQ(call->nameExpr->eType(), 54);
+  ASSERT_TRUE(Compile("FUNCTION F()\nPrefix&cVar\nRETURN 1\n"));
+  body = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
+  auto* name = static_cast<tIdentMacroLeft*>((*body)[0]);
+  EXPECT_STREQ(name->first->name(), "PREFIX");
+  EXPECT_STREQ(static_cast<tMacro*>(name->second)->varName, "CVAR");
 }
 
 }  // namespace
