@@ -145,6 +145,8 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   void CheckAssignLocal(tAssign* assignment, int line);
   void CheckAssign(tConstStrCntList& table, tAssign* assignment, int);
   tInstrVar* newVarRefIdConst(tStackElement* element);
+  // alias->field: element 0 the alias, 1 the arrow, 2 the field name.
+  tInstrVar* selAlias();
 
   // ---- tYaccClassAbs -----------------------------------------------------------
   void setLineOffset(int offset) override { lineOffset_ = offset; }

@@ -574,6 +574,9 @@ bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
       }
       return true;
     }
+    case 197:
+      node = selAlias();
+      return true;
     case 231: {
       tString text(eleFromProd(0)->text());
       text.Concat(eleFromProd(1)->text());

@@ -1,11 +1,13 @@
 // Variable declarations and references: the name tables of the current
 // function and of the source, and the nodes that declare and read variables.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/platform.h"
+#include "vm/alias.h"
 #include "vm/assign.h"
 #include "vm/env.h"
 #include "vm/funcall.h"
@@ -211,6 +213,46 @@ tInstrVar* AYaccClass::newVarRefIdConst(tStackElement* element) {
   }
   references.Add(ref);
   return ref;
+}
+
+tInstrVar* AYaccClass::selAlias() {
+  tStackElement* alias = eleFromProd(0);
+  tStackElement* field = eleFromProd(2);
+  if (alias->node && alias->node->eType() == 27) {
+    const tString aliasName = NodeText(alias->node);
+    const tString fieldName = NodeText(field->node);
+    static const char* const kHttpSources[] = {"HTTPGET", "HTTPPOST", "HTTPCOOKIES", "HTTPHEADIN", "HTTPHEADOUT",
+                                               "HTTPSESSION"};
+    int source = -1;
+    if (strncmp(aliasName.Str(), "HTTP", 4) == 0)
+      for (int i = 0; i < 6; ++i)
+        if (strcmp(aliasName.Str(), kHttpSources[i]) == 0) source = i;
+    tInstrVar* result;
+    if (source >= 0) {
+      auto* ref = new tHttpVarRefIdConst(GlobalSymTab().getSymTabRef(fieldName.Str(), 0),
+                                         static_cast<unsigned>(std::max(eleFromProd(1)->line(), 0)));
+      ref->kind = source;
+      result = ref;
+    } else {
+      tSymTab& names = env ? env->symTab : GlobalSymTab();
+      auto* selected = new tConstSelectAlias(alias->node->line);
+      selected->names[0] = names.getSymTabRef(aliasName.Str(), 0);
+      selected->names[1] = names.getSymTabRef(fieldName.Str(), 0);
+      selected->names[2] = names.getSymTabRef((aliasName + "->" + fieldName).Str(), 0);
+      result = selected;
+    }
+    alias->deleteInstr();
+    field->deleteInstr();
+    return result;
+  }
+  const int at = alias->node ? alias->node->line : 0;
+  if (field->node && field->node->eType() == 57) {
+    tString text;
+    text.sprintf("\n unsupported macro of type xx->yy&zz at line %d\n", at);
+    throw SSException(1, text.Str());
+  }
+  tInstrVar* left = alias->take();
+  return new tSelectAlias(static_cast<unsigned>(std::max(at, 0)), left, field->take());
 }
 
 }  // namespace norelparse

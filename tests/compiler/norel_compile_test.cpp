@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "norel_fixture.h"
+#include "vm/alias.h"
+#include "vm/assign.h"
 #include "vm/blocks.h"
+#include "vm/vars.h"
 #include "vm/classinst.h"
 #include "vm/ifuncall.h"
 #include "vm/interfunct.h"
@@ -269,6 +272,36 @@ TEST_F(NorelCompileTest, MacroNames) {
   auto* name = static_cast<tIdentMacroLeft*>((*body)[0]);
   EXPECT_STREQ(name->first->name(), "PREFIX");
   EXPECT_STREQ(static_cast<tMacro*>(name->second)->varName, "CVAR");
+}
+
+TEST_F(NorelCompileTest, Aliases) {
+  struct Case {
+    const char* value;
+    int kind;
+  };
+  const Case cases[] = {
+      {"HTTPGET->cPar", 95},      // a value of the web request
+      {"httpSession->cPar", 95},
+      {"HTTPFOO->cPar", 99},      // any other alias: a constant alias node
+      {"Clients->Name", 99},
+      {"(cAlias)->cField", 62},   // an alias computed at run time
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Compile(std::string("FUNCTION F()\nx := ") + c.value + "\nRETURN 1\n")) << c.value << message;
+    auto* body = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
+    auto* assignment = static_cast<tAssign*>((*body)[0]);
+    EXPECT_EQ(assignment->value->eType(), c.kind) << c.value;
+  }
+  ASSERT_TRUE(Compile("FUNCTION F()\nx := HTTPPOST->cPar\nx := Clients->Name\nRETURN 1\n"));
+  auto* body = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
+  auto* http = static_cast<tHttpVarRefIdConst*>(static_cast<tAssign*>((*body)[0])->value);
+  EXPECT_EQ(http->kind, 1);
+  EXPECT_STREQ(http->varName, "CPAR");
+  auto* alias = static_cast<tConstSelectAlias*>(static_cast<tAssign*>((*body)[1])->value);
+  EXPECT_STREQ(alias->names[0], "CLIENTS");
+  EXPECT_STREQ(alias->names[1], "NAME");
+  EXPECT_STREQ(alias->names[2], "CLIENTS->NAME");
+  ExpectError("FUNCTION F()\n\nx := (cAlias)->name&suffix\n", "\n unsupported macro of type xx->yy&zz at line 3\n");
 }
 
 }  // namespace
