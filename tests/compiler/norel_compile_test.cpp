@@ -304,4 +304,24 @@ TEST_F(NorelCompileTest, Aliases) {
   ExpectError("FUNCTION F()\n\nx := (cAlias)->name&suffix\n", "\n unsupported macro of type xx->yy&zz at line 3\n");
 }
 
+TEST_F(NorelCompileTest, DeclarationNodes) {
+  ASSERT_TRUE(Compile("FUNCTION F(p AS Character)\nLOCAL n AS Numeric, a := b := 0, c\nRETURN n + a + c\n"))
+      << message;
+  auto* function = static_cast<tInterFunction*>(Function("F"));
+  ASSERT_EQ(function->Count(), 1);
+  EXPECT_EQ((*function)[0]->type, 'C');  // the typed parameter
+  auto* defs = static_cast<tStatList*>((*static_cast<tStatList*>(function->body))[0]);
+  ASSERT_EQ(defs->eType(), 6);  // LOCAL
+  ASSERT_EQ(defs->Count(), 3);
+  EXPECT_EQ((*defs)[0]->eType(), 500);
+  EXPECT_EQ(static_cast<tCreateVarAbs*>((*defs)[0])->typeLetter, 'N');
+  ASSERT_EQ((*defs)[1]->eType(), 37);  // a := b := 0: one chain of two targets
+  EXPECT_EQ(static_cast<tStatList*>((*defs)[1])->Count(), 2);
+  EXPECT_EQ((*defs)[2]->eType(), 29);
+  // STATIC declarations go to the program's list and build no statement.
+  ASSERT_TRUE(Compile("STATIC s1 := 1, s2\nSTATIC s3\nFUNCTION F()\nRETURN s1 + s2 + s3\n")) << message;
+  ASSERT_NE(program->staticDefs, nullptr);
+  EXPECT_EQ(program->staticDefs->Count(), 2);
+}
+
 }  // namespace
