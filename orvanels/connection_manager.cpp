@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "orvanels/catalogs/catalog_rows.h"
 #include "orvanels/log.h"
 #include "orvanels/notification_manager.h"
 #include "orvanels/utils.h"
@@ -30,6 +31,15 @@ void CheckScope(const std::string& scope) {
   if (ToLower(scope) != "norels") throw std::runtime_error("Invalid scope value.");
 }
 
+std::vector<std::vector<std::string>> CopyRows(std::span<const CatalogRowText> rows) {
+  std::vector<std::vector<std::string>> catalog;
+  catalog.reserve(rows.size());
+  for (const CatalogRowText& row : rows)
+    catalog.push_back({std::string(row.name), std::string(row.description), std::string(row.label),
+                       std::string(row.snippet)});
+  return catalog;
+}
+
 }  // namespace
 
 int NotificationLevelFromName(const std::string& lowerCaseName) {
@@ -45,6 +55,10 @@ std::string NotificationLevelName(int level) {
 }
 
 ConnectionManager* ConnectionManager::instance_ = nullptr;
+
+std::vector<std::vector<std::string>> ConnectionManager::getNorelFunctions() { return CopyRows(NorelFunctionRows()); }
+
+std::vector<std::vector<std::string>> ConnectionManager::get4GLFunctions() { return CopyRows(FourGLFunctionRows()); }
 
 void ConnectionManager::Init() {
   delete instance_;

@@ -23,10 +23,18 @@ struct keyValue {
 REFLECT_STRUCT(keyValue, key, value)
 
 // Stand-in until the server-connection requests bring the connection
-// manager's connections; the settings operations here are its real ones.
+// manager's connections; the settings operations and the catalogs here are
+// its real ones.
 class ConnectionManager {
  public:
   static ConnectionManager* instance_;
+
+  // The built-in function catalogs that completion offers, as new lists on
+  // every call: rows of name, description, label and snippet, in catalog
+  // order. They touch no instance and no lock, so any thread may call them.
+  static std::vector<std::vector<std::string>> getNorelFunctions();
+  static std::vector<std::vector<std::string>> get4GLFunctions();
+
   // Replaces the instance by one without connections and with the default settings.
   static void Init();
 

@@ -1,5 +1,6 @@
 #include "orvanels/norel_complete.h"
 
+#include "orvanels/log.h"
 #include "orvanels/work_thread.h"
 
 NorelCompleteManager::NorelCompleteManager(Project* project, WorkingFiles* workingFiles, OnDiagnostic onDiagnostic,
@@ -28,3 +29,5 @@ void NorelCompleteManager::FlushAllSessions() {
   std::lock_guard<std::mutex> lock(sessionsLock_);
   sessions_.clear();
 }
+
+void NorelCompleteManager::NotifyView(const AbsolutePath&) { LOG_INFO("NorelCompleteManager::NotifyView"); }

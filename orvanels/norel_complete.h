@@ -7,17 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "orvanels/code_complete_cache.h"
 #include "orvanels/lsp.h"
 #include "orvanels/text_document.h"
 #include "orvanels/threaded_queue.h"
 
 struct Project;
 class WorkingFiles;
-
-// Stand-in until the editor requests bring the cached completion result.
-struct CodeCompleteCache {
-  std::mutex mutex;
-};
 
 // Stand-in until the editor requests bring the completion manager: it keeps
 // the callbacks and runs its three threads, which have nothing to do yet.
@@ -31,6 +27,8 @@ class NorelCompleteManager {
 
   // Drops every cached completion session.
   void FlushAllSessions();
+  // The document is in view. Stand-in: only logs; the document-synchronisation work brings the preload.
+  void NotifyView(const AbsolutePath& path);
 
   OnDiagnostic onDiagnostic;
   OnDropped onDropped;

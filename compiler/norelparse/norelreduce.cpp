@@ -49,23 +49,14 @@ bool ValueOnly(int kind) {
 
 // An identifier of a token: the lexeme in upper case, one leading ":" removed.
 tInstrVar* IdentifierOf(tStackElement* token) {
-  const char* text = token->text();
-  if (*text == ':') ++text;
-  return new tIdentifier(static_cast<unsigned>(token->line()), text);
+  return new tIdentifier(static_cast<unsigned>(std::max(token->line(), 0)), token->text(), true);
 }
 
 // An item of a list: an element that built nothing stands as an empty value.
 tInstrVar* OrEmpty(tInstrVar* node) { return node ? node : new tInstrVar(0); }
 
-tInstrVar* Constant(int line, char letter, const tString& text) {
-  auto* node = new tConst(line);
-  if (letter == 'C')
-    *node = text;
-  else if (letter == 'L')
-    *node = static_cast<unsigned char>(text.Str()[0] == 'T');
-  else if (letter == 'N')
-    *node = atof(text.Str());
-  return node;
+tInstrVar* Constant(int line, int kind, const char* text) {
+  return new tConst(static_cast<unsigned>(std::max(line, 0)), kind, text);
 }
 
 }  // namespace
@@ -140,7 +131,7 @@ bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
       return true;
     }
     case 89:
-      node = new tNil(0);
+      node = new tNil(0u, 0, "NULL");
       return true;
     case 137:
       node = expressionStatement(eleFromProd(0)->take(), eleFromProd(1));
@@ -577,28 +568,26 @@ bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
     case 197:
       node = selAlias();
       return true;
-    case 231: {
-      tString text(eleFromProd(0)->text());
-      text.Concat(eleFromProd(1)->text());
-      node = Constant(eleFromProd(0)->line(), 'N', text);
+    case 231:
+      node = new tConst(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)), eConstNumber,
+                        eleFromProd(0)->text(), eleFromProd(1)->text());
       return true;
-    }
     case 232:
     case 233:
-      node = Constant(eleFromProd(0)->line(), 'N', tString(eleFromProd(0)->text()));
+      node = Constant(eleFromProd(0)->line(), eConstNumber, eleFromProd(0)->text());
       return true;
     case 234:
-      node = Constant(eleFromProd(0)->line(), 'C', tString(eleFromProd(0)->text()));
+      node = Constant(eleFromProd(0)->line(), eConstText, eleFromProd(0)->text());
       return true;
     case 235:
-      node = Constant(eleFromProd(0)->line(), 'C', tString());
+      node = Constant(eleFromProd(0)->line(), eConstText, "");
       return true;
     case 238:
     case 239:
-      node = Constant(eleFromProd(0)->line(), 'L', tString(production == 238 ? "T" : "F"));
+      node = Constant(eleFromProd(0)->line(), eConstLogical, production == 238 ? "T" : "F");
       return true;
     case 240:
-      node = new tNil(eleFromProd(0)->line());
+      node = new tNil(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)), 0, "NULL");
       return true;
     case 274: {
       auto* list = new tParmList(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)));

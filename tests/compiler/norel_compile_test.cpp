@@ -156,10 +156,10 @@ TEST_F(NorelCompileTest, InitAndExitHooks) {
   ASSERT_TRUE(Compile("INIT FUNCTION A()\nRETURN 1\nINIT FUNCTION B()\nRETURN 1\nEXIT PROCEDURE C\nRETURN\n",
                       "hooks.gdw"));
   ASSERT_NE(program->initCall, nullptr);
-  EXPECT_STREQ(program->initCall->funcName.Str(), "A");  // only the first
+  EXPECT_STREQ(program->initCall->funcName, "A");  // only the first
   EXPECT_EQ(program->initCall->function, Function("A"));
   ASSERT_NE(program->exitCall, nullptr);
-  EXPECT_STREQ(program->exitCall->funcName.Str(), "C");
+  EXPECT_STREQ(program->exitCall->funcName, "C");
   ASSERT_EQ(env.getInitProgs().Count(), 1);
   EXPECT_STREQ(env.getInitProgs()[0], "hooks.gdw");
   ASSERT_EQ(env.getExitProgs().Count(), 1);
