@@ -13,6 +13,8 @@
 #include "vm/classintf.h"
 #include "vm/env.h"
 #include "vm/funcall.h"
+#include "vm/function.h"
+#include "vm/initglbs.h"
 #include "vm/interfunct.h"
 #include "vm/objs.h"
 #include "vm/program.h"
@@ -178,7 +180,19 @@ void AYaccClass::doIt() {
     tStringCnt* entry = staticTable[i];
     if (entry->refCount == 1) compilerWarning(9, entry->line, entry->Str());
   }
-  // Placeholder: raising the call counts of the source's own functions waits for the built-ins' call counter.
+  // A source program counts the calls by name of its own functions.
+  auto* source = dynamic_cast<tProgram*>(program);
+  if (!source || source->typeCode != 1) return;
+  tFunctionList& own = source->staticEnv()->FunctionList();
+  for (int i = 0; i < source->calls.Count(); ++i) {
+    const char* called = source->calls[i]->funcName;
+    if (!called) continue;
+    for (int k = 0; k < own.Count(); ++k)
+      if (own[k]->name() && CompareMethodNames(own[k]->name(), called, glbMethodVarLen) == 0) {
+        ++own[k]->callCount;
+        break;
+      }
+  }
 }
 
 bool AYaccClass::Parse(tString& message) {

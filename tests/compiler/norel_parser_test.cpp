@@ -1,6 +1,7 @@
 // The parser object: blocks and statement lists, the executable-line map,
 // error positions, line directives, two compiles on one parser object,
 // failed compiles and deep nesting.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "vm/assign.h"
 #include "vm/blocks.h"
 #include "vm/classinst.h"
+#include "vm/funcall.h"
 #include "vm/identifier.h"
 #include "vm/interfunct.h"
 
@@ -104,6 +106,24 @@ TEST_F(NorelCompileTest, TwoCompilesOnOneParser) {
   EXPECT_FALSE(parser().complexityGuard);  // kept from the first compile
   EXPECT_EQ(parser().interfaces.Count(), 1);
   EXPECT_EQ(env.getYaccClass(), &parser());
+}
+
+TEST_F(NorelCompileTest, CallsByNameCountTheSourcesOwnFunctions) {
+  // The program's call table as the reader (or the call reductions) fill it.
+  program = std::make_unique<tProgram>(&env);
+  program->SrcName("src/dir/Calls.gdw");
+  std::vector<std::unique_ptr<tFunctionCall>> calls;
+  for (const char* name : {"Fa", "FA", "Fb", "Missing"}) {
+    calls.push_back(std::make_unique<tFunctionCall>(1, &program->calls));
+    calls.back()->SetFuncName(name);
+  }
+  ASSERT_TRUE(CompileAgain("FUNCTION FA()\nRETURN 1\nFUNCTION FB()\nRETURN 2\nFUNCTION FC()\nRETURN 3\n"))
+      << message;
+  ASSERT_NE(Function("FA"), nullptr);
+  EXPECT_EQ(Function("FA")->callCount, 2);  // case is not significant
+  EXPECT_EQ(Function("FB")->callCount, 1);
+  EXPECT_EQ(Function("FC")->callCount, 0);
+  calls.clear();  // the calls leave the table before the program goes
 }
 
 TEST_F(NorelCompileTest, FailedCompilesFreeTheirNodesAndTheNextCompileWorks) {
