@@ -13,6 +13,13 @@ struct lsTextDocumentIdentifier {
 };
 REFLECT_STRUCT(lsTextDocumentIdentifier, uri)
 
+// The parameters of every request that names a document and a position.
+struct lsTextDocumentPositionParams {
+  lsTextDocumentIdentifier textDocument;
+  lsPosition position;
+};
+REFLECT_STRUCT(lsTextDocumentPositionParams, textDocument, position)
+
 struct lsVersionedTextDocumentIdentifier {
   lsDocumentUri uri;
   std::optional<int> version;
