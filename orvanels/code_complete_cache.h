@@ -15,12 +15,8 @@
 #include <vector>
 
 #include "orvanels/lsp.h"
+#include "orvanels/text_document.h"
 
-// An edit applied instead of an item's insertText.
-struct lsTextEdit {
-  lsRange range;
-  std::string newText;
-};
 
 // One completion candidate. score, priority and useAngleBrackets serve the
 // ranking and include completion and never reach the editor.

@@ -144,6 +144,15 @@ std::optional<std::string> ReadJsonRpcContentFrom(const std::function<std::optio
 
 // Registry.
 
+namespace {
+
+// A request for a method that has no record of its own.
+struct In_UnknownRequest : public RequestInMessage {
+  MethodType GetMethodType() const override { return kMethodType_Unknown; }
+};
+
+}  // namespace
+
 MessageRegistry* MessageRegistry::instance() {
   static MessageRegistry* registry = new MessageRegistry();
   return registry;
@@ -190,6 +199,14 @@ std::optional<std::string> MessageRegistry::Parse(Reader& visitor, std::unique_p
   auto it = allocators.find(method);
   if (it == allocators.end()) {
     if (orvane_lsp::debugLog) LOG_INFO("*** Unable to find registered handler for method '%s' ***", method.c_str());
+    // A request is owed an answer even for a method nobody serves: keep its
+    // id. Notifications, and replies of the client (an id, no method), are
+    // dropped.
+    if (methodReader->IsString()) {
+      auto unknown = std::make_unique<In_UnknownRequest>();
+      ReflectMember(visitor, "id", unknown->id);
+      if (unknown->id.HasValue()) *message = std::move(unknown);
+    }
     return "Unable to find registered handler for method '" + method + "'";
   }
 

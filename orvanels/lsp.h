@@ -138,7 +138,8 @@ class MessageRegistry {
   // status 1 when the input ends or does not carry JSON-RPC 2.0.
   std::optional<std::string> ReadMessageFromStdin(std::unique_ptr<InMessage>* message);
   // Converts a parsed message. Empty on success; otherwise "Unable to find
-  // registered handler for method '<m>'" (*message empty) or "Fail to parse
+  // registered handler for method '<m>'" (*message empty, or for a request a
+  // record of kMethodType_Unknown that holds its id) or "Fail to parse
   // '<m>' <member path>, expected <type>" (*message partly read). Ends the
   // process with status 1 when the root is not JSON-RPC 2.0.
   std::optional<std::string> Parse(Reader& visitor, std::unique_ptr<InMessage>* message);

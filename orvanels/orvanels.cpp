@@ -75,9 +75,13 @@ void LaunchStdinLoop(RequestTimes* times) {
       std::unique_ptr<InMessage> message;
       if (std::optional<std::string> error = MessageRegistry::instance()->ReadMessageFromStdin(&message)) {
         if (orvane_lsp::debugLog) LOG_INFO("!!!! erro na leitura de stdin");
-        // Only a request can be answered; notifications and unknown methods are dropped.
-        if (message && message->GetRequestId().HasValue()) ReplyError(message->GetRequestId(), -32602, *error);
-        continue;
+        // Only a request can be answered; notifications are dropped. A
+        // request for an unknown method is answered in turn by the dispatch.
+        bool unknownMethod = message && message->GetMethodType() == kMethodType_Unknown;
+        if (!unknownMethod) {
+          if (message && message->GetRequestId().HasValue()) ReplyError(message->GetRequestId(), -32602, *error);
+          continue;
+        }
       }
       MethodType method = message->GetMethodType();
       times->Start(method);
@@ -148,11 +152,15 @@ bool QueryDbMainLoop(const QueryDbServices& services) {
     didWork = true;
     MethodType method = (*message)->GetMethodType();
     MessageHandler* handler = FindHandler(method);
+    lsRequestId id = (*message)->GetRequestId();
+    if (!handler && method == kMethodType_Unknown) {
+      ReplyError(id, -32601, "Method not found");
+      continue;
+    }
     if (!handler) {
       LOG_FATAL("Exiting; no handler for %s", method);
       ExitProcess(1);
     }
-    lsRequestId id = (*message)->GetRequestId();
     // One failing request must not take the server down with it.
     try {
       handler->Run(std::move(*message));

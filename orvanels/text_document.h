@@ -50,13 +50,22 @@ struct lsTextDocumentDidChangeParams {
 };
 REFLECT_STRUCT(lsTextDocumentDidChangeParams, textDocument, contentChanges)
 
+// Replaces the text of `range` with `newText`.
+struct lsTextEdit {
+  lsRange range;
+  std::string newText;
+};
+REFLECT_STRUCT(lsTextEdit, range, newText)
+
 enum class lsDiagnosticSeverity : int32_t { Error = 1, Warning = 2, Information = 3, Hint = 4 };
 REFLECT_TYPE_PROXY(lsDiagnosticSeverity, int)
 
+// A diagnostic without "source" is the server's own. "code" is not kept, so
+// whatever type a client gives it cannot fail a request.
 struct lsDiagnostic {
   lsRange range;
   std::optional<lsDiagnosticSeverity> severity;
-  std::string source;
+  std::string source = "OrvaneLS";
   std::string message;
 };
 REFLECT_STRUCT(lsDiagnostic, range, severity, source, message)

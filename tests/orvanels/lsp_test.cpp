@@ -202,7 +202,8 @@ TEST(Registry, ErrorTexts) {
     std::string error;
     bool hasRecord;
   } cases[] = {
-      {R"({"jsonrpc":"2.0","method":"nope","id":1})", "Unable to find registered handler for method 'nope'", false},
+      {R"({"jsonrpc":"2.0","method":"nope","id":1})", "Unable to find registered handler for method 'nope'", true},
+      {R"({"jsonrpc":"2.0","method":"nope"})", "Unable to find registered handler for method 'nope'", false},
       {R"({"jsonrpc":"2.0","id":1})", "Unable to find registered handler for method ''", false},
       {R"({"jsonrpc":"2.0","method":5})", "Unable to find registered handler for method ''", false},
       {R"({"jsonrpc":"2.0","method":"$test/open","params":{"textDocument":{"uri":5}}})",
@@ -219,6 +220,13 @@ TEST(Registry, ErrorTexts) {
     EXPECT_EQ(parsed.error.value_or("<none>"), c.error) << c.json;
     EXPECT_EQ(parsed.message != nullptr, c.hasRecord) << c.json;
   }
+}
+
+TEST(Registry, AnUnknownMethodKeepsTheIdOfItsRequest) {
+  Parsed parsed = ParseJson(R"({"jsonrpc":"2.0","method":"nope","id":"q","params":{"a":1}})");
+  ASSERT_NE(parsed.message, nullptr);
+  EXPECT_EQ(parsed.message->GetMethodType(), kMethodType_Unknown);
+  EXPECT_EQ(ToJson(parsed.message->GetRequestId()), "\"q\"");
 }
 
 TEST(Registry, PartlyReadRecordKeepsItsId) {

@@ -257,9 +257,12 @@ TEST(NorelsServer, UnreadableRequestsAreAnsweredOnlyWhenTheyCarryAnId) {
             R"({"jsonrpc":"2.0","id":6,"error":{"code":-32602,"message":"Fail to parse )"
             R"('initialize' /params/initializationOptions/index/threads, expected int"}})");
 
+  // A request for an unknown method is owed an answer too.
+  EXPECT_EQ(session.Ask(R"({"jsonrpc":"2.0","id":8,"method":"$no/such/method"})"),
+            ServerError("8", -32601, "Method not found"));
+
   // Neither of these is answered: the next message is the shutdown reply.
   session.Send(R"({"jsonrpc":"2.0","method":"$norel/toggleFunctionalities","params":{"enableAutoComplete":"no"}})");
-  session.Send(R"({"jsonrpc":"2.0","id":8,"method":"$no/such/method"})");
   session.Send(R"({"jsonrpc":"2.0","method":"$no/such/notification"})");
   session.Sync(9);
   EXPECT_EQ(session.Ask(RetrieveSettings(10, "norels")), Settings(10, "LS", "errors and warnings"));
