@@ -5,8 +5,12 @@
 #include "orvanels/utils.h"
 
 std::optional<AbsolutePath> UsableDocumentPath(const lsDocumentUri& uri) {
-  AbsolutePath path = uri.GetAbsolutePath();
-  if (StartsWith(uri.uriText, "file://") && StartsWith(path.path, "/")) return path;
+  // A path that is not absolute would be resolved against the server's own
+  // folder.
+  if (StartsWith(uri.uriText, "file://") && StartsWith(uri.GetRawPath(), "/")) {
+    AbsolutePath path = uri.GetAbsolutePath();
+    if (!path.path.empty()) return path;
+  }
   LOG_WARNING("Cannot use the document %s: not a file URI with a usable path", uri.uriText.c_str());
   return std::nullopt;
 }

@@ -12,6 +12,13 @@
 
 struct ICacheManager;
 
+// The notifications' methods; each is defined beside its handler.
+extern const MethodType kMethodType_TextDocumentDidOpen;
+extern const MethodType kMethodType_TextDocumentDidChange;
+extern const MethodType kMethodType_TextDocumentDidSave;
+extern const MethodType kMethodType_TextDocumentDidClose;
+extern const MethodType kMethodType_NorelTextDocumentDidView;
+
 // The absolute path of a "file://" URI; nothing (and a log line) for any
 // other URI or one whose path does not normalise, so that such a document is
 // never linted or indexed under a made-up path.

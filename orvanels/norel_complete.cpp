@@ -178,11 +178,14 @@ bool NorelCompleteManager::IsOpen(const AbsolutePath& path) {
   return open;
 }
 
-bool NorelCompleteManager::LintAndPublish(const AbsolutePath& path) {
+bool NorelCompleteManager::LintAndPublish(const AbsolutePath& path, CompletionSession* session) {
   std::optional<std::pair<std::string, std::string>> document = CopyDocument(path);
   if (!document) return false;
   std::vector<lsDiagnostic> diagnostics;
   OrvaneLinter().callNorelC(document->second, path.path, document->first, diagnostics);
+  // The lint ends here, before its result goes out: a save the editor sends
+  // after seeing the result is then always newer and lints again.
+  if (session) session->last_parsed_at = std::chrono::steady_clock::now();
   // A document closed during the lint gets nothing: its diagnostics were
   // already cleared by the close.
   if (IsOpen(path)) diagnostics_callback(path.path, std::move(diagnostics));
@@ -221,8 +224,7 @@ void CompletionPreloadMain(NorelCompleteManager* manager) {
     if (!session) continue;
     // A lint that ended after this request was made has covered it.
     if (session->last_parsed_at && request->request_time < *session->last_parsed_at) continue;
-    if (!manager->LintAndPublish(request->path)) continue;
-    session->last_parsed_at = std::chrono::steady_clock::now();
+    manager->LintAndPublish(request->path, session.get());
   }
 }
 
@@ -230,6 +232,6 @@ void DiagnosticsQueryMain(NorelCompleteManager* manager) {
   for (;;) {
     std::unique_ptr<NorelCompleteManager::DiagnosticRequest> request = manager->diagnostic_requests.Dequeue();
     if (!g_config->diagnostics.onType) continue;
-    manager->LintAndPublish(request->path);
+    manager->LintAndPublish(request->path, nullptr);
   }
 }

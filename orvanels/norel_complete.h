@@ -111,8 +111,9 @@ class NorelCompleteManager {
   std::optional<std::pair<std::string, std::string>> CopyDocument(const AbsolutePath& path);
   bool IsOpen(const AbsolutePath& path);
   // Lints the open document of `path` and publishes the result while it is
-  // still open; false when it was not open to begin with.
-  bool LintAndPublish(const AbsolutePath& path);
+  // still open; false when it was not open to begin with. A preload passes
+  // its session, whose last_parsed_at is set when the lint ends.
+  bool LintAndPublish(const AbsolutePath& path, CompletionSession* session);
 
   friend void CompletionQueryMain(NorelCompleteManager* manager);
   friend void CompletionPreloadMain(NorelCompleteManager* manager);

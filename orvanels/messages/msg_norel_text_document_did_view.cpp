@@ -1,14 +1,17 @@
 // "$norel/textDocumentDidView": the editor shows an open document; the query
 // database learns of it. Nothing is sent.
+#include "orvanels/document_sync.h"
 #include "orvanels/log.h"
 #include "orvanels/lsp.h"
 #include "orvanels/message_handler.h"
 #include "orvanels/query.h"
 #include "orvanels/working_files.h"
 
+const MethodType kMethodType_NorelTextDocumentDidView = "$norel/textDocumentDidView";
+
 namespace {
 
-MethodType kMethodType = "$norel/textDocumentDidView";
+MethodType kMethodType = kMethodType_NorelTextDocumentDidView;
 
 struct In_OrvaneServerDidView : public NotificationInMessage {
   MethodType GetMethodType() const override { return kMethodType; }

@@ -11,9 +11,11 @@
 #include "orvanels/text_document.h"
 #include "orvanels/working_files.h"
 
+const MethodType kMethodType_TextDocumentDidChange = "textDocument/didChange";
+
 namespace {
 
-MethodType kMethodType = "textDocument/didChange";
+MethodType kMethodType = kMethodType_TextDocumentDidChange;
 
 struct In_TextDocumentDidChange : public NotificationInMessage {
   MethodType GetMethodType() const override { return kMethodType; }

@@ -9,9 +9,11 @@
 #include "orvanels/text_document.h"
 #include "orvanels/working_files.h"
 
+const MethodType kMethodType_TextDocumentDidClose = "textDocument/didClose";
+
 namespace {
 
-MethodType kMethodType = "textDocument/didClose";
+MethodType kMethodType = kMethodType_TextDocumentDidClose;
 
 struct In_TextDocumentDidClose : public NotificationInMessage {
   MethodType GetMethodType() const override { return kMethodType; }

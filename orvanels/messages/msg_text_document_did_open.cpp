@@ -14,9 +14,11 @@
 #include "orvanels/timer.h"
 #include "orvanels/working_files.h"
 
+const MethodType kMethodType_TextDocumentDidOpen = "textDocument/didOpen";
+
 namespace {
 
-MethodType kMethodType = "textDocument/didOpen";
+MethodType kMethodType = kMethodType_TextDocumentDidOpen;
 
 struct In_TextDocumentDidOpen : public NotificationInMessage {
   MethodType GetMethodType() const override { return kMethodType; }

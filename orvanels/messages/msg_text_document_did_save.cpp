@@ -10,9 +10,11 @@
 #include "orvanels/project.h"
 #include "orvanels/text_document.h"
 
+const MethodType kMethodType_TextDocumentDidSave = "textDocument/didSave";
+
 namespace {
 
-MethodType kMethodType = "textDocument/didSave";
+MethodType kMethodType = kMethodType_TextDocumentDidSave;
 
 struct In_TextDocumentDidSave : public NotificationInMessage {
   MethodType GetMethodType() const override { return kMethodType; }

@@ -159,26 +159,28 @@ TEST_F(CompleteManagerTest, ElevenViewedDocumentsLeaveTenPreloadedSessions) {
 
 TEST_F(CompleteManagerTest, APreloadMadeBeforeTheLastPreloadEndedIsSkipped) {
   Open("gate");
+  Open("a");
   Open("b");
   manager_->NotifySave(AbsolutePath(Path("gate")));
   diagnosticsGate_->AwaitEntered();
-  // Made while the first lint runs: that lint covers it.
-  manager_->NotifySave(AbsolutePath(Path("gate")));
+  // Both made before the first of them is served: its lint covers the second.
+  manager_->NotifySave(AbsolutePath(Path("a")));
+  manager_->NotifySave(AbsolutePath(Path("a")));
   diagnosticsGate_->Open();
   manager_->NotifySave(AbsolutePath(Path("b")));
   ASSERT_TRUE(record_->Await("lint " + Path("b")));
-  EXPECT_EQ(record_->Count("lint " + Path("gate")), 1);
+  EXPECT_EQ(record_->Count("lint " + Path("a")), 1);
 
   // A save after that lint ended lints again; so does a save of a document
   // whose session was flushed (it gets a new one first).
-  manager_->NotifySave(AbsolutePath(Path("gate")));
+  manager_->NotifySave(AbsolutePath(Path("a")));
   manager_->FlushSession(Path("b"));
   manager_->NotifySave(AbsolutePath(Path("b")));
   manager_->NotifySave(AbsolutePath(Path("closed")));  // not open: nothing
-  manager_->NotifySave(AbsolutePath(Path("b")));
-  ASSERT_TRUE(record_->Await("lint " + Path("gate")));
-  ASSERT_TRUE(record_->Await("lint " + Path("b"), 2));
-  EXPECT_EQ(record_->Count("lint " + Path("gate")), 2);
+  manager_->NotifySave(AbsolutePath(Path("gate")));
+  ASSERT_TRUE(record_->Await("lint " + Path("gate"), 2));
+  EXPECT_EQ(record_->Count("lint " + Path("a")), 2);
+  EXPECT_EQ(record_->Count("lint " + Path("b")), 2);
   EXPECT_EQ(record_->Count("lint " + Path("closed")), 0);
 }
 
