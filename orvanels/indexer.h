@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orvanels/absolute_path.h"
+#include "orvanels/index_file.h"
 
 struct CodeCompleteCache;
 struct DiagnosticsEngine;
@@ -14,11 +15,6 @@ struct ImportPipelineStatus;
 struct Project;
 struct TimestampManager;
 class WorkingFiles;
-
-// Stand-in until the project indexer brings its per-file index record.
-struct IndexFile {
-  AbsolutePath path;
-};
 
 // Stand-in until the project indexer brings the change of one file's index.
 struct IndexUpdate {};

@@ -32,7 +32,8 @@ int ByAddress(P* left, P* right) {
 
 tCodeBlockBody* BodyOf(tCodeBlock* block) { return block ? block->body : nullptr; }
 
-// Bisection over a method table sorted by name.
+}  // namespace
+
 tFunction* FindSortedMethod(tClassInterface* intf, const char* name) {
   int low = 0;
   int high = intf->methods.Count() - 1;
@@ -48,8 +49,6 @@ tFunction* FindSortedMethod(tClassInterface* intf, const char* name) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 int CompareMethodNames(const char* a, const char* b, int length) {
   for (int i = 0; i < length; ++i) {

@@ -63,7 +63,8 @@ namespace {
 // gives no name.
 bool CalledName(tFunctionCall* call, tInstrVarStream* stream, tString& name) {
   try {
-    name = call->FuncName(stream->env ? &stream->env->baseFrame : nullptr, nullptr);
+    const char* called = call->FuncName(stream->env ? &stream->env->baseFrame : nullptr, nullptr);
+    name = called ? called : "";
     return true;
   } catch (tRtException* e) {
     delete e;
@@ -83,8 +84,9 @@ void tDirectFunctionCall::save(tInstrVarStream* stream) {
     tLocalEnv* frame = stream->env ? &stream->env->baseFrame : nullptr;
     bool ran = true;
     try {
-      function->checkParms(frame, args, line);
-      function->execute(stream->env, frame, args, this);
+      // Arguments the check refuses leave the call as it is written.
+      ran = function->checkParms(frame, args, line);
+      if (ran) function->execute(stream->env, frame, args, this);
     } catch (tRtException* e) {
       delete e;
       ran = false;
@@ -149,10 +151,10 @@ void tFunctionCall::save(tInstrVarStream* stream) {
   // A saved call is bound again when it is next linked.
   function = nullptr;
   saveUnfolded(stream);
-  if (identNode) {
-    identNode->save(stream);
+  if (nameNode) {
+    nameNode->save(stream);
   } else {
-    tIdentifier name(0u, funcName.Str());
+    tIdentifier name(0u, funcName ? funcName : "");
     name.save(stream);
   }
 }
@@ -160,7 +162,7 @@ void tFunctionCall::save(tInstrVarStream* stream) {
 void tFunctionCall::load(tInstrVarStream* stream) {
   tStreamAutoLoad scope(this, stream);
   loadRecord(stream);
-  identNode = stream->ReadInstrVar();
+  nameNode = stream->ReadInstrVar();
   tString name;
   if (eType() == 50 && Collecting(stream) && CalledName(this, stream, name)) RecordCalledName(stream, name);
 }

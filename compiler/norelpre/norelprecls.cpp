@@ -45,6 +45,7 @@ constexpr tErrorText kErrors[] = {
     {2078, "C2078  Circular #translate/#command/#define"},
     {2090, "C2090  File not found "},
     {2091, "C2091  Circular #include "},
+    {2092, "C2092  #include nested deeper than 100 files"},
 };
 
 bool EndsWithLineFeed(const tString& text) { return text.Len() > 0 && text.Str()[text.Len() - 1] == '\n'; }
