@@ -58,13 +58,13 @@ void IncludeComplete::Rescan() {
   if (!pathFilter && (!settings.includeWhitelist.empty() || !settings.includeBlacklist.empty()))
     pathFilter = std::make_unique<GroupMatch>(settings.includeWhitelist, settings.includeBlacklist);
   scanning = true;
-  WorkThread::StartThread("scan_includes", [this] {
+  // Copied here, on the project's own thread: a reload may replace the
+  // lists while the scan runs.
+  WorkThread::StartThread("scan_includes", [this, quoteFolders = project->quoteIncludeDirectories,
+                                            angleFolders = project->angleIncludeDirectories] {
     Timer timer;
     InsertStlIncludes();
     InsertIncludesFromDirectory(g_config->projectRoot, false);
-    // Copies: the query-database thread may reload the project meanwhile.
-    std::vector<Directory> quoteFolders = project->quoteIncludeDirectories;
-    std::vector<Directory> angleFolders = project->angleIncludeDirectories;
     for (const Directory& folder : quoteFolders) InsertIncludesFromDirectory(folder.path, false);
     for (const Directory& folder : angleFolders) InsertIncludesFromDirectory(folder.path, true);
     timer.ResetAndPrint("[perf] Scanning for includes");

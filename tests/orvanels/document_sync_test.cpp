@@ -17,6 +17,7 @@
 #include "orvanels/queue_manager.h"
 #include "orvanels/semantic_highlight_symbol_cache.h"
 #include "orvanels/working_files.h"
+#include "threaded_child.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ struct InProcessServer {
 }  // namespace
 
 TEST(DocumentSync, IndexRequestsGoToThePriorityLane) {
+  SKIP_UNLESS_THREADED_CHILD();
   static InProcessServer* server = new InProcessServer();
   Config& config = *g_config;
   config = Config();

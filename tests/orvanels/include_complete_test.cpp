@@ -16,11 +16,13 @@
 #include "orvanels/project.h"
 #include "tests/support/temp_dir.h"
 #include "text_fingerprint.h"
+#include "threaded_child.h"
 
 namespace {
 
 class IncludeCompleteTest : public ::testing::Test {
  protected:
+  void SetUp() override { SKIP_UNLESS_THREADED_CHILD(); }
   IncludeCompleteTest() {
     static Config config;
     config = Config();

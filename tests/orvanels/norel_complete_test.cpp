@@ -16,6 +16,7 @@
 #include "orvanels/norel_complete.h"
 #include "orvanels/project.h"
 #include "orvanels/working_files.h"
+#include "threaded_child.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ struct Record {
 
 class CompleteManagerTest : public ::testing::Test {
  protected:
+  void SetUp() override { SKIP_UNLESS_THREADED_CHILD(); }
   CompleteManagerTest() {
+    if (!InThreadedChild()) return;
     static Config config;
     config = Config();
     g_config = &config;
@@ -132,6 +135,14 @@ size_t ListSize(void (*const* loaders)(std::vector<lsCompletionItem>&), size_t c
 }
 
 }  // namespace
+
+TEST(ThreadedTests, RunInAChildProcess) {
+  if (InThreadedChild()) GTEST_SKIP();
+  SelfChildRun run = RunSelfInChild(kThreadedTests, {{kThreadedTestsVariable, "1"}});
+  ASSERT_TRUE(run.status) << run.output;
+  EXPECT_EQ(*run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("[  SKIPPED ]"), std::string::npos) << run.output;
+}
 
 TEST_F(CompleteManagerTest, ElevenViewedDocumentsLeaveTenPreloadedSessions) {
   // The preload thread waits in the gate's lint, so that its own uses of
