@@ -2,6 +2,7 @@
 
 #include "lib_base/platform.h"
 #include "lib_base/symtab.h"
+#include "lib_base/sortedfind.h"
 #include "vm/classinst.h"
 #include "vm/contenttype.h"
 #include "vm/env.h"
@@ -40,20 +41,8 @@ tClassData::~tClassData() {
 }
 
 int tClassDataList::Add(tClassData* member) {
-  int low = 0, high = Count() - 1, at = -1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = _stricmp(Get(mid)->name.Str(), member->name.Str());
-    if (order == 0) {
-      at = mid;
-      break;
-    }
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  if (at < 0) at = low;
+  int at = 0;
+  SortedFind(Count(), [&](int i) { return _stricmp(Get(i)->name.Str(), member->name.Str()); }, at);
   if (at >= Count())
     tAutoArray<tClassData>::Add(member);
   else
@@ -69,19 +58,11 @@ tMethod::tMethod(const char* name_, const char* signature, int index, int kind_)
 tClassInterface* tClassInterfaceList::Add(tClassInterface* cls) {
   if (!cls) return nullptr;
   const char* key = cls->ShortClassName();
-  int low = 0, high = Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = strcmp(Get(mid)->ShortClassName(), key);
-    if (order == 0) return Get(mid);
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  if (low >= Count())
+  int at = 0;
+  if (SortedFind(Count(), [&](int i) { return strcmp(Get(i)->ShortClassName(), key); }, at)) return Get(at);
+  if (at >= Count())
     tAutoArray<tClassInterface>::Add(cls);
   else
-    Insert(cls, low);
+    Insert(cls, at);
   return cls;
 }

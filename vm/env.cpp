@@ -66,25 +66,9 @@ tInstrVar* tLocalEnv::RecoverableException(int severity, double genCode, const c
                                    extra);
 }
 
-tConstStrList::~tConstStrList() = default;
-
-const char* tConstStrList::getConstTabRef(const tString& text) {
-  int low = 0, high = texts.Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = strcmp(texts[mid]->Str(), text.Str());
-    if (order == 0) return texts[mid]->Str();
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  auto* copy = new tString(text.Str());
-  if (low >= texts.Count())
-    texts.Add(copy);
-  else
-    texts.Insert(copy, low);
-  return copy->Str();
+tYaccClassAbs* tPublicEnv::getYaccClass() {
+  if (!yaccClass && glbYaccClassFactory) yaccClass = glbYaccClassFactory();
+  return yaccClass;
 }
 
 tRtException::tRtException(int kind_, double code_, const char* message_)
@@ -104,6 +88,7 @@ tPublicEnv::~tPublicEnv() {
   delete constList;
   delete rpoManager;
   delete valueCache;
+  delete yaccClass;
   delete xchgConst;
   delete dateFormat;
   delete errorValue;

@@ -6,11 +6,13 @@
 #include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
 #include "lib_base/symtab.h"
+#include "vm/yaccintf.h"
 
 class tCallFunctionList;
 class tClassInterface;
 class tDateFrmtLst;
 class tFunction;
+class tFunctionList;
 class tHashMapManager;
 class tInstrVar;
 class tInstrVarCache;
@@ -65,19 +67,6 @@ class tLocalEnv {
  private:
   tVariableList* vars = nullptr;
   tArray<tFunction> functions;
-};
-
-// Texts kept once each in byte order; the list owns its copies.
-class tConstStrList {
- public:
-  ~tConstStrList();
-  // The list's copy of the text, inserted in byte order when missing.
-  const char* getConstTabRef(const tString& text);
-  int Count() const { return texts.Count(); }
-  const char* operator[](int i) const { return texts[i]->Str(); }
-
- private:
-  tAutoArray<tString> texts;
 };
 
 // Settings of one application.
@@ -189,6 +178,17 @@ class tPublicEnv {
   tArray<tClassInterface>& ClassList() { return classes; }
   tConstStrList& getInitProgs() { return initProgs; }
   tConstStrList& getExitProgs() { return exitProgs; }
+
+  // ---- Compiling --------------------------------------------------------------
+  // The environment's parser object, made on first use through the parser's
+  // registered factory (none while no parser is linked in).
+  tYaccClassAbs* getYaccClass();
+  // Function definitions compiled in this environment, one per heading.
+  int& getCountCompiledDefs() { return compiledDefs; }
+  // The errors the type checker collected during the last compile, and
+  // whether it collected any.
+  tString compileErrorText;
+  unsigned char errorsCollected = 0;
   // Called functions recorded by loads while dependency collection is on.
   tCallFunctionList& CallFunctionList();
   tCallFunctionList* CallFunctionListIfAny() const { return callFunctions; }
@@ -236,6 +236,8 @@ class tPublicEnv {
   tArray<tClassInterface> classes;
   tConstStrList initProgs;
   tConstStrList exitProgs;
+  tYaccClassAbs* yaccClass = nullptr;  // owned
+  int compiledDefs = 0;
 };
 
 // tLocalEnv::RecoverableException for a frame that may be none (then the

@@ -76,6 +76,9 @@ class tFunction {
   int Id() const { return id; }
 
   int runningCount = 0;
+  // Calls by name of this function in its own program, counted when the
+  // program compiles.
+  int callCount = 0;
   int id;
   unsigned short signatureLength;
   tString signature;

@@ -8,6 +8,7 @@
 
 #include "lib_base/dblround.h"
 #include "lib_base/platform.h"
+#include "lib_base/sortedfind.h"
 #include "vm/afld.h"
 #include "vm/classinst.h"
 #include "vm/codeblock.h"
@@ -35,19 +36,11 @@ tCodeBlockBody* BodyOf(tCodeBlock* block) { return block ? block->body : nullptr
 }  // namespace
 
 tFunction* FindSortedMethod(tClassInterface* intf, const char* name) {
-  int low = 0;
-  int high = intf->methods.Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    tFunction* method = intf->methods[mid];
-    const int c = CompareMethodNames(name, method->name(), intf->nameCompareLength);
-    if (c == 0) return method;
-    if (c < 0)
-      high = mid - 1;
-    else
-      low = mid + 1;
-  }
-  return nullptr;
+  int at = 0;
+  const bool found = SortedFind(
+      intf->methods.Count(),
+      [&](int i) { return -CompareMethodNames(name, intf->methods[i]->name(), intf->nameCompareLength); }, at);
+  return found ? intf->methods[at] : nullptr;
 }
 
 int CompareMethodNames(const char* a, const char* b, int length) {

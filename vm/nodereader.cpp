@@ -44,6 +44,7 @@
 #include <memory>
 
 #include "lib_base/platform.h"
+#include "lib_base/sortedfind.h"
 #include "vm/ablfuncs.h"
 #include "vm/alias.h"
 #include "vm/array.h"
@@ -698,15 +699,9 @@ tStreamable* Rewrite(tInstrVarStream* stream, tStreamable* node, int code) {
 }  // namespace
 
 const tNodeCode* FindNodeCode(int code) {
-  int low = 0, high = kNodeCodeCount - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    if (kNodeCodes[mid].code == code) return &kNodeCodes[mid];
-    if (kNodeCodes[mid].code < code)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
+  int at = 0;
+  if (SortedFind(kNodeCodeCount, [&](int i) { return kNodeCodes[i].code < code ? -1 : kNodeCodes[i].code > code ? 1 : 0; }, at))
+    return &kNodeCodes[at];
   return nullptr;
 }
 

@@ -20,6 +20,7 @@
 
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
+#include "lib_base/sortedfind.h"
 #include "vm/classinst.h"
 #include "vm/env.h"
 #include "vm/identifier.h"
@@ -34,23 +35,15 @@ using saveload::SaveNode;
 using saveload::SaveOptional;
 
 void tCallFunctionList::Add(tString* text) {
-  int low = 0, high = Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = _stricmp(Get(mid)->Str(), text->Str());
-    if (order == 0) {
-      delete text;
-      return;
-    }
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
+  int at = 0;
+  if (SortedFind(Count(), [&](int i) { return _stricmp(Get(i)->Str(), text->Str()); }, at)) {
+    delete text;
+    return;
   }
-  if (low >= Count())
+  if (at >= Count())
     tAutoArray<tString>::Add(text);
   else
-    Insert(text, low);
+    Insert(text, at);
 }
 
 void RecordCalledName(tInstrVarStream* stream, const tString& name) {
