@@ -6,6 +6,7 @@
 
 #include "orvanels/absolute_path.h"
 #include "orvanels/index_file.h"
+#include "orvanels/query.h"
 
 struct CodeCompleteCache;
 struct DiagnosticsEngine;
@@ -15,9 +16,6 @@ struct ImportPipelineStatus;
 struct Project;
 struct TimestampManager;
 class WorkingFiles;
-
-// Stand-in until the project indexer brings the change of one file's index.
-struct IndexUpdate {};
 
 // Stand-in until the project indexer parses sources: takes and drops the
 // items of the indexer queues, for the life of the process.
