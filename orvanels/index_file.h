@@ -9,6 +9,8 @@
 //   "dependencies"    array of strings
 //   "inactiveRanges"  array of [start line, start column, end line, end column],
 //                     each a signed 16-bit number
+//   "types", "funcs", "vars"  arrays of the entity records (see their
+//                     Reflect lists below)
 #pragma once
 
 #include <compare>
@@ -223,8 +225,34 @@ struct IndexFile {
   std::vector<IndexFunc> funcs;
   std::vector<IndexVar> vars;
 };
+// Ids travel as their unsigned number (4294967295 for none), kinds and role
+// sets as numbers, references as {"range", "id", "kind", "role"}.
+template <typename T>
+void Reflect(Reader& visitor, Id<T>& value) {
+  Reflect(visitor, value.id);
+}
+template <typename T>
+void Reflect(Writer& visitor, Id<T>& value) {
+  Reflect(visitor, value.id);
+}
+REFLECT_TYPE_PROXY(SymbolKind, uint8_t)
+void Reflect(Writer& visitor, uint16_t& value);
+
+REFLECT_STRUCT(IndexLexicalRef, range, id, kind, role)
+// A definition's file is implied by the index, so it is not written.
+REFLECT_STRUCT(TypeDefDefinitionData<IndexId>, detailed_name, hover, comments, spelling, extent, parents, types, funcs,
+               vars, alias_of, short_name_offset, short_name_size, kind)
+REFLECT_STRUCT(FuncDefDefinitionData<IndexId>, detailed_name, hover, comments, spelling, extent, declaring_type, base,
+               vars, short_name_offset, short_name_size, kind)
+REFLECT_STRUCT(VarDefDefinitionData<IndexId>, detailed_name, hover, comments, spelling, extent, type,
+               short_name_offset, short_name_size, kind)
+REFLECT_STRUCT(IndexType, usr, id, def, declarations, derived, instances, uses)
+REFLECT_STRUCT(IndexFunc::Declaration, spelling)
+REFLECT_STRUCT(IndexFunc, usr, id, def, declarations, derived, uses)
+REFLECT_STRUCT(IndexVar, usr, id, def, declarations, uses)
+
 // The path and the text are not written.
-REFLECT_STRUCT(IndexFile, language, includes, dependencies, inactiveRanges)
+REFLECT_STRUCT(IndexFile, language, includes, dependencies, inactiveRanges, types, funcs, vars)
 
 // "16\n" and the JSON; an empty text for a format without a writer.
 std::string Serialize(SerializeFormat format, IndexFile& file);

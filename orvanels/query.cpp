@@ -323,3 +323,215 @@ std::optional<VarDefDefinitionData<QueryId>> ToQuery(const IdMap& id_map, const 
   if (var.type.HasValue()) result->type = id_map.ToQuery(var.type);
   return result;
 }
+
+// --- Index updates ---
+
+QueryFile::DefUpdate BuildFileDefUpdate(const IdMap& id_map, const IndexFile& indexed) {
+  QueryFile::Def def;
+  def.file_id = id_map.primary_file;
+  def.path = indexed.path;
+  def.includes = indexed.includes;
+  def.inactive_regions = indexed.inactiveRanges;
+  def.dependencies = indexed.dependencies;
+
+  switch (indexed.language) {
+    case LanguageId::C:
+      def.language = "c";
+      break;
+    case LanguageId::Cpp:
+      def.language = "cpp";
+      break;
+    case LanguageId::ObjC:
+      def.language = "objective-c";
+      break;
+    case LanguageId::ObjCpp:
+      def.language = "objective-cpp";
+      break;
+    case LanguageId::Norel:
+      def.language = "norel";
+      LOG_INFO("NOREL - Converting to markdown");
+      break;
+    default:
+      break;
+  }
+
+  auto add = [](std::vector<QuerySymbolRef>* list, const IndexLexicalRef& ref, Id<void> id, SymbolKind kind) {
+    list->push_back(QuerySymbolRef{ref.range, id, kind, ref.role});
+  };
+  auto add_spelling_and_extent = [&](const auto& entity_def, Id<void> id, SymbolKind kind) {
+    if (entity_def.spelling.IsPresent()) add(&def.symbol_refs, entity_def.spelling, id, kind);
+    if (entity_def.extent.IsPresent()) add(&def.outline, entity_def.extent, id, kind);
+  };
+
+  for (const IndexType& type : indexed.types) {
+    Id<void> id(id_map.ToQuery(type.id));
+    add_spelling_and_extent(type.def, id, SymbolKind::Type);
+    for (const IndexLexicalRef& declaration : type.declarations) {
+      add(&def.symbol_refs, declaration, id, SymbolKind::Type);
+      // Role bit 4 marks a declaration that is no outline entry of its own.
+      if (!(declaration.role & 4)) add(&def.outline, declaration, id, SymbolKind::Type);
+    }
+    for (const IndexLexicalRef& use : type.uses) add(&def.symbol_refs, use, id, SymbolKind::Type);
+  }
+  for (const IndexFunc& func : indexed.funcs) {
+    Id<void> id(id_map.ToQuery(func.id));
+    add_spelling_and_extent(func.def, id, SymbolKind::Func);
+    for (const IndexFunc::Declaration& declaration : func.declarations) {
+      add(&def.symbol_refs, declaration.spelling, id, SymbolKind::Func);
+      add(&def.outline, declaration.spelling, id, SymbolKind::Func);
+    }
+    for (const IndexLexicalRef& use : func.uses) {
+      IndexLexicalRef widened = use;
+      // A use with role bit 0x100 covers the punctuation around the name.
+      if (use.role & 0x100) {
+        if (widened.range.start.column > 0) --widened.range.start.column;
+        ++widened.range.end.column;
+      }
+      add(&def.symbol_refs, widened, id, SymbolKind::Func);
+    }
+  }
+  for (const IndexVar& var : indexed.vars) {
+    Id<void> id(id_map.ToQuery(var.id));
+    add_spelling_and_extent(var.def, id, SymbolKind::Var);
+    for (const IndexLexicalRef& declaration : var.declarations) {
+      add(&def.symbol_refs, declaration, id, SymbolKind::Var);
+      add(&def.outline, declaration, id, SymbolKind::Var);
+    }
+    for (const IndexLexicalRef& use : var.uses) add(&def.symbol_refs, use, id, SymbolKind::Var);
+  }
+
+  auto by_start = [](const QuerySymbolRef& a, const QuerySymbolRef& b) { return a.range.start < b.range.start; };
+  std::sort(def.outline.begin(), def.outline.end(), by_start);
+  std::sort(def.symbol_refs.begin(), def.symbol_refs.end(), by_start);
+
+  return QueryFile::DefUpdate{id_map.primary_file, indexed.fileContents, std::move(def)};
+}
+
+namespace {
+
+// One list of an entity, compared between its two versions.
+template <typename TId, typename TValue>
+void CompareList(std::vector<MergeableUpdate<TId, TValue>>* out, TId id, std::vector<TValue>&& previous,
+                 std::vector<TValue>&& current) {
+  std::vector<TValue> removed, added;
+  if (ComputeDifferenceForUpdate(std::move(previous), std::move(current), &removed, &added))
+    out->push_back({id, std::move(added), std::move(removed)});
+}
+
+template <typename TId, typename TValue>
+void AddList(std::vector<MergeableUpdate<TId, TValue>>* out, TId id, std::vector<TValue>&& values, bool as_removal) {
+  if (values.empty()) return;
+  if (as_removal)
+    out->push_back({id, {}, std::move(values)});
+  else
+    out->push_back({id, std::move(values), {}});
+}
+
+// A list of an entity version in database form; empty for a missing version.
+template <typename Entity, typename List>
+auto MapList(const IdMap& map, const Entity* entity, const List Entity::*list) {
+  using Mapped = decltype(map.ToQuery(entity->*list));
+  return entity ? map.ToQuery(entity->*list) : Mapped();
+}
+
+// The removed, added and found operations of one group. `for_each_list`
+// (previous version or null, current version or null, emit) calls
+// emit(update list, previous values, current values) for each of the
+// entity's lists, mapped through their own side's map.
+template <typename Entity, typename QueryIdT, typename DefT, typename ForEachList>
+void CompareGroup(std::vector<Entity>& previous, std::vector<Entity>& current, const IdMap& previous_map,
+                  const IdMap& current_map, std::vector<WithId<Id<QueryFile>, QueryIdT>>* removed_list,
+                  std::vector<WithId<QueryIdT, DefT>>* def_list, ForEachList for_each_list) {
+  CompareGroups<Entity>(
+      previous, current,
+      [&](Entity& entity) {
+        QueryIdT id = previous_map.ToQuery(entity.id);
+        if (entity.def.spelling.IsPresent()) removed_list->push_back({previous_map.primary_file, id});
+        for_each_list(&entity, nullptr, [&](auto* out, auto&& prev_values, auto&&) {
+          AddList(out, id, std::move(prev_values), /*as_removal=*/true);
+        });
+      },
+      [&](Entity& entity) {
+        QueryIdT id = current_map.ToQuery(entity.id);
+        if (auto def = ToQuery(current_map, entity.def)) def_list->push_back({id, std::move(*def)});
+        for_each_list(nullptr, &entity, [&](auto* out, auto&&, auto&& curr_values) {
+          AddList(out, id, std::move(curr_values), /*as_removal=*/false);
+        });
+      },
+      [&](Entity& prev, Entity& curr) {
+        QueryIdT id = current_map.ToQuery(curr.id);
+        auto old_def = ToQuery(previous_map, prev.def);
+        auto new_def = ToQuery(current_map, curr.def);
+        // A definition that vanished is not removed here: the database keeps the old one.
+        if (new_def && (!old_def || !(*old_def == *new_def))) def_list->push_back({id, std::move(*new_def)});
+        for_each_list(&prev, &curr, [&](auto* out, auto&& prev_values, auto&& curr_values) {
+          CompareList(out, id, std::move(prev_values), std::move(curr_values));
+        });
+      });
+}
+
+}  // namespace
+
+IndexUpdate IndexUpdate::CreateDelta(const IdMap* previous_id_map, const IdMap* current_id_map, IndexFile* previous,
+                                     IndexFile* current) {
+  if (previous_id_map) return IndexUpdate(*previous_id_map, *current_id_map, *previous, *current);
+  IndexFile empty(current->path);
+  return IndexUpdate(*current_id_map, *current_id_map, empty, *current);
+}
+
+IndexUpdate::IndexUpdate(const IdMap& previous_id_map, const IdMap& current_id_map, IndexFile& previous,
+                         IndexFile& current) {
+  const IdMap& pm = previous_id_map;
+  const IdMap& cm = current_id_map;
+  files_def_update.push_back(BuildFileDefUpdate(cm, current));
+
+  CompareGroup<IndexType, Id<QueryType>, TypeDefDefinitionData<QueryId>>(
+      previous.types, current.types, pm, cm, &types_removed, &types_def_update,
+      [&](const IndexType* p, const IndexType* c, auto emit) {
+        emit(&types_declarations, MapList(pm, p, &IndexType::declarations), MapList(cm, c, &IndexType::declarations));
+        emit(&types_derived, MapList(pm, p, &IndexType::derived), MapList(cm, c, &IndexType::derived));
+        emit(&types_instances, MapList(pm, p, &IndexType::instances), MapList(cm, c, &IndexType::instances));
+        emit(&types_uses, MapList(pm, p, &IndexType::uses), MapList(cm, c, &IndexType::uses));
+      });
+  CompareGroup<IndexFunc, Id<QueryFunc>, FuncDefDefinitionData<QueryId>>(
+      previous.funcs, current.funcs, pm, cm, &funcs_removed, &funcs_def_update,
+      [&](const IndexFunc* p, const IndexFunc* c, auto emit) {
+        emit(&funcs_declarations, MapList(pm, p, &IndexFunc::declarations), MapList(cm, c, &IndexFunc::declarations));
+        emit(&funcs_derived, MapList(pm, p, &IndexFunc::derived), MapList(cm, c, &IndexFunc::derived));
+        emit(&funcs_uses, MapList(pm, p, &IndexFunc::uses), MapList(cm, c, &IndexFunc::uses));
+      });
+  CompareGroup<IndexVar, Id<QueryVar>, VarDefDefinitionData<QueryId>>(
+      previous.vars, current.vars, pm, cm, &vars_removed, &vars_def_update,
+      [&](const IndexVar* p, const IndexVar* c, auto emit) {
+        emit(&vars_declarations, MapList(pm, p, &IndexVar::declarations), MapList(cm, c, &IndexVar::declarations));
+        emit(&vars_uses, MapList(pm, p, &IndexVar::uses), MapList(cm, c, &IndexVar::uses));
+      });
+}
+
+namespace {
+template <typename T>
+void MoveAppend(std::vector<T>* dest, std::vector<T>& source) {
+  std::move(source.begin(), source.end(), std::back_inserter(*dest));
+}
+}  // namespace
+
+void IndexUpdate::Merge(IndexUpdate&& update) {
+  MoveAppend(&files_removed, update.files_removed);
+  MoveAppend(&files_def_update, update.files_def_update);
+  MoveAppend(&types_removed, update.types_removed);
+  MoveAppend(&types_def_update, update.types_def_update);
+  MoveAppend(&funcs_removed, update.funcs_removed);
+  MoveAppend(&funcs_def_update, update.funcs_def_update);
+  MoveAppend(&vars_removed, update.vars_removed);
+  MoveAppend(&vars_def_update, update.vars_def_update);
+
+  AddMergeableRange(&types_declarations, std::move(update.types_declarations));
+  AddMergeableRange(&types_derived, std::move(update.types_derived));
+  AddMergeableRange(&types_instances, std::move(update.types_instances));
+  AddMergeableRange(&types_uses, std::move(update.types_uses));
+  AddMergeableRange(&funcs_declarations, std::move(update.funcs_declarations));
+  AddMergeableRange(&funcs_derived, std::move(update.funcs_derived));
+  AddMergeableRange(&funcs_uses, std::move(update.funcs_uses));
+  AddMergeableRange(&vars_declarations, std::move(update.vars_declarations));
+  AddMergeableRange(&vars_uses, std::move(update.vars_uses));
+}

@@ -9,6 +9,7 @@
 // values that the indexer threads may read and merge without a lock.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -215,3 +216,73 @@ struct IdMap {
 std::optional<TypeDefDefinitionData<QueryId>> ToQuery(const IdMap& id_map, const TypeDefDefinitionData<IndexId>& type);
 std::optional<FuncDefDefinitionData<QueryId>> ToQuery(const IdMap& id_map, const FuncDefDefinitionData<IndexId>& func);
 std::optional<VarDefDefinitionData<QueryId>> ToQuery(const IdMap& id_map, const VarDefDefinitionData<IndexId>& var);
+
+// The file's definition as an update: outline and symbol references in
+// database ids, sorted by where they start.
+QueryFile::DefUpdate BuildFileDefUpdate(const IdMap& id_map, const IndexFile& indexed);
+
+// Walks two groups of entities in usr order (both sorted in place), calling
+// on_found for a usr on both sides, on_removed / on_added for one side only.
+template <typename T, typename Removed, typename Added, typename Found>
+void CompareGroups(std::vector<T>& previous_data, std::vector<T>& current_data, Removed on_removed, Added on_added,
+                   Found on_found) {
+  auto by_usr = [](const T& a, const T& b) { return a.usr < b.usr; };
+  std::sort(previous_data.begin(), previous_data.end(), by_usr);
+  std::sort(current_data.begin(), current_data.end(), by_usr);
+  auto prev = previous_data.begin();
+  auto curr = current_data.begin();
+  while (prev != previous_data.end() && curr != current_data.end()) {
+    if (prev->usr == curr->usr) {
+      on_found(*prev++, *curr++);
+    } else if (prev->usr < curr->usr) {
+      on_removed(*prev++);
+    } else {
+      on_added(*curr++);
+    }
+  }
+  for (; prev != previous_data.end(); ++prev) on_removed(*prev);
+  for (; curr != current_data.end(); ++curr) on_added(*curr);
+}
+
+// Sorts both lists and splits their difference; multiplicity counts, so
+// [a, a] against [a] removes one a. True when they differ.
+template <typename T>
+bool ComputeDifferenceForUpdate(std::vector<T>&& previous, std::vector<T>&& current, std::vector<T>* removed,
+                                std::vector<T>* added) {
+  std::sort(previous.begin(), previous.end());
+  std::sort(current.begin(), current.end());
+  auto prev = previous.begin();
+  auto curr = current.begin();
+  while (prev != previous.end() && curr != current.end()) {
+    if (*prev < *curr) {
+      removed->push_back(std::move(*prev++));
+    } else if (*curr < *prev) {
+      added->push_back(std::move(*curr++));
+    } else {
+      ++prev;
+      ++curr;
+    }
+  }
+  for (; prev != previous.end(); ++prev) removed->push_back(std::move(*prev));
+  for (; curr != current.end(); ++curr) added->push_back(std::move(*curr));
+  return !removed->empty() || !added->empty();
+}
+
+// Folds `source` into `dest`: an id `dest` already had (its last entry)
+// collects the additions and removals; any other entry is appended as it is.
+template <typename TId, typename TValue>
+void AddMergeableRange(std::vector<MergeableUpdate<TId, TValue>>* dest,
+                       std::vector<MergeableUpdate<TId, TValue>>&& source) {
+  std::unordered_map<TId, size_t> position;
+  for (size_t i = 0; i < dest->size(); ++i) position[(*dest)[i].id] = i;
+  for (MergeableUpdate<TId, TValue>& entry : source) {
+    auto it = position.find(entry.id);
+    if (it == position.end()) {
+      dest->push_back(std::move(entry));
+      continue;
+    }
+    MergeableUpdate<TId, TValue>& target = (*dest)[it->second];
+    std::move(entry.to_add.begin(), entry.to_add.end(), std::back_inserter(target.to_add));
+    std::move(entry.to_remove.begin(), entry.to_remove.end(), std::back_inserter(target.to_remove));
+  }
+}
