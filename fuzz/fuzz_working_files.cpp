@@ -1,5 +1,12 @@
-// Untrusted editor input: edits with any positions, and position mapping
-// between any two texts, must neither crash nor read out of bounds.
+// Untrusted editor input: edits with any positions and texts (long lines,
+// deep nesting, invalid UTF-8), and position mapping between any two texts,
+// must neither crash nor read out of bounds.
+//
+// Run with the dictionary, the seeds and the deepest seeds, which
+// fuzz/seeds/make_deep_seeds.sh writes to build-fuzz/deep-seeds:
+//   ./build.sh fuzz fuzz_working_files -- fuzz/seeds/fuzz_working_files build-fuzz/deep-seeds/fuzz_working_files
+//     -dict=fuzz/fuzz_working_files.dict -max_len=1000000
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,15 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   change.textDocument.uri = open.uri;
   lsTextDocumentContentChangeEvent edit;
   edit.range = lsRange{start, end};
-  edit.text = index.substr(0, 8);
+  // Short edits mostly, as typed; the whole index text when it is marked.
+  edit.text = column == 127 ? index : index.substr(0, 8);
   change.contentChanges.push_back(edit);
   files.OnChange(change);
 
-  for (int line = -1; line <= static_cast<int>(file->indexLines.size()); ++line) {
+  // One lookup may scan every line of the other side, so documents of many
+  // lines get a sample of lookups rather than one per line.
+  auto step = [](size_t lines) { return std::max(1, static_cast<int>(lines / 16)); };
+  for (int line = -1; line <= static_cast<int>(file->indexLines.size()); line += step(file->indexLines.size())) {
     int c = column;
     file->GetBufferPosFromIndexPos(line, &c, line % 2 == 0);
   }
-  for (int line = 0; line < static_cast<int>(file->bufferLines.size()); ++line) {
+  for (int line = 0; line < static_cast<int>(file->bufferLines.size()); line += step(file->bufferLines.size())) {
     int c = column < 0 ? 0 : column;
     file->GetIndexPosFromBufferPos(line, &c, false);
   }

@@ -18,6 +18,7 @@
 #include "lib_base/hosthooks.h"
 #include "lib_base/pathname.h"
 #include "lib_base/vektr.h"
+#include "lib_base/sortedfind.h"
 
 static const char kFilesFile[] = "diskman";
 
@@ -62,22 +63,10 @@ tGlbFileExclusiveLinux& glbFileExclLinux() {
 
 int tGlbFileExclusiveLinux::Lookup(const char* name, bool& found) {
   tCSLocker hold(lock);
-  int low = 0;
-  int high = files.Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int c = strcmp(files[mid]->name.Str(), name);  // unsigned bytes, as strcmp compares
-    if (c == 0) {
-      found = true;
-      return mid;
-    }
-    if (c < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  found = false;
-  return low;
+  int at = 0;
+  // strcmp: unsigned bytes
+  found = SortedFind(files.Count(), [&](int i) { return strcmp(files[i]->name.Str(), name); }, at);
+  return at;
 }
 
 bool tGlbFileExclusiveLinux::AddFile(const char* name, int lockType) {

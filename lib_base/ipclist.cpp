@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lib_base/threads.h"
+#include "lib_base/sortedfind.h"
 
 tIPCList* glbIPCList = nullptr;
 
@@ -93,21 +94,8 @@ tIPCList::~tIPCList() {
 }
 
 tIPCItem* tIPCList::Find(const char* name, int& at) {
-  int low = 0;
-  int high = Count() - 1;
-  while (low <= high) {
-    const int mid = low + (high - low) / 2;
-    const int order = strcmp(Get(mid)->Name().Str(), name);  // compares unsigned bytes
-    if (order == 0) {
-      at = mid;
-      return Get(mid);
-    }
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  at = low;
+  // strcmp: unsigned bytes
+  if (SortedFind(Count(), [&](int i) { return strcmp(Get(i)->Name().Str(), name); }, at)) return Get(at);
   return nullptr;
 }
 

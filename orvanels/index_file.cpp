@@ -46,7 +46,8 @@ std::string Serialize(SerializeFormat format, IndexFile& file) {
     case SerializeFormat::Json: {
       rapidjson::StringBuffer buffer;
       rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-      JsonWriter json(&writer);
+      // Paths go into the cache as the file system spells them.
+      JsonWriter json(&writer, JsonWriter::Utf8::KeepBytes);
       Reflect(json, file);
       return std::to_string(IndexFile::kMajorVersion) + "\n" + std::string(buffer.GetString(), buffer.GetSize());
     }

@@ -2,11 +2,24 @@
 // include this header; records see the abstract Reader and Writer.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "orvanels/serializer.h"
+
+// Parses one JSON value (standard JSON, UTF-8) into `document` without
+// recursion, so no nesting depth can exhaust the stack; false when `text`
+// is not one JSON value.
+bool ParseJson(rapidjson::Document& document, std::string_view text);
+
+// `text` rewritten as compact JSON, also without recursion; nothing when it
+// is not one JSON value.
+std::optional<std::string> CompactJson(std::string_view text);
 
 class JsonReader : public Reader {
  public:
@@ -47,9 +60,15 @@ class JsonReader : public Reader {
 };
 
 // Compact JSON (no blanks, no line breaks) appended to a string buffer.
+// What reaches the editor is valid UTF-8: each ill-formed sequence (its
+// longest start that could still have become valid) becomes U+FFFD. The
+// server's own files (the index cache) keep texts byte for byte instead,
+// because a file name need not be UTF-8 and must read back as it was.
 class JsonWriter : public Writer {
  public:
-  explicit JsonWriter(rapidjson::Writer<rapidjson::StringBuffer>* m) : m_(m) {}
+  enum class Utf8 { Replace, KeepBytes };
+  explicit JsonWriter(rapidjson::Writer<rapidjson::StringBuffer>* m, Utf8 utf8 = Utf8::Replace)
+      : m_(m), utf8_(utf8) {}
 
   SerializeFormat Format() const override { return SerializeFormat::Json; }
   void Null() override { m_->Null(); }
@@ -65,10 +84,11 @@ class JsonWriter : public Writer {
   void EndArray() override { m_->EndArray(); }
   void StartObject() override { m_->StartObject(); }
   void EndObject() override { m_->EndObject(); }
-  void Key(const char* name) override { m_->Key(name); }
+  void Key(const char* name) override;
 
  private:
   rapidjson::Writer<rapidjson::StringBuffer>* m_;
+  Utf8 utf8_;
 };
 
 // A value written as compact JSON text.

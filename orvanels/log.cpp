@@ -2,12 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include "orvanels/log_backend.h"
+#include "orvanels/platform.h"
 
 namespace lslog {
 namespace {
@@ -22,6 +24,24 @@ std::shared_ptr<spdlog::logger> MakeDefault() {
 }
 
 thread_local std::string t_threadName;
+
+// A log file opened owner-only by OpenPrivateFile; closed with the sink.
+class PrivateFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit PrivateFileSink(FILE* file) : file_(file) {}
+  ~PrivateFileSink() override { std::fclose(file_); }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    std::fwrite(formatted.data(), 1, formatted.size(), file_);
+  }
+  void flush_() override { std::fflush(file_); }
+
+ private:
+  FILE* file_;
+};
 
 }  // namespace
 
@@ -74,14 +94,16 @@ void SetUpSinks(bool quiet, const std::optional<std::string>& truncatedFile,
   spdlog::level::level_enum threshold = errors->level();
 
   auto addFile = [&](const std::string& path, bool truncate) {
-    try {
-      auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, truncate);
-      file->set_level(ToSpdlog(Level::Max));
-      sinks.push_back(file);
-      threshold = ToSpdlog(Level::Max);
-    } catch (const spdlog::spdlog_ex& e) {
-      std::fprintf(stderr, "Cannot open the log file %s: %s\n", path.c_str(), e.what());
+    std::string error;
+    FILE* opened = OpenPrivateFile(path, truncate, &error);
+    if (!opened) {
+      std::fprintf(stderr, "Cannot open the log file %s: %s\n", path.c_str(), error.c_str());
+      return;
     }
+    auto file = std::make_shared<PrivateFileSink>(opened);
+    file->set_level(ToSpdlog(Level::Max));
+    sinks.push_back(file);
+    threshold = ToSpdlog(Level::Max);
   };
   if (truncatedFile) addFile(*truncatedFile, true);
   if (appendedFile) addFile(*appendedFile, false);

@@ -21,8 +21,9 @@ spdlog::level::level_enum ToSpdlog(Level level);
 // Replaces the start-up sinks: standard error receives errors and worse
 // (only fatal lines when `quiet`); `truncatedFile` (emptied first) and
 // `appendedFile` receive every level. Lines carry no preamble and are
-// flushed as written. A file that cannot be opened is reported on standard
-// error and left out.
+// flushed as written. Files are opened owner-only (OpenPrivateFile); a file
+// that cannot be opened, a symbolic link or another owner's file, is
+// reported on standard error and left out.
 void SetUpSinks(bool quiet, const std::optional<std::string>& truncatedFile,
                 const std::optional<std::string>& appendedFile);
 

@@ -172,15 +172,11 @@ std::optional<std::string> MessageRegistry::ReadMessageFromStdin(std::unique_ptr
   std::string_view body = *content;
   if (StartsWith(body, "\xEF\xBB\xBF")) body.remove_prefix(3);
   rapidjson::Document document;
-  document.Parse(body.data(), body.size());
-  if (document.HasParseError()) ExitProcess(1);
+  if (!ParseJson(document, body)) ExitProcess(1);
 
   if (orvane_lsp::debugLog) {
     LOG_INFO("apos Parse");
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    document.Accept(writer);
-    LOG_INFO("@@@@@@@@ input serializado:%s", MaskCredentials(buffer.GetString()).c_str());
+    LOG_INFO("@@@@@@@@ input serializado:%s", MaskCredentials(CompactJson(body).value_or("")).c_str());
   }
 
   JsonReader reader(&document);
@@ -255,19 +251,13 @@ void lsDocumentUri::SetPath(const AbsolutePath& path) {
 
 std::string lsDocumentUri::GetRawPath() const {
   if (!StartsWith(uriText, "file:///")) return uriText;
-  auto hexValue = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   std::string decoded;
   for (size_t i = 7; i < uriText.size(); ++i) {
     char c = uriText[i];
     int high = -1, low = -1;
     if (c == '%' && i + 2 < uriText.size()) {
-      high = hexValue(uriText[i + 1]);
-      low = hexValue(uriText[i + 2]);
+      high = HexDigitValue(uriText[i + 1]);
+      low = HexDigitValue(uriText[i + 2]);
     }
     if (high >= 0 && low >= 0) {
       decoded += static_cast<char>((high << 4) | low);

@@ -8,9 +8,12 @@
 
 struct Matcher {
   // Compiles `pattern` (ECMAScript, case-insensitive). A pattern that does
-  // not compile is shown to the editor as an error and gives no matcher.
+  // not compile, or could not be compiled within the stack (longer than
+  // 4096 bytes or groups nested more than 100 deep), or holds a
+  // back-reference, is shown to the editor as an error and gives no matcher.
   static std::optional<Matcher> Create(const std::string& pattern);
 
+  // Whether the whole of `value` matches; values of any length.
   bool IsMatch(const std::string& value) const;
 
   std::string pattern;

@@ -28,7 +28,7 @@ void EmitSemanticHighlighting(QueryDatabase*, SemanticHighlightSymbolCache* sema
                               QueryFile* file) {
   if (!g_config->highlight.enabled || !file->def) return;
   const std::string& path = file->def->path.path;
-  if (semanticCache->match && !semanticCache->match->IsMatch(path)) return;
+  if (semanticCache->filter && !semanticCache->filter->IsMatch(path)) return;
   semanticCache->GetCacheForFile(path);
 }
 

@@ -1,51 +1,121 @@
-// Completion, as far as the language-server core starts and holds it.
+// The completion manager: builds completion lists and lints open documents
+// on three threads of its own, and keeps small per-document sessions.
+//
+// Threads: the query-database thread calls the operations, which only queue
+// work or change sessions; "comp-query" serves completion requests,
+// "comp-preload" and "diag-query" lint. The sessions lock, each queue's lock
+// and the working-files lock are never held two at a time, and no lint and
+// no list building runs under any of them. The threads run for the life of
+// the process, so the manager must never be destroyed while they run.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "orvanels/absolute_path.h"
 #include "orvanels/code_complete_cache.h"
+#include "orvanels/lru_cache.h"
 #include "orvanels/lsp.h"
+#include "orvanels/project.h"
 #include "orvanels/text_document.h"
 #include "orvanels/threaded_queue.h"
 
-struct Project;
+class NorelCompleteManager;
 class WorkingFiles;
 
-// Stand-in until the editor requests bring the completion manager: it keeps
-// the callbacks and runs its three threads, which have nothing to do yet.
+// The thread mains; each serves one queue of the manager and never returns.
+[[noreturn]] void CompletionQueryMain(NorelCompleteManager* manager);
+[[noreturn]] void CompletionPreloadMain(NorelCompleteManager* manager);
+[[noreturn]] void DiagnosticsQueryMain(NorelCompleteManager* manager);
+
+// A document the editor is working on.
+struct CompletionSession : std::enable_shared_from_this<CompletionSession> {
+  CompletionSession(const Project::Entry& file, WorkingFiles* working_files)
+      : file(file), working_files(working_files) {}
+
+  Project::Entry file;
+  WorkingFiles* working_files;
+  // When the latest "comp-preload" lint of the document ended; only that
+  // thread reads and writes it.
+  std::optional<std::chrono::steady_clock::time_point> last_parsed_at;
+};
+
 class NorelCompleteManager {
  public:
   using OnDiagnostic = std::function<void(std::string path, std::vector<lsDiagnostic> diagnostics)>;
   using OnDropped = std::function<void(lsRequestId id)>;
+  using OnComplete = std::function<void(const lsRequestId& id, const std::vector<lsCompletionItem>& items)>;
 
-  NorelCompleteManager(Project* project, WorkingFiles* workingFiles, OnDiagnostic onDiagnostic,
-                       OnDropped onDropped);
-
-  // Drops every cached completion session.
-  void FlushAllSessions();
-  // The document is in view. Stand-in: only logs; the document-synchronisation work brings the preload.
-  void NotifyView(const AbsolutePath& path);
-
-  OnDiagnostic onDiagnostic;
-  OnDropped onDropped;
-
- private:
-  struct Request {
+  struct CompletionRequest {
     lsRequestId id;
+    AbsolutePath path;
+    lsPosition position;
+    OnComplete reply_callback;
+    int prefix_length = -1;  // bytes typed before the cursor; negative: none
+  };
+  struct DiagnosticRequest {
+    AbsolutePath path;
+  };
+  struct PreloadRequest {
+    std::chrono::steady_clock::time_point request_time;
+    AbsolutePath path;
   };
 
-  Project* project_;
-  WorkingFiles* workingFiles_;
-  std::shared_ptr<MultiQueueWaiter> completionWaiter_;
-  std::shared_ptr<MultiQueueWaiter> preloadWaiter_;
-  std::shared_ptr<MultiQueueWaiter> diagnosticWaiter_;
-  ThreadedQueue<Request> completionRequests_;
-  ThreadedQueue<Request> preloadRequests_;
-  ThreadedQueue<Request> diagnosticRequests_;
-  std::mutex sessionsLock_;
-  std::vector<std::string> sessions_;
+  NorelCompleteManager(Project* project, WorkingFiles* working_files, OnDiagnostic diagnostics_callback,
+                       OnDropped dropped_callback);
+  // Frees what is still queued; does not stop the threads.
+  ~NorelCompleteManager();
+
+  // Queues a completion list for `params`; `reply_callback` gets it on
+  // "comp-query".
+  void CodeComplete(const lsRequestId& id, const lsTextDocumentPositionParams& params, const OnComplete& reply_callback,
+                    int prefix_length);
+  // Queues a lint of `path` unless one is already waiting.
+  void DiagnosticsUpdate(const std::string& path);
+  // A new session for the document gets a preload lint queued.
+  void NotifyView(const AbsolutePath& path);
+  void NotifyEdit(const AbsolutePath& path);
+  // Always queues a preload lint.
+  void NotifySave(const AbsolutePath& path);
+  // Drops the document's sessions; queued requests stay.
+  void NotifyClose(const AbsolutePath& path);
+  // True when it made a new preloaded session.
+  bool EnsureCompletionOrCreatePreloadSession(const AbsolutePath& path);
+  std::shared_ptr<CompletionSession> TryGetSession(const std::string& path, bool mark_as_completion,
+                                                   bool create_if_needed);
+  void FlushSession(const std::string& path);
+  void FlushAllSessions();
+
+  const int max_preloaded_sessions = 10;
+  const int max_completion_sessions = 5;
+  Project* project;
+  WorkingFiles* working_files;
+  OnDiagnostic diagnostics_callback;
+  OnDropped dropped_callback;
+  LruCache<std::string, CompletionSession> preloaded_sessions;
+  LruCache<std::string, CompletionSession> completion_sessions;
+  std::mutex sessions_lock;
+  ThreadedQueue<std::unique_ptr<CompletionRequest>> completion_requests;
+  ThreadedQueue<std::unique_ptr<DiagnosticRequest>> diagnostic_requests;
+  ThreadedQueue<std::unique_ptr<PreloadRequest>> preload_requests;
+
+ private:
+  std::shared_ptr<CompletionSession> MakeSession(const AbsolutePath& path);
+  // The open document's text and language id, copied under the working-
+  // files lock; nothing when it is not open.
+  std::optional<std::pair<std::string, std::string>> CopyDocument(const AbsolutePath& path);
+  bool IsOpen(const AbsolutePath& path);
+  // Lints the open document of `path` and publishes the result while it is
+  // still open; false when it was not open to begin with. A preload passes
+  // its session, whose last_parsed_at is set when the lint ends.
+  bool LintAndPublish(const AbsolutePath& path, CompletionSession* session);
+
+  friend void CompletionQueryMain(NorelCompleteManager* manager);
+  friend void CompletionPreloadMain(NorelCompleteManager* manager);
+  friend void DiagnosticsQueryMain(NorelCompleteManager* manager);
 };

@@ -1,6 +1,7 @@
 #include "orvanels/platform.h"
 
 #include <execinfo.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "orvanels/log.h"
@@ -131,4 +133,31 @@ std::string CurrentStackTrace() {
     std::free(symbols);
   }
   return text;
+}
+
+FILE* OpenPrivateFile(const std::string& path, bool truncate, std::string* error) {
+  // Not truncated at open: a file that turns out to be another owner's is
+  // left as it was.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | (truncate ? 0 : O_APPEND),
+                0600);
+  if (fd < 0) {
+    *error = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  const char* refusal = nullptr;
+  if (fstat(fd, &st) != 0)
+    refusal = std::strerror(errno);
+  else if (st.st_uid != geteuid())
+    refusal = "it belongs to another user";
+  else if (S_ISREG(st.st_mode) && (((st.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0) ||
+                                   (truncate && ftruncate(fd, 0) != 0)))
+    refusal = std::strerror(errno);
+  FILE* file = refusal ? nullptr : fdopen(fd, truncate ? "wb" : "ab");
+  if (!file) {
+    if (!refusal) refusal = std::strerror(errno);
+    *error = refusal;
+    close(fd);
+  }
+  return file;
 }

@@ -2,6 +2,7 @@
 // to call from any thread.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,13 @@ void SetCurrentThreadName(const std::string& name);
 
 // Whether the entry itself (not followed) is a symbolic link.
 bool IsSymLink(const std::string& path);
+
+// Opens `path` for writing a file only its owner may read (the record and
+// log files): a new file is made with mode 0600; a symbolic link at the last
+// component is not followed; an existing file of another owner is refused;
+// an existing file of the caller's is made owner-only and, with `truncate`,
+// emptied (else written at its end). Null on refusal, `*error` telling why.
+FILE* OpenPrivateFile(const std::string& path, bool truncate, std::string* error);
 
 // Ends the process with `status` at once, from any thread: standard output
 // and the log are flushed first, but no static destructor runs (other threads

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "orvanels/log.h"
+#include "orvanels/platform.h"
 #include "orvanels/secret_mask.h"
 
 namespace {
@@ -26,9 +27,10 @@ void Put(FILE* file, const std::string& text) {
 void EnableRecording(std::string base) {
   CloseRecords();
   if (base.empty()) base = "norel";
-  g_input = std::fopen((base + "_in.log").c_str(), "wb");
+  std::string ignored;
+  g_input = OpenPrivateFile(base + "_in.log", true, &ignored);
   if (!g_input) LOG_ERROR("record: cannot write to %s_in.log", base.c_str());
-  g_output = std::fopen((base + "_out.log").c_str(), "wb");
+  g_output = OpenPrivateFile(base + "_out.log", true, &ignored);
   if (!g_output) LOG_ERROR("record: cannot write to %s_out.log", base.c_str());
   if (!g_input || !g_output) CloseRecords();
 }

@@ -9,9 +9,10 @@
 
 #include <string>
 
-// Opens (truncating) both files; an empty base is "norel". When either file
-// cannot be opened, logs an error line for each that failed and leaves
-// recording off. A second call replaces the earlier files.
+// Opens (truncating) both files, owner-only (see OpenPrivateFile); an empty
+// base is "norel". When either file cannot be opened (also: a symbolic link
+// or another owner's file), logs an error line for each that failed and
+// leaves recording off. A second call replaces the earlier files.
 void EnableRecording(std::string base);
 // "Content-Length: <n>\n<content>\n", flushed.
 void RecordInput(const std::string& content);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "orvanels/utils.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 11> kCredentialSuffixes = {
@@ -48,6 +50,47 @@ size_t ValueEnd(std::string_view text, size_t pos) {
   return i;
 }
 
+// The text of a JSON string's contents (without its quotes) with its
+// escapes undone, as a JSON reader sees the name, so that an escape cannot
+// hide a credential name. An escaped character past ASCII comes out as "?"
+// (no credential name holds one); a malformed escape is kept as written.
+std::string Unescape(std::string_view quoted) {
+  std::string text;
+  for (size_t i = 0; i < quoted.size(); ++i) {
+    char c = quoted[i];
+    if (c != '\\' || i + 1 >= quoted.size()) {
+      text += c;
+      continue;
+    }
+    char e = quoted[++i];
+    switch (e) {
+      case 'b': text += '\b'; break;
+      case 'f': text += '\f'; break;
+      case 'n': text += '\n'; break;
+      case 'r': text += '\r'; break;
+      case 't': text += '\t'; break;
+      case 'u': {
+        int value = 0;
+        size_t k = 0;
+        for (; k < 4 && i + 1 + k < quoted.size(); ++k) {
+          int digit = HexDigitValue(quoted[i + 1 + k]);
+          if (digit < 0) break;
+          value = value * 16 + digit;
+        }
+        if (k < 4) {
+          text += "\\u";
+          break;
+        }
+        i += 4;
+        text += value < 0x80 ? static_cast<char>(value) : '?';
+        break;
+      }
+      default: text += e; break;  // \" \\ \/ and anything else: the character itself
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 bool IsCredentialName(std::string_view name) {
@@ -76,7 +119,7 @@ std::string MaskCredentials(std::string_view json) {
     size_t next = end;
     while (next < json.size() && IsBlank(json[next])) ++next;
     bool isKey = next < json.size() && json[next] == ':';
-    if (!isKey || end - i < 2 || !IsCredentialName(json.substr(i + 1, end - i - 2))) {
+    if (!isKey || end - i < 2 || !IsCredentialName(Unescape(json.substr(i + 1, end - i - 2)))) {
       i = end;
       continue;
     }

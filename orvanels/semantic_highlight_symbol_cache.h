@@ -1,28 +1,29 @@
-// Semantic highlighting, as far as the language-server core keeps it.
+// One small record per source file for semantic highlighting, for the ten
+// files asked for most recently made, and the filter of highlighted files.
+//
+// Threads: only the query-database thread uses it.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
+#include "orvanels/lru_cache.h"
 #include "orvanels/match.h"
 
-// Stand-in until the project indexer brings the per-file highlighting
-// cache: entries hold only their path.
 struct SemanticHighlightSymbolCache {
   struct Entry {
-    std::string path;
+    SemanticHighlightSymbolCache* owner;
+    std::string path;  // as asked for
   };
+
+  SemanticHighlightSymbolCache() : cache(10) {}
 
   // Rebuilds the file filter from the highlight white and black lists.
   void Init();
-  // The entry of `path`, made on demand; the most recent few are kept.
+  // The record of `path`, made on demand. A lookup does not count as a use,
+  // so a full cache drops the record made longest ago.
   std::shared_ptr<Entry> GetCacheForFile(const std::string& path);
 
-  std::unique_ptr<GroupMatch> match;
-
- private:
-  std::mutex mutex_;
-  std::vector<std::shared_ptr<Entry>> recent_;  // most recent last
+  LruCache<std::string, Entry> cache;
+  std::unique_ptr<GroupMatch> filter;
 };

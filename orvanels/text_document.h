@@ -13,7 +13,7 @@ struct lsTextDocumentIdentifier {
 };
 REFLECT_STRUCT(lsTextDocumentIdentifier, uri)
 
-// Stand-in until the navigation requests bring their shared parameters.
+// The parameters of every request that names a document and a position.
 struct lsTextDocumentPositionParams {
   lsTextDocumentIdentifier textDocument;
   lsPosition position;

@@ -105,6 +105,15 @@ class ThreadedQueue : public BaseThreadQueue {
     return std::nullopt;
   }
 
+  // Calls `visit` with every waiting item, priority lane first, under the
+  // queue's mutex; `visit` must not use the queue.
+  template <typename Visit>
+  void ForEachWaiting(Visit&& visit) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const T& item : priorityLane_) visit(item);
+    for (const T& item : normalLane_) visit(item);
+  }
+
   bool IsEmpty() override { return totalCount_ == 0; }
   int Size() const { return totalCount_; }
 

@@ -36,6 +36,8 @@ bool isUpper(char c);
 bool isLower(char c);
 bool isAlnum(char c);
 bool isSpace(char c);
+// The value of a hexadecimal digit of either case; -1 for any other byte.
+int HexDigitValue(char c);
 
 // Paths.
 std::string GetDirName(std::string path);           // "a/b/" -> "a/", "file" -> "./"

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 // Placeholder: the dialect-support nodes of the expression subsystem replace this class; here it carries the fields its record needs.
 class tNoErrorStmt : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("ablfuncs")
   using tInstrVar::tInstrVar;
   ~tNoErrorStmt() override;
   int eType() override { return 122; }

@@ -11,6 +11,8 @@ class aFld {
   virtual const char* Name() = 0;
   // The field's value type letter ('C', 'N', 'D', 'L', ...).
   virtual char AType() = 0;
+  // The number of decimals of a numeric field.
+  virtual int Decimals() { return 0; }
   virtual tString toStr() = 0;
   virtual double toDbl() = 0;
   virtual long toLong() = 0;

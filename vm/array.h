@@ -2,12 +2,14 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 // Placeholder: the array nodes of the statement subsystem replace these classes; here they carry the fields their records need.
 
 // An array literal: the element list (owned, may be missing).
 class tCreateArray : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("array")
   using tInstrVar::tInstrVar;
   ~tCreateArray() override;
   int eType() override { return 59; }
@@ -34,6 +36,7 @@ class tArrayElement : public tInstrVar {
 // Owns both nodes. Never stored: its code is reserved.
 class tUniArrayElement : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("array")
   tUniArrayElement() = default;
   tUniArrayElement(tInstrVar* arrayNode_, tInstrVar* subscript_) : arrayNode(arrayNode_), subscript(subscript_) {}
   ~tUniArrayElement() override;
@@ -46,6 +49,7 @@ class tUniArrayElement : public tInstrVar {
 // A constant index. Owns the array node. Never stored: its code is reserved.
 class tUniConstArrayElement : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("array")
   tUniConstArrayElement() = default;
   tUniConstArrayElement(tInstrVar* arrayNode_, int index_) : arrayNode(arrayNode_), index(index_) {}
   ~tUniConstArrayElement() override;

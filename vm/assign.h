@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vm/statlist.h"
+#include "vm/vmdiag.h"
 
 // Placeholder: the assignment nodes of the statement subsystem replace these classes; here they carry the fields their records need.
 
@@ -55,6 +56,7 @@ class tAssignDiv : public tAssignBase {
 // A list assignment: the targets are the list itself; the value is owned.
 class tAssignList : public tStatList {
  public:
+  VM_CLASS_ALLOC("assign")
   using tStatList::tStatList;
   ~tAssignList() override;
   int eType() override { return 37; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vm/statlist.h"
+#include "vm/vmdiag.h"
 
 // Placeholder: the sequence and exception nodes of the statement subsystem replace these classes; here they carry the fields their records need.
 
@@ -9,6 +10,7 @@
 // be none) and the recover statements (owned).
 class tRecover : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("begseq")
   using tInstrVar::tInstrVar;
   ~tRecover() override;
   int eType() override { return 79; }
@@ -35,6 +37,7 @@ class tBeginSequence : public tStatList {
 // turns it into the interned, upper-cased variable name.
 class tCatch : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("begseq")
   using tInstrVar::tInstrVar;
   ~tCatch() override;
   int eType() override { return 102; }
@@ -49,6 +52,7 @@ class tCatch : public tInstrVar {
 // TRY: the guarded statements are the list itself.
 class tTryCatch : public tStatList {
  public:
+  VM_CLASS_ALLOC("begseq")
   using tStatList::tStatList;
   ~tTryCatch() override;
   int eType() override { return 101; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vm/statlist.h"
+#include "vm/vmdiag.h"
 
 // Placeholder: the statement nodes of the statement subsystem replace these classes; here they carry the fields their records need.
 
@@ -9,6 +10,7 @@
 // source gives none) and body; each owned, each may be missing.
 class tForStmt : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("blocks")
   using tInstrVar::tInstrVar;
   ~tForStmt() override;
   int eType() override { return 10; }
@@ -74,6 +76,7 @@ class tCaseStmt : public tBaseIf {
 // an optional last body taken when no value matches.
 class tCaseSimple : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("blocks")
   using tInstrVar::tInstrVar;
   ~tCaseSimple() override;
   int eType() override { return 105; }
@@ -88,6 +91,7 @@ class tCaseSimple : public tInstrVar {
 // RETURN and the jumps that share its record: an optional value.
 class tReturn : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("blocks")
   using tInstrVar::tInstrVar;
   ~tReturn() override;
   int eType() override { return 72; }
@@ -99,18 +103,21 @@ class tReturn : public tInstrVar {
 
 class tBreak : public tReturn {
  public:
+  VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 73; }
 };
 
 class tExit : public tReturn {
  public:
+  VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 74; }
 };
 
 class tLoop : public tReturn {
  public:
+  VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 75; }
 };
@@ -131,12 +138,14 @@ class tForeachStmt : public tWhileStmt {
 // LOOP and EXIT inside FOR EACH.
 class tLoopForeach : public tReturn {
  public:
+  VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 1072; }
 };
 
 class tExitForeach : public tReturn {
  public:
+  VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 1075; }
 };

@@ -5,8 +5,10 @@
 
 #include "lib_base/list.h"
 #include "vm/classintf.h"
+#include "vm/function.h"
 #include "vm/instrvar.h"
 
+class tClassInterface;
 class tHashMap;
 class tProgram;
 class tPublicEnv;
@@ -14,30 +16,15 @@ class tStatList;
 
 // Placeholder: the object model (class interfaces, instances, methods, properties and tHashMapManager) replaces this file.
 
-// A function or method the engine can call.
-class tFunction {
- public:
-  virtual ~tFunction() = default;
-  virtual const char* name() = 0;
-  // 65 for a built-in function, 67 for a user function, 68 for a method.
-  virtual int eType() { return 65; }
-  // Runs with the argument nodes and leaves the result in `result`.
-  virtual void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) = 0;
-  // Calls with constant arguments may be evaluated while the program is stored.
-  virtual bool canOptimize() { return false; }
-  // Every argument is a constant (type code 25 or 121).
-  virtual bool checkParmsConst(tStatList* args);
-  // Checks the arguments against the signature; a mismatch is a run-time
-  // error (tRtException*). The base accepts every argument list.
-  virtual void checkParms(tLocalEnv* frame, tStatList* args, int line) {}
-};
-
 // Functions in declaration order; owned.
 class tFunctionList : public tAutoArray<tFunction> {};
 
 // Method names compare character by character with bit 0x20 cleared, over at
 // most `length` characters; the end of either name ends the comparison.
 int CompareMethodNames(const char* a, const char* b, int length);
+// The class's method of that name, by bisection over its sorted table; none
+// when absent.
+tFunction* FindSortedMethod(tClassInterface* intf, const char* name);
 
 // A class declaration: its native methods kept sorted by name, its data
 // members in declaration order, and, for a compiled class, its parent, its
@@ -63,6 +50,9 @@ class tClassInterface {
   void AddMethod(tFunction* method);
   void AddDataMember(const char* member);
 
+  // The key of the class registry.
+  const char* ShortClassName() { return className.Str(); }
+
   void save(tInstrVarStream* stream);
   // Reads a class record; the class is the caller's.
   static tClassInterface* load(tInstrVarStream* stream, tProgramAbs* program);
@@ -79,8 +69,14 @@ class tClassInterface {
   tAutoArray<tAnnotationRT> annotations;
 };
 
-// Classes in the order added; owned.
-class tClassInterfaceList : public tAutoArray<tClassInterface> {};
+// Classes kept in order of their short names (compared byte by byte); owned.
+class tClassInterfaceList : public tAutoArray<tClassInterface> {
+ public:
+  // The class registered under the class's short name: a listed class of
+  // that name is returned (the new one stays the caller's), otherwise the
+  // class is inserted in order. None gives none.
+  tClassInterface* Add(tClassInterface* cls);
+};
 
 // An object: shared by the values that hold it and counted.
 class tClassInstance {

@@ -25,11 +25,13 @@
 #pragma once
 
 #include "lib_base/list.h"
+#include "vm/function.h"
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 class rContentTypeAbs;
 
-// Placeholder: the class model's member and annotation records replace these classes; here they carry the fields their records need.
+// Placeholder: the class model's annotation records replace tAnnotationRT and tAnnotation; here they carry the fields their records need.
 
 // A run-time annotation: its name, and its values in a JSON object that is
 // the node's own value.
@@ -66,42 +68,69 @@ void SaveAnnotations(tAutoArray<tAnnotationRT>& list, tInstrVarStream* stream);
 void LoadAnnotations(tAutoArray<tAnnotationRT>& list, tInstrVarStream* stream, tProgramAbs* program,
                      tInterFunctionAbs* function);
 
-// A data member of a compiled class.
+// A data member of a class. Compiled classes get these from the parser and
+// the stream, native classes build them in their declarations.
 class tClassData {
  public:
-  // The name and the type name are upper-cased and the name hashed; the
-  // attached value is kept only when it is a text; the initial value node is
-  // owned; the annotations are moved out of the given array. A content type
-  // other than 0 makes the member's type descriptor, whose length and
-  // precision are set for types other than 7, 8 and 13.
-  tClassData(int number, const char* name, const char* typeName, char typeLetter, char attributes,
-             tInstrVar* attached, tInstrVar* initialValue, unsigned char contentType, int length, int precision,
+  // The name is upper-cased and hashed; the initial value is copied only
+  // when it is a text; the initializer node is kept, not owned; the
+  // annotations are moved out of the given array, in order.
+  tClassData(int index, const char* name, char typeLetter, char scope, tInstrVar* initialValue,
+             tInstrVar* initializer, tAutoArray<tAnnotationRT>* annotations);
+  // A typed member: the type name is upper-cased too, and a content type
+  // other than 0 makes the member's type descriptor, whose two sizes are set
+  // except for types 7, 8 and 13 (date-time and interval keep their own).
+  tClassData(int index, const char* name, const char* typeName, char typeLetter, char scope, tInstrVar* initialValue,
+             tInstrVar* initializer, unsigned char contentType, int size1, int size2,
              tAutoArray<tAnnotationRT>* annotations);
-  ~tClassData();
+  virtual ~tClassData();
   tClassData(const tClassData&) = delete;
   tClassData& operator=(const tClassData&) = delete;
 
+  virtual unsigned getHash() { return hash; }
+
   void save(tInstrVarStream* stream);
+  // The initializer read with the member belongs to it.
   static tClassData* load(tInstrVarStream* stream);
-  int getHash() const { return hash; }
 
   tString name;
   tString typeName;
-  char attributes;
-  tInstrVar attached;
-  tInstrVar* initialValue;  // owned
-  int hash;
-  int number;
+  char scope;  // 0 public, 4 protected, 8 private; 1 for native classes
+  tInstrVar initialValue;
+  tInstrVar* initializer;
+  unsigned hash;
+  int index;
   char typeLetter;
   unsigned char contentType;
-  rContentTypeAbs* descriptor = nullptr;  // owned
+  rContentTypeAbs* contentInfo = nullptr;  // owned
   tAutoArray<tAnnotationRT> annotations;
+
+ private:
+  unsigned char ownsInitializer = 0;
 };
 
 // Members sorted by name without regard to case; owned.
 class tClassDataList : public tAutoArray<tClassData> {
  public:
-  // Inserts at the member's place in name order (before an equal name);
-  // returns the position.
+  // Inserts at the member's place in name order, in front of an equal name
+  // (nothing is refused); returns the position.
   int Add(tClassData* member);
+};
+
+// A method of a class: a function whose index is the number its class's
+// MethodCall receives. It runs through its class, never by itself.
+class tMethod : public tFunction {
+ public:
+  VM_CLASS_ALLOC("objs")
+  // Kinds: 0 ordinary method, 1 class constructor, 2 class destructor.
+  tMethod(const char* name_, const char* signature, int index, int kind_ = 0);
+
+  const char* name() override { return methodName; }
+  void execute(tPublicEnv*, tLocalEnv*, tStatList*, tInstrVar*) override {}
+  bool isClassConstr() override { return kind == 1; }
+  bool isClassDestruc() override { return kind == 2; }
+  bool isMethod() override { return kind == 0; }
+
+  const char* methodName;  // interned
+  int kind;
 };

@@ -15,6 +15,8 @@ class tCodeBlockBody {
   // Runs with the argument array (element 0 the block itself) in the frame
   // and leaves the block's result in `result`.
   virtual void run(tLocalEnv* frame, tArray<tInstrVar>* args, tInstrVar& result) = 0;
+  // The source text of a block compiled from text, else none.
+  virtual const char* sourceText() { return nullptr; }
 
   int useCount = 0;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vm/interfunct.h"
+#include "vm/vmdiag.h"
 
 // Placeholder: the compiled code blocks of the statement subsystem replace these classes; here they carry the fields their records need.
 
@@ -21,6 +22,7 @@ class tCodeBlockRef : public tInterFunctionAbs {
 // A code-block literal: the compiled block (owned).
 class tCodeBlockInstr : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("codeblock")
   using tInstrVar::tInstrVar;
   ~tCodeBlockInstr() override;
   int eType() override { return 70; }

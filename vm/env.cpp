@@ -11,6 +11,7 @@
 #include "lib_base/vektr.h"
 #include "vm/classinst.h"
 #include "vm/corefuncs.h"
+#include "vm/datefrmt.h"
 #include "vm/funcall.h"
 #include "vm/instrvar.h"
 #include "vm/instrvarcache.h"
@@ -57,25 +58,17 @@ void tLocalEnv::unregister(tFunction* function) {
   }
 }
 
-tConstStrList::~tConstStrList() = default;
+tInstrVar* tLocalEnv::RecoverableException(int severity, double genCode, const char* description, double line,
+                                           const char* subsystem, const char* operation, const char* text,
+                                           double subCode, double extra) {
+  if (!app) throw new tRtException(severity, genCode, description);
+  return app->RecoverableException(severity, genCode, description, line, subsystem, operation, text, subCode,
+                                   extra);
+}
 
-const char* tConstStrList::getConstTabRef(const tString& text) {
-  int low = 0, high = texts.Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = strcmp(texts[mid]->Str(), text.Str());
-    if (order == 0) return texts[mid]->Str();
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  auto* copy = new tString(text.Str());
-  if (low >= texts.Count())
-    texts.Add(copy);
-  else
-    texts.Insert(copy, low);
-  return copy->Str();
+tYaccClassAbs* tPublicEnv::getYaccClass() {
+  if (!yaccClass && glbYaccClassFactory) yaccClass = glbYaccClassFactory();
+  return yaccClass;
 }
 
 tRtException::tRtException(int kind_, double code_, const char* message_)
@@ -95,6 +88,10 @@ tPublicEnv::~tPublicEnv() {
   delete constList;
   delete rpoManager;
   delete valueCache;
+  delete yaccClass;
+  delete xchgConst;
+  delete dateFormat;
+  delete errorValue;
 }
 
 tInstrVarStream& tPublicEnv::getInstrVarStream() {
@@ -131,9 +128,31 @@ tProgram* tPublicEnv::loadProgram(const char* name) {
   return program;
 }
 
-void tPublicEnv::RecoverableException(int kind, double code, const char* message, double, const char*,
-                                      const char*, const char*, double, double) {
-  throw new tRtException(kind, code, message);
+tInstrVar* tPublicEnv::RecoverableException(int kind, double code, const char* message, double line, const char*,
+                                            const char* operation, const char*, double, double) {
+  lastError.severity = kind;
+  lastError.genCode = code;
+  lastError.description = message ? message : "";
+  lastError.line = line;
+  lastError.operation = operation ? operation : "";
+  ++errorCount;
+  if ((countRtError > 0 && kind < 3) || !(InsideTry() || errorBlock)) throw new tRtException(kind, code, message);
+  if (!errorValue) errorValue = new tInstrVar();
+  return errorValue;
+}
+
+void tPublicEnv::InternalFunctionCall(double, const char*, int, long) { ++profiledCalls; }
+
+tInstrVar& tPublicEnv::getXCghConstArray() {
+  if (!xchgConst) xchgConst = new tInstrVar();
+  return *xchgConst;
+}
+
+void tPublicEnv::setXCghConstArray(tInstrVar& value) { getXCghConstArray().assign(value); }
+
+tDateFrmtLst& tPublicEnv::getDateFrmLst() {
+  if (!dateFormat) dateFormat = new tDateFrmtLst("mm/dd/yy");
+  return *dateFormat;
 }
 
 tHashMapManager* tPublicEnv::HashMapManager() {
@@ -186,10 +205,10 @@ void tPublicEnv::cValToChar(tInstrVar& value, tString& out, tPublicEnv*) {
   }
 }
 
-tString convStr(tLocalEnv* frame, tInstrVar& value) {
-  tString out;
-  tPublicEnv::cValToChar(value, out, frame ? frame->app : nullptr);
-  return out;
+tInstrVar* RaiseRecoverable(tLocalEnv* frame, int severity, double genCode, const char* description, double line,
+                            const char* operation) {
+  if (!frame) throw new tRtException(severity, genCode, description);
+  return frame->RecoverableException(severity, genCode, description, line, nullptr, operation);
 }
 
 void RaiseRunError(tLocalEnv* frame, const char* message) {

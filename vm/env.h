@@ -6,10 +6,13 @@
 #include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
 #include "lib_base/symtab.h"
+#include "vm/yaccintf.h"
 
 class tCallFunctionList;
 class tClassInterface;
+class tDateFrmtLst;
 class tFunction;
+class tFunctionList;
 class tHashMapManager;
 class tInstrVar;
 class tInstrVarCache;
@@ -18,6 +21,7 @@ class tManagerRpo;
 class tProgram;
 class tPublicEnv;
 class tVariableList;
+class tInterFunctionAbs;
 
 // Placeholder: the execution environments (tLocalEnv, tPublicEnv and their globals) replace this file.
 
@@ -43,29 +47,26 @@ class tLocalEnv {
   // Forgets a registered function (its owner is going away).
   void unregister(tFunction* function);
 
+  // Raises a recoverable run-time error through the application and answers
+  // the value its error handling produced. A frame without an application
+  // throws the error as a bare tRtException*.
+  tInstrVar* RecoverableException(int severity, double genCode, const char* description, double line,
+                                  const char* subsystem = nullptr, const char* operation = nullptr,
+                                  const char* text = nullptr, double subCode = 0, double = 0);
+
   tPublicEnv* app;
   unsigned char kind;
   // Read by the node reader: keep every node as compiled (the debug server
   // sets it while it compares built objects), and fold no constants.
   unsigned char keepAsCompiled = 0;
   unsigned char noFolding = 0;
+  // Set by a printer just before a statement-list child prints itself: the
+  // list then joins its elements with ", " (it reads and clears the flag).
+  unsigned char exprListFlag = 0;
 
  private:
   tVariableList* vars = nullptr;
   tArray<tFunction> functions;
-};
-
-// Texts kept once each in byte order; the list owns its copies.
-class tConstStrList {
- public:
-  ~tConstStrList();
-  // The list's copy of the text, inserted in byte order when missing.
-  const char* getConstTabRef(const tString& text);
-  int Count() const { return texts.Count(); }
-  const char* operator[](int i) const { return texts[i]->Str(); }
-
- private:
-  tAutoArray<tString> texts;
 };
 
 // Settings of one application.
@@ -75,8 +76,12 @@ class tPublicGlobals {
   unsigned char isAssignVariableName() const { return assignVariableName; }
   unsigned char getGlobalExact() const { return globalExact; }
 
+  // The 4GL decimal separator setting (empty when unset).
+  const tString& get4GLDecimalSeparator() const { return decimalSeparator4GL; }
+
   unsigned char assignVariableName = 0;
   unsigned char globalExact = 0;
+  tString decimalSeparator4GL;
 };
 
 // A recoverable run-time error of the language, thrown by pointer; the
@@ -102,10 +107,50 @@ class tPublicEnv {
   tPublicEnv(const tPublicEnv&) = delete;
   tPublicEnv& operator=(const tPublicEnv&) = delete;
 
-  // Raises a recoverable run-time error: throws tRtException*.
-  [[noreturn]] void RecoverableException(int kind, double code, const char* message, double = 0,
-                                         const char* = nullptr, const char* = nullptr, const char* = nullptr,
-                                         double = 0, double = 0);
+  // Raises a recoverable run-time error and answers the value the error
+  // handling produced. The error is recorded (lastError); while the trap
+  // count is above zero an error below severity 3 is thrown to the caller as
+  // a tRtException*; inside TRY (depth above zero, protection mode 1), or
+  // with the stand-in error block on, the error value is answered; otherwise
+  // the run ends: the error is thrown as a tRtException*.
+  tInstrVar* RecoverableException(int kind, double code, const char* message, double line = 0,
+                                  const char* subsystem = nullptr, const char* operation = nullptr,
+                                  const char* = nullptr, double = 0, double = 0);
+  // The last error raised, for the error bookkeeping.
+  struct tErrorRecord {
+    int severity = 0;
+    double genCode = 0;
+    tString description;
+    double line = 0;
+    tString operation;
+  };
+  // A node that raised an error inside TRY answers 4096.
+  bool InsideTry() const { return tryDepth > 0 && protectionMode == 1; }
+  int& getCountRtError() { return countRtError; }
+
+  // ---- Running calls --------------------------------------------------------
+  bool getLogProfile() const { return logProfile != 0; }
+  // Counts an executed instruction.
+  void CheckInstrCall(unsigned char) { ++instructions; }
+  tFunction* getRunningFnCall(unsigned& runningLine) const {
+    runningLine = runningFnLine;
+    return runningFn;
+  }
+  void setRunningFnCall(tFunction* function, unsigned runningLine) {
+    runningFn = function;
+    runningFnLine = runningLine;
+  }
+  // Profiler record of one built-in call.
+  void InternalFunctionCall(double milliseconds, const char* name, int line, long memoryDelta);
+  // The constant-exchange value (NIL until set).
+  tInstrVar& getXCghConstArray();
+  void setXCghConstArray(tInstrVar& value);
+  // The code (16 to 20) of the database the 4GL SQL is connected to, else 0.
+  int get4GLDBLanguage() const { return dbLanguage4GL; }
+  // The date picture's token list ("mm/dd/yy" until set).
+  tDateFrmtLst& getDateFrmLst();
+  // The function whose source is being regenerated.
+  tInterFunctionAbs* printingFunction = nullptr;
   // The display text of a value.
   static void cValToChar(tInstrVar& value, tString& out, tPublicEnv* app);
   bool IsDeleting() const { return deleting != 0; }
@@ -133,6 +178,17 @@ class tPublicEnv {
   tArray<tClassInterface>& ClassList() { return classes; }
   tConstStrList& getInitProgs() { return initProgs; }
   tConstStrList& getExitProgs() { return exitProgs; }
+
+  // ---- Compiling --------------------------------------------------------------
+  // The environment's parser object, made on first use through the parser's
+  // registered factory (none while no parser is linked in).
+  tYaccClassAbs* getYaccClass();
+  // Function definitions compiled in this environment, one per heading.
+  int& getCountCompiledDefs() { return compiledDefs; }
+  // The errors the type checker collected during the last compile, and
+  // whether it collected any.
+  tString compileErrorText;
+  unsigned char errorsCollected = 0;
   // Called functions recorded by loads while dependency collection is on.
   tCallFunctionList& CallFunctionList();
   tCallFunctionList* CallFunctionListIfAny() const { return callFunctions; }
@@ -153,20 +209,41 @@ class tPublicEnv {
   tStringList depCreatedClasses;
   // Raised while a node runs for load-time evaluation.
   int runNesting = 0;
+  // Run-time errors.
+  int tryDepth = 0;
+  unsigned char protectionMode = 0;  // 1 inside TRY, 2 inside BEGIN SEQUENCE
+  int countRtError = 0;
+  unsigned char errorBlock = 0;  // stand-in error block: errors answer errorValue
+  tErrorRecord lastError;
+  int errorCount = 0;
+  tInstrVar* errorValue = nullptr;  // owned
+  // Running calls and the profiler.
+  unsigned char logProfile = 0;
+  unsigned long instructions = 0;
+  tFunction* runningFn = nullptr;
+  unsigned runningFnLine = 0;
+  int profiledCalls = 0;
+  int dbLanguage4GL = 0;
 
  private:
   tHashMapManager* hashMapManager = nullptr;
   tInstrVarStream* stream = nullptr;
   tInstrVarCache* valueCache = nullptr;
   tCallFunctionList* callFunctions = nullptr;
+  tInstrVar* xchgConst = nullptr;  // owned
+  tDateFrmtLst* dateFormat = nullptr;  // owned
   tArray<tProgram> programs;
   tArray<tClassInterface> classes;
   tConstStrList initProgs;
   tConstStrList exitProgs;
+  tYaccClassAbs* yaccClass = nullptr;  // owned
+  int compiledDefs = 0;
 };
 
-// The display text of any value (frame may be none).
-tString convStr(tLocalEnv* frame, tInstrVar& value);
+// tLocalEnv::RecoverableException for a frame that may be none (then the
+// error is thrown as a bare tRtException*).
+tInstrVar* RaiseRecoverable(tLocalEnv* frame, int severity, double genCode, const char* description, double line,
+                            const char* operation = nullptr);
 
 // Raises a run-time error (type mismatch) in the frame's application, or as
 // a bare tRtException* without one.

@@ -12,6 +12,7 @@
 
 #include "vm/env.h"
 #include "vm/flagscope.h"
+#include "vm/funcs.h"
 #include "vm/hashmap.h"
 #include "vm/varlist.h"
 #include "vm/vmdiag.h"
@@ -93,7 +94,7 @@ struct tJsonWriter {
       case 'C':
         return cJSON_CreateString(value.get_tString().Str());
       case 'D':
-        return cJSON_CreateString(convStr(nullptr, value).Str());
+        return cJSON_CreateString(convStr(nullptr, &value).Str());
       case 'F':
       case 'N':
         return cJSON_CreateNumber(value.get_vekdouble());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vm/statlist.h"
+#include "vm/vmdiag.h"
 
 // Placeholder: the declaration and list nodes of the expression subsystem replace these classes; here they carry their type codes.
 class tVarDefList : public tStatList {
@@ -37,6 +38,7 @@ class tStaticDefs : public tVarDefList {
 
 class tIdentList : public tStatList {
  public:
+  VM_CLASS_ALLOC("ilist")
   using tStatList::tStatList;
   int eType() override { return 8; }
 };

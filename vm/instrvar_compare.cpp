@@ -8,6 +8,7 @@
 
 #include "lib_base/dblround.h"
 #include "lib_base/platform.h"
+#include "lib_base/sortedfind.h"
 #include "vm/afld.h"
 #include "vm/classinst.h"
 #include "vm/codeblock.h"
@@ -32,24 +33,15 @@ int ByAddress(P* left, P* right) {
 
 tCodeBlockBody* BodyOf(tCodeBlock* block) { return block ? block->body : nullptr; }
 
-// Bisection over a method table sorted by name.
-tFunction* FindSortedMethod(tClassInterface* intf, const char* name) {
-  int low = 0;
-  int high = intf->methods.Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    tFunction* method = intf->methods[mid];
-    const int c = CompareMethodNames(name, method->name(), intf->nameCompareLength);
-    if (c == 0) return method;
-    if (c < 0)
-      high = mid - 1;
-    else
-      low = mid + 1;
-  }
-  return nullptr;
-}
-
 }  // namespace
+
+tFunction* FindSortedMethod(tClassInterface* intf, const char* name) {
+  int at = 0;
+  const bool found = SortedFind(
+      intf->methods.Count(),
+      [&](int i) { return -CompareMethodNames(name, intf->methods[i]->name(), intf->nameCompareLength); }, at);
+  return found ? intf->methods[at] : nullptr;
+}
 
 int CompareMethodNames(const char* a, const char* b, int length) {
   for (int i = 0; i < length; ++i) {

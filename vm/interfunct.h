@@ -44,6 +44,8 @@ class tInterFunctionAbs : public tStreamable, public tFunction, public tAutoArra
   // The body, read on first use from the stored object of the function's
   // program through the environment's stream; null when it cannot be read.
   tInstrVar* Block(tPublicEnv* env);
+  // The function's table of pooled constants (none when it has none).
+  tAutoArray<tInstrVar>* getConstList() { return constList; }
 
   char option = 0;
   tString fname;
@@ -51,6 +53,7 @@ class tInterFunctionAbs : public tStreamable, public tFunction, public tAutoArra
   unsigned bodyOffset = 0;
   unsigned bodyLength = 0;
   tProgramAbs* program = nullptr;
+  tAutoArray<tInstrVar>* constList = nullptr;  // owned
 };
 
 // Function kinds: 0 "F" ordinary, 1 "M", 2 "T" (not registered with the

@@ -200,12 +200,12 @@ bool tInstrVarStream::loadBtv(const char* name, long double& date, int& number, 
                               eBuildType* build, eRpoType* kind) {
   eRpoType local = env && env->auxiliary ? eRpoAux : eRpoNone;
   eRpoType* searchKind = kind ? kind : &local;
-  eBuildType found = ebtNone;
+  eBuildType found = BUILD_NONE;
   tManagerRpo* manager = Manager();
-  eBinaryType binary = ebinNone;
+  eBinaryType binary = eBinNone;
   int first = 0, size = 0;
   if (!manager || !manager->GetApoInfo(name, &date, &found, &binary, &first, &number, &size, searchKind)) {
-    if (build) *build = manager ? found : ebtNone;
+    if (build) *build = manager ? found : BUILD_NONE;
     return false;
   }
   if (!informationOnly) {
@@ -228,8 +228,8 @@ bool tInstrVarStream::loadBtv(const char* name, tAppMap* map, unsigned char info
     return loadBtv(name, date, number, informationOnly, build, &kind);
   }
   long double date = 0;
-  eBuildType found = ebtNone;
-  eBinaryType binary = ebinNone;
+  eBuildType found = BUILD_NONE;
+  eBinaryType binary = eBinNone;
   int first = 0, second = 0, size = 0;
   if (!map->GetApoInfo(name, &date, &found, &binary, &first, &second, &size)) {
     if (build) *build = found;
@@ -249,15 +249,15 @@ bool tInstrVarStream::loadBtv(const char* name, tAppMap* map, unsigned char info
 
 void tInstrVarStream::loadBtv(const char* name, tAppMap* map, int* build) {
   long double date = 0;
-  eBuildType found = ebtNone;
-  eBinaryType binary = ebinNone;
+  eBuildType found = BUILD_NONE;
+  eBinaryType binary = eBinNone;
   int first = 0, second = 0, size = 0;
   if (map) {
-    if (!map->GetApoInfo(name, &date, &found, &binary, &first, &second, &size)) found = ebtNone;
+    if (!map->GetApoInfo(name, &date, &found, &binary, &first, &second, &size)) found = BUILD_NONE;
   } else {
     eRpoType kind = eRpoNone;
     tManagerRpo* manager = Manager();
-    if (!manager || !manager->GetApoInfo(name, &date, &found, &binary, &first, &second, &size, &kind)) found = ebtNone;
+    if (!manager || !manager->GetApoInfo(name, &date, &found, &binary, &first, &second, &size, &kind)) found = BUILD_NONE;
   }
   if (build) *build = found;
 }

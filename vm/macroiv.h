@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 class tStatList;
 
@@ -46,6 +47,7 @@ class tMacroExpr : public tMacroAbs {
 // A name made of a macro and a text: two nodes (owned).
 class tCompMacroLeft : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("macroiv")
   using tInstrVar::tInstrVar;
   ~tCompMacroLeft() override;
   int eType() override { return 55; }
@@ -82,6 +84,7 @@ class tIdentMacroRight : public tIdentMacroLeft {
 // &name( arguments ): the expression naming the function and the arguments (owned).
 class tMacroFunctionCall : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("macroiv")
   using tInstrVar::tInstrVar;
   ~tMacroFunctionCall() override;
   int eType() override { return 48; }

@@ -7,6 +7,7 @@
 #include "lib_base/veklog.h"
 #include "lib_base/vekmem.h"
 #include "lib_base/vektr.h"
+#include "lib_base/sortedfind.h"
 #include "vm/contenttype.h"
 #include "vm/env.h"
 #include "vm/vars.h"
@@ -163,22 +164,8 @@ void tNamedVarXVarRef::setVar(tNamedVar* var) {
 }
 
 bool tVarRefIndex::Find(const char* name, int& index) const {
-  int low = 0;
-  int high = count - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int c = strcmp(items[mid]->name, name);  // unsigned byte order
-    if (c == 0) {
-      index = mid;
-      return true;
-    }
-    if (c < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  index = low;
-  return false;
+  // strcmp: unsigned byte order
+  return SortedFind(count, [&](int i) { return strcmp(items[i]->name, name); }, index);
 }
 
 tNamedVarXVarRef* tVarRefIndex::Add(const char* name, tVarRefIdConst* node) {

@@ -44,6 +44,7 @@
 #include <memory>
 
 #include "lib_base/platform.h"
+#include "lib_base/sortedfind.h"
 #include "vm/ablfuncs.h"
 #include "vm/alias.h"
 #include "vm/array.h"
@@ -517,8 +518,6 @@ constexpr int kNodeCodeCount = static_cast<int>(sizeof kNodeCodes / sizeof kNode
 
 // ---- Rewrites --------------------------------------------------------------------
 
-bool IsConst(tInstrVar* node) { return node && (node->eType() == 25 || node->eType() == 121); }
-
 // Releases a node whose kept parts were detached first; the guard releases
 // the node on every path, an exception included.
 struct NodeGuard {
@@ -551,7 +550,7 @@ int ConstLogical(tInstrVar* node) {
 
 // .AND. / .OR.: the operand chosen by the left constant replaces the node.
 tStreamable* ShortCircuit(tSum* op, bool isAnd) {
-  if (!op->left || !IsConst(op->left)) return op;
+  if (!op->left || !IsConstNode(op->left)) return op;
   const int value = ConstLogical(op->left);
   if (value < 0) return op;
   const bool takeLeft = isAnd ? value == 0 : value == 1;
@@ -599,7 +598,8 @@ bool BeginsWith(const tString& name, const char* prefix) {
 tStreamable* CallAcrossLanguages(tInterFunctionCall* call, tPublicEnv* env) {
   tString name;
   try {
-    name = call->FuncName(env ? &env->baseFrame : nullptr, nullptr);
+    const char* called = call->FuncName(env ? &env->baseFrame : nullptr, nullptr);
+    name = called ? called : "";
   } catch (tRtException* e) {
     // A name node that gives no name leaves the call for its run to report.
     delete e;
@@ -632,7 +632,7 @@ tStreamable* Rewrite(tInstrVarStream* stream, tStreamable* node, int code) {
     case 23:
     case 24: {
       auto* op = static_cast<tSum*>(node);
-      if (fold && IsConst(op->left) && IsConst(op->right)) return Fold(op, env);
+      if (fold && IsConstNode(op->left) && IsConstNode(op->right)) return Fold(op, env);
       return node;
     }
     case 20:
@@ -640,12 +640,12 @@ tStreamable* Rewrite(tInstrVarStream* stream, tStreamable* node, int code) {
       return fold ? ShortCircuit(static_cast<tSum*>(node), code == 20) : node;
     case 33: {
       auto* op = static_cast<tUnary*>(node);
-      return fold && IsConst(op->operand) ? Fold(op, env) : node;
+      return fold && IsConstNode(op->operand) ? Fold(op, env) : node;
     }
     case 34: {
       if (!fold) return node;
       auto* cmp = static_cast<tCompare*>(node);
-      if (IsConst(cmp->left) && IsConst(cmp->right)) {
+      if (IsConstNode(cmp->left) && IsConstNode(cmp->right)) {
         tStreamable* folded = Fold(cmp, env);
         if (folded != cmp) return folded;
       }
@@ -680,7 +680,7 @@ tStreamable* Rewrite(tInstrVarStream* stream, tStreamable* node, int code) {
       return keep ? node : OneSubscript(static_cast<tArrayElement*>(node));
     case 61: {
       auto* ref = static_cast<tReference*>(node);
-      if (!IsConst(ref->inner)) return node;
+      if (!IsConstNode(ref->inner)) return node;
       tInstrVar* inner = ref->inner;
       ref->inner = nullptr;
       delete ref;
@@ -699,15 +699,9 @@ tStreamable* Rewrite(tInstrVarStream* stream, tStreamable* node, int code) {
 }  // namespace
 
 const tNodeCode* FindNodeCode(int code) {
-  int low = 0, high = kNodeCodeCount - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    if (kNodeCodes[mid].code == code) return &kNodeCodes[mid];
-    if (kNodeCodes[mid].code < code)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
+  int at = 0;
+  if (SortedFind(kNodeCodeCount, [&](int i) { return kNodeCodes[i].code < code ? -1 : kNodeCodes[i].code > code ? 1 : 0; }, at))
+    return &kNodeCodes[at];
   return nullptr;
 }
 

@@ -29,17 +29,9 @@ namespace {
 
 constexpr char kNotBuilt[] = "this node cannot run yet";
 
-bool IsConstNode(tInstrVar* node) { return node && (node->eType() == 25 || node->eType() == 121); }
-
 }  // namespace
 
 // ---- Functions ----------------------------------------------------------------------------
-
-bool tFunction::checkParmsConst(tStatList* args) {
-  for (int i = 0; args && i < args->Count(); ++i)
-    if (!IsConstNode((*args)[i])) return false;
-  return true;
-}
 
 tParmDefDet::tParmDefDet(const char* name_, char type_, tAnnotationRT* annotation_)
     : name(name_ ? name_ : ""), type(type_), annotation(annotation_) {
@@ -50,7 +42,10 @@ void* tInterFunctionAbs::operator new(size_t size) { return vmClassAlloc(size, "
 
 void tInterFunctionAbs::operator delete(void* block) { vmClassFree(block, "interfunct", 64); }
 
-tInterFunctionAbs::~tInterFunctionAbs() { delete body; }
+tInterFunctionAbs::~tInterFunctionAbs() {
+  delete body;
+  delete constList;
+}
 
 tInstrVar* tInterFunctionAbs::Block(tPublicEnv* env) {
   if (body || bodyLength == 0 || !env) return body;
@@ -92,55 +87,6 @@ void tAnnotationRT::operator delete(void* block) { vmClassFree(block, "classintf
 void tAnnotation::AddPair(const char* key, tInstrVar* value) {
   keys.Add(new tString(key ? key : ""));
   values.Add(value);
-}
-
-tClassData::tClassData(int number_, const char* name_, const char* typeName_, char typeLetter_, char attributes_,
-                       tInstrVar* attached_, tInstrVar* initialValue_, unsigned char contentType_, int length,
-                       int precision, tAutoArray<tAnnotationRT>* annotations_)
-    : name(name_ ? name_ : ""),
-      typeName(typeName_ ? typeName_ : ""),
-      attributes(attributes_),
-      initialValue(initialValue_),
-      number(number_),
-      typeLetter(typeLetter_),
-      contentType(contentType_) {
-  name.Upper();
-  typeName.Upper();
-  hash = tVariableList::hashfunc(name.Str());
-  if (attached_ && attached_->currentLetter() == 'C') attached = attached_->get_tString();
-  descriptor = rContentTypeFactory::CreateContentFor(contentType);
-  if (descriptor && contentType != 7 && contentType != 8 && contentType != 13) {
-    descriptor->length = length;
-    descriptor->precision = precision;
-  }
-  while (annotations_ && annotations_->Count() > 0) annotations.Add(annotations_->Remove(0));
-}
-
-tClassData::~tClassData() {
-  delete initialValue;
-  delete descriptor;
-}
-
-int tClassDataList::Add(tClassData* member) {
-  int low = 0, high = Count() - 1, at = -1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = _stricmp(Get(mid)->name.Str(), member->name.Str());
-    if (order == 0) {
-      at = mid;
-      break;
-    }
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  if (at < 0) at = low;
-  if (at >= Count())
-    tAutoArray<tClassData>::Add(member);
-  else
-    Insert(member, at);
-  return at;
 }
 
 tClassInterface::tClassInterface(const char* name, const char* parent, unsigned char, tProgram* program_,
@@ -190,7 +136,7 @@ tProgram::~tProgram() {
   // The calls are destroyed with the tree after this list: they must not
   // look for it then.
   for (int i = 0; i < calls.Count(); ++i)
-    if (tFunctionCall* call = calls.Items()[i]) call->callArray = nullptr;
+    if (tFunctionCall* call = calls.Items()[i]) call->callTable = nullptr;
   calls.Destroy();
   codeBlocks.Destroy();
   if (env) vmlist::RemoveFirst(env->getProgramList(), static_cast<tProgram*>(this));
@@ -344,7 +290,7 @@ tFindObject::~tFindObject() {
 
 tMethodCall::tMethodCall(unsigned line_, tInstrVar* object_, tInstrVar* methodName, tStatList* args_)
     : tFunctionCall(line_, nullptr), object(object_) {
-  identNode = methodName;
+  nameNode = methodName;
   args = args_;
 }
 
@@ -355,7 +301,7 @@ int tMethodCall::run(tLocalEnv* frame, tDebugger* debugger) {
   object->run(frame, debugger);
   for (int i = 0; args && i < args->Count(); ++i)
     if (tInstrVar* arg = (*args)[i]) arg->run(frame, debugger);
-  const tString name = identNode ? tString(identNode->name()) : tString();
+  const tString name = nameNode ? tString(nameNode->name()) : tString();
   tPublicEnv* app = frame ? frame->app : nullptr;
   if (tHashMap* json = object->get_tJsonObj()) {
     if (jsonMethod == -2) jsonMethod = tHashMap::FindMethodCall(name.Str());
@@ -385,57 +331,13 @@ tString tCreateDynObj::ClassName() {
 
 // ---- Calls ----------------------------------------------------------------------------------------
 
-tDirectFunctionCall::~tDirectFunctionCall() { delete args; }
-
-bool tDirectFunctionCall::canOptimize() {
-  if (!args || args->Count() < 1) return false;
-  for (int i = 0; i < args->Count(); ++i)
-    if (!IsConstNode((*args)[i])) return false;
-  return true;
-}
-
-int tDirectFunctionCall::run(tLocalEnv* frame, tDebugger* debugger) {
-  if (!function) RaiseRunError(frame, kNotBuilt);
-  for (int i = 0; args && i < args->Count(); ++i) (*args)[i]->run(frame, debugger);
-  function->checkParms(frame, args, line);
-  function->execute(frame ? frame->app : nullptr, frame, args, this);
-  return 0;
-}
-
-tFunctionCall::tFunctionCall(unsigned line_, tFunctionCallArr* list) {
-  line = static_cast<int>(line_);
-  JoinList(list);
-}
-
-tFunctionCall::~tFunctionCall() {
-  if (callArray) vmlist::RemoveFirst(*callArray, this);
-  delete identNode;
-}
-
-void tFunctionCall::JoinList(tFunctionCallArr* list) {
-  if (callArray) vmlist::RemoveFirst(*callArray, this);
-  callArray = list;
-  if (list) list->Add(this);
-}
-
-const tString& tFunctionCall::FuncName(tLocalEnv* frame, tDebugger* debugger) {
-  if (funcName.Len() == 0 && identNode) {
-    identNode->run(frame, debugger);
-    if (identNode->currentLetter() != 'C') RaiseRunError(frame, "invalid function name");
-    funcName = identNode->get_tString();
-  }
-  return funcName;
-}
-
-void tFunctionCall::SetFuncName(const char* name) { funcName = tString(name ? name : ""); }
-
 tInterFunctionCall* tInterFunctionCall::TakeOver(tFunctionCall* call) {
   auto* copy = new tInterFunctionCall(static_cast<unsigned>(call->line), nullptr);
   copy->function = call->function;
   copy->args = call->args;
-  copy->identNode = call->identNode;
+  copy->nameNode = call->nameNode;
   copy->funcName = call->funcName;
   call->args = nullptr;
-  call->identNode = nullptr;
+  call->nameNode = nullptr;
   return copy;
 }

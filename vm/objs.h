@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vm/funcall.h"
+#include "vm/vmdiag.h"
 
 class tStatList;
 
@@ -10,6 +11,7 @@ class tStatList;
 // An object member access: object node and member-name node (owned).
 class tFindObject : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("objs")
   tFindObject() = default;
   tFindObject(tInstrVar* objectNode, tInstrVar* memberNode);
   ~tFindObject() override;
@@ -63,6 +65,7 @@ class tCreateDynObj : public tMethodCall {
 // {}: makes an empty JSON object.
 class tCreateJsonObj : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("objs")
   using tInstrVar::tInstrVar;
   int eType() override { return 115; }
 };
@@ -71,6 +74,7 @@ class tCreateJsonObj : public tInstrVar {
 // value and the further members (owned; the first and last may be missing).
 class tCreateJsonElement : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("objs")
   using tInstrVar::tInstrVar;
   ~tCreateJsonElement() override;
   int eType() override { return 4009; }

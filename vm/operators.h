@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 // Placeholder: the operator nodes of the expression subsystem replace these classes; here they carry the fields their records need, and run numbers and texts only.
 
@@ -92,6 +93,7 @@ using tCompare_CMP_IV_N = tCompareCoded<4003>;
 // A unary operator: the operator byte and the operand (owned).
 class tUnary : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("operators")
   using tInstrVar::tInstrVar;
   ~tUnary() override;
   int eType() override { return 33; }
@@ -106,6 +108,7 @@ class tUnary : public tInstrVar {
 // ++ and --: the position (0 before the operand, 1 after it) and the operand.
 class tIncr : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("operators")
   using tInstrVar::tInstrVar;
   ~tIncr() override;
   int eType() override { return 44; }

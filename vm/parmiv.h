@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 // Placeholder: the inline built-in nodes of the expression subsystem replace these classes; here they carry the fields their records need and refuse to run.
 
@@ -10,6 +11,7 @@
 // one presence flag and node per slot of the class.
 class tOneParmInstr : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("parmiv")
   using tInstrVar::tInstrVar;
   ~tOneParmInstr() override;
   void save(tInstrVarStream* stream) override;

@@ -10,6 +10,8 @@
 //   then, with a resource stream: u32 length and the bytes
 #pragma once
 
+#include <vector>
+
 #include "lib_base/memstream.h"
 #include "vm/begseq.h"
 #include "vm/classinst.h"
@@ -45,6 +47,13 @@ class tProgramAbs : public tBeginSequence {
   void load(tInstrVarStream* stream) override;
   tStaticEnv* staticEnv();
 
+  // Compiles a source text into the program through the environment's parser
+  // object. False when the compile stopped: line (lineOffset + the error's
+  // line, the error's line alone when the sum is negative), column and
+  // message tell where and why.
+  bool compile(const char* text, tPublicEnv* env, int& line, int& column, tString& message, int lineOffset,
+               unsigned char, unsigned char noComplexityGuard);
+
   tPublicEnv* env;
   tStatList* staticDefs = nullptr;  // owned
   tStaticEnv* statEnv = nullptr;    // owned
@@ -54,6 +63,18 @@ class tProgramAbs : public tBeginSequence {
   // with the environment once the record has read it.
   unsigned char listInit = 0;
   unsigned char listExit = 0;
+
+  // What the parser reads and writes while it compiles (the environments'
+  // programs replace these).
+  unsigned char yelkSource = 0;      // compiled as a Yelk source
+  unsigned char longNames = 0;       // function names count to 255 characters, not 10
+  unsigned char missingReturn = 0;   // no RETURN since the current function began
+  unsigned char hasAnnotations = 0;  // the source defines annotations
+  tString namespaceName;             // empty when the source declares none
+  int userFunctionCount = 0;
+  int lastCompiledLine = 0;  // the parser's current line after a compile
+  // One byte per source line, indexed by line: 0 code starts there, 255 none.
+  std::vector<unsigned char> lineMap;
 };
 
 class tProgram : public tProgramAbs {

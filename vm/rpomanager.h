@@ -4,13 +4,30 @@
 // stream and the environments see only this surface.
 #pragma once
 
+#include "lib_base/list.h"
+
 // Placeholder: the object repository's tManagerRpo and tAppMap derive from these interfaces and register their factory.
 
 // Repository kinds. 0 searches every repository in the manager's order.
 enum eRpoType : int { eRpoNone = 0, eRpoDefault = 1, eRpoYelk = 2, eRpoCustom = 3, eRpoAux = 4 };
+// A repository file's status.
+enum eRpoStatusType : int {
+  eRpoStatusUnset = -1,  // readers that only inspect a file
+  eRpoStatusNone = 0,
+  eRpoStatusProduction = 1,
+  eRpoStatusDevelopment = 2
+};
 // A stored object's build type; -1 when there is none.
-enum eBuildType : int { ebtNone = -1 };
-enum eBinaryType : int { ebinNone = 0 };
+enum eBuildType : int {
+  BUILD_NONE = -1,
+  BUILD_FULL = 0,
+  BUILD_USER = 1,
+  BUILD_PARTNER = 2,
+  BUILD_PATCH = 3,
+  BUILD_TEMPLATE = 4
+};
+// A stored object's kind; -1 when there is none.
+enum eBinaryType : int { eBinNone = -1, eBinProgram = 0, eBinImage = 1, eBinHtml = 2 };
 
 // One repository's map of stored objects. Implementations lock themselves.
 class tAppMap {
@@ -31,6 +48,9 @@ class tAppMap {
 // The repository set of one environment.
 class tManagerRpo {
  public:
+  // Placeholder: the repository set's process-wide list of opened maps (tAppMapArray) replaces this.
+  static tArray<tAppMap> allmaps;
+
   virtual ~tManagerRpo() = default;
   // As the map's, searching from `*kind` (0: every repository in order, 4:
   // the auxiliary one) and leaving in it the kind where the object was found.

@@ -20,6 +20,7 @@
 
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
+#include "lib_base/sortedfind.h"
 #include "vm/classinst.h"
 #include "vm/env.h"
 #include "vm/identifier.h"
@@ -34,23 +35,15 @@ using saveload::SaveNode;
 using saveload::SaveOptional;
 
 void tCallFunctionList::Add(tString* text) {
-  int low = 0, high = Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = _stricmp(Get(mid)->Str(), text->Str());
-    if (order == 0) {
-      delete text;
-      return;
-    }
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
+  int at = 0;
+  if (SortedFind(Count(), [&](int i) { return _stricmp(Get(i)->Str(), text->Str()); }, at)) {
+    delete text;
+    return;
   }
-  if (low >= Count())
+  if (at >= Count())
     tAutoArray<tString>::Add(text);
   else
-    Insert(text, low);
+    Insert(text, at);
 }
 
 void RecordCalledName(tInstrVarStream* stream, const tString& name) {
@@ -63,7 +56,8 @@ namespace {
 // gives no name.
 bool CalledName(tFunctionCall* call, tInstrVarStream* stream, tString& name) {
   try {
-    name = call->FuncName(stream->env ? &stream->env->baseFrame : nullptr, nullptr);
+    const char* called = call->FuncName(stream->env ? &stream->env->baseFrame : nullptr, nullptr);
+    name = called ? called : "";
     return true;
   } catch (tRtException* e) {
     delete e;
@@ -83,8 +77,9 @@ void tDirectFunctionCall::save(tInstrVarStream* stream) {
     tLocalEnv* frame = stream->env ? &stream->env->baseFrame : nullptr;
     bool ran = true;
     try {
-      function->checkParms(frame, args, line);
-      function->execute(stream->env, frame, args, this);
+      // Arguments the check refuses leave the call as it is written.
+      ran = function->checkParms(frame, args, line);
+      if (ran) function->execute(stream->env, frame, args, this);
     } catch (tRtException* e) {
       delete e;
       ran = false;
@@ -149,10 +144,10 @@ void tFunctionCall::save(tInstrVarStream* stream) {
   // A saved call is bound again when it is next linked.
   function = nullptr;
   saveUnfolded(stream);
-  if (identNode) {
-    identNode->save(stream);
+  if (nameNode) {
+    nameNode->save(stream);
   } else {
-    tIdentifier name(0u, funcName.Str());
+    tIdentifier name(0u, funcName ? funcName : "");
     name.save(stream);
   }
 }
@@ -160,7 +155,7 @@ void tFunctionCall::save(tInstrVarStream* stream) {
 void tFunctionCall::load(tInstrVarStream* stream) {
   tStreamAutoLoad scope(this, stream);
   loadRecord(stream);
-  identNode = stream->ReadInstrVar();
+  nameNode = stream->ReadInstrVar();
   tString name;
   if (eType() == 50 && Collecting(stream) && CalledName(this, stream, name)) RecordCalledName(stream, name);
 }

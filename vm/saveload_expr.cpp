@@ -174,17 +174,6 @@ void tConstRef::load(tInstrVarStream* stream) {
   if (constants && index >= 0 && index < constants->Count() && (*constants)[index]) assignRef(*(*constants)[index]);
 }
 
-tIdentifier::tIdentifier(unsigned line_, const char* name_) : tInstrVar(line_) {
-  tString text(name_ ? name_ : "");
-  text.Upper();
-  *this = text;
-}
-
-const char* tIdentifier::name() {
-  if (!content || content->kind != ckPlain || content->type != 'C' || !content->data.str) return "";
-  return content->data.str->Str();
-}
-
 void tIdentifier::save(tInstrVarStream* stream) {
   tStreamAutoSave scope(this, stream);
   tInstrVar::save(stream);
@@ -200,11 +189,6 @@ void tIdentifier::load(tInstrVarStream* stream) {
     assignRef(*stream->env->ValueCache().GetInstrvarIdentifierCache(text.Str()));
   else
     *this = text;
-}
-
-tIdentifierTyped::tIdentifierTyped(unsigned line_, const char* name_, char typeLetter_)
-    : tIdentifier(line_, name_), typeLetter(typeLetter_) {
-  typeCode = 116;
 }
 
 void tIdentifierTyped::save(tInstrVarStream* stream) {

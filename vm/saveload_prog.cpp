@@ -287,7 +287,11 @@ void tProgramAbs::load(tInstrVarStream* stream) {
   const unsigned classCount = stream->ReadVEKUint16(-1, true);
   for (unsigned i = 0; i < classCount; ++i) {
     tClassInterface* cls = tClassInterface::load(stream, this);
-    own->ClassList().Add(cls);
+    if (own->ClassList().Add(cls) != cls) {
+      // A second class of one name: the first one stands.
+      delete cls;
+      continue;
+    }
     if (env) env->ClassList().Add(cls);
   }
 
@@ -391,22 +395,22 @@ constexpr char kNumberMark = '\xAB';
 
 void tClassData::save(tInstrVarStream* stream) {
   saveload::CheckCount(annotations.Count(), 127, "annotations of one function or member");
-  stream->WriteVEKChar(attributes, -1);
+  stream->WriteVEKChar(scope, -1);
   stream->WriteVEKString(name);
   stream->WriteVEKChar(typeLetter, -1);
-  SaveOptional(initialValue, stream);
+  SaveOptional(initializer, stream);
 
   tString typeText = typeName;
-  if (attached.Type() == 'C') {
+  if (initialValue.Type() == 'C') {
     typeText += kSuffixStart;
-    typeText += attached.get_tString();
+    typeText += initialValue.get_tString();
     typeText += kAttachedEnd;
     tString number;
     number.sprintf("%d", contentType);
     typeText += number;
     int numbers[13] = {};
     int count = 0;
-    auto* dateTime = dynamic_cast<rContentTypeDateTime*>(descriptor);
+    auto* dateTime = dynamic_cast<rContentTypeDateTime*>(contentInfo);
     if (contentType == 0) {
       count = 0;
     } else if (contentType == 7 || contentType == 8 || contentType == 13) {
@@ -417,13 +421,13 @@ void tClassData::save(tInstrVarStream* stream) {
       }
       count = 6;
       if (contentType == 13) {
-        if (auto* interval = dynamic_cast<rContentTypeInterval*>(descriptor))
+        if (auto* interval = dynamic_cast<rContentTypeInterval*>(contentInfo))
           std::copy(interval->parts, interval->parts + 7, numbers + 6);
         count = 13;
       }
     } else {
-      numbers[0] = descriptor ? descriptor->getLen() : 0;
-      numbers[1] = descriptor ? descriptor->getPrec() : 0;
+      numbers[0] = contentInfo ? contentInfo->getLen() : 0;
+      numbers[1] = contentInfo ? contentInfo->getPrec() : 0;
       count = 2;
     }
     for (int i = 0; i < count; ++i) {
@@ -475,22 +479,27 @@ tClassData* tClassData::load(tInstrVarStream* stream) {
   tAutoArray<tAnnotationRT> annotations;
   if (stream->ReadVEKChar(-1, true) != 'F') LoadAnnotations(annotations, stream, nullptr, nullptr);
 
+  std::unique_ptr<tClassData> member;
   if (!typed) {
-    return new tClassData(0, name.Str(), kept.empty() ? nullptr : kept.c_str(), letter, attributes, &attachedValue,
-                          initial.release(), 0, 0, 0, &annotations);
+    member.reset(new tClassData(0, name.Str(), kept.empty() ? nullptr : kept.c_str(), letter, attributes,
+                                &attachedValue, initial.get(), 0, 0, 0, &annotations));
+  } else {
+    member.reset(new tClassData(0, name.Str(), kept.c_str(), 'U', attributes, &attachedValue, initial.get(),
+                                contentType, 0, 0, &annotations));
   }
-  std::unique_ptr<tClassData> member(new tClassData(0, name.Str(), kept.c_str(), 'U', attributes, &attachedValue,
-                                                    initial.release(), contentType, 0, 0, &annotations));
+  initial.release();
+  member->ownsInitializer = 1;
+  if (!typed) return member.release();
   auto number = [&numbers](size_t i) { return i < numbers.size() ? numbers[i] : 0; };
-  if (auto* dateTime = dynamic_cast<rContentTypeDateTime*>(member->descriptor);
+  if (auto* dateTime = dynamic_cast<rContentTypeDateTime*>(member->contentInfo);
       dateTime && (contentType == 7 || contentType == 8 || contentType == 13)) {
     dateTime->setFromLimits(number(0), number(1));
     dateTime->setToLimits(number(3), number(4));
     if (auto* interval = dynamic_cast<rContentTypeInterval*>(dateTime); interval && contentType == 13)
       for (int i = 0; i < 7; ++i) interval->parts[i] = number(6 + static_cast<size_t>(i));
-  } else if (member->descriptor) {
-    member->descriptor->length = number(0);
-    member->descriptor->precision = number(1);
+  } else if (member->contentInfo) {
+    member->contentInfo->length = number(0);
+    member->contentInfo->precision = number(1);
   }
   return member.release();
 }

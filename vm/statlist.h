@@ -23,7 +23,30 @@ class tStatList : public tInstrVar {
   int Count() const { return stats.Count(); }
   tInstrVar* operator[](int i) const { return stats[i]; }
 
+  // Runs every element in order; the list's value stays NIL. A non-zero
+  // statement code of an element ends the run and is passed on.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // These apply to every element.
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  void ForceSourceLine(unsigned l) override;
+  // The elements in order: with the frame's expression-list flag set on
+  // entry (it is cleared), elements sharing an output line are joined with
+  // ", ", else with "; ".
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // Each element generates and pushes its value on the stack calculator
+  // ("__rpnCalc.Enter(" + value + ");" unless it is already "__rpnCalc.Use()").
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  // The elements in order, each followed by the separator (a trailing one is
+  // removed); the first element that fails stops it.
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
+
   tAutoArray<tInstrVar> stats;
+  // The number of arguments written in the call, recorded by the argument
+  // check before it pads the list (-1 until then).
+  int passedCount = -1;
   tStackLinker* linker = nullptr;  // owned; none when the body has no labels
 };
 

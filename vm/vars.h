@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 class rContentTypeAbs;
 class tInterFunctionAbs;
@@ -23,6 +24,7 @@ class tCreateVarAbs : public tInstrVar {
 // A variable named by another node's value (owned).
 class tCreateVar : public tCreateVarAbs {
  public:
+  VM_CLASS_ALLOC("vars")
   using tCreateVarAbs::tCreateVarAbs;
   ~tCreateVar() override;
   int eType() override { return 28; }
@@ -70,6 +72,7 @@ class tCreateTypedVarIdConst : public tCreateVarIdConst {
 // A variable reference by constant name; bound to its variable at run time.
 class tVarRefIdConst : public tCreateVarAbs {
  public:
+  VM_CLASS_ALLOC("vars")
   tVarRefIdConst() = default;
   explicit tVarRefIdConst(const char* varName, unsigned line = 0);
   ~tVarRefIdConst() override;
@@ -124,6 +127,7 @@ class tAssignVarRefIdConst : public tVarRefIdConst {
 // M->: the qualified reference (owned, may be missing).
 class tMemVar : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("vars")
   using tInstrVar::tInstrVar;
   ~tMemVar() override;
   int eType() override { return 32; }

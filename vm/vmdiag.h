@@ -2,6 +2,8 @@
 // shared reference-count reports.
 #pragma once
 
+#include <cstddef>
+
 namespace vmtag {
 inline constexpr char kInstrVar[] = "instrvar.h";
 inline constexpr char kInstrVarInl[] = "instrvar.inl";
@@ -25,6 +27,13 @@ void vmRefUnderflow(const char* tail);
 // assertion "Memory Allocation Failure ( n bytes )".
 void* vmClassAlloc(unsigned long size, const char* file, unsigned line);
 void vmClassFree(void* block, const char* file, unsigned line);
+
+// A node or class object's own allocator pair, written inside the class's
+// declaration: blocks are tagged with the declaring module and the line of
+// the declaration, so a failure names them.
+#define VM_CLASS_ALLOC(module)                                                          \
+  static void* operator new(size_t size) { return vmClassAlloc(size, module, __LINE__); } \
+  static void operator delete(void* block) { vmClassFree(block, module, __LINE__); }
 
 // The ceiling of every shared-data reference count.
 inline constexpr int kMaxRefCount = 32700;

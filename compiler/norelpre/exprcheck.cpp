@@ -13,8 +13,6 @@ extern const SSYaccTableImage s_norelyaccTable;
 
 namespace {
 
-constexpr int kSyntaxError = 123;
-
 // The checker's token names, by number.
 struct tExprTokenName {
   int token;
@@ -117,7 +115,7 @@ AYaccClass::~AYaccClass() {
 void AYaccClass::error(int, SSLexLexeme& lexeme) {
   errorLine = lexeme.line;
   errorColumn = lexeme.column;
-  throw SSException(kSyntaxError, "");
+  syntaxError = true;
 }
 
 bool AYaccClass::compile(const char* text, int& outLine, int& outColumn, tString& message, unsigned char) {
@@ -132,13 +130,16 @@ bool AYaccClass::compile(const char* text, int& outLine, int& outColumn, tString
   setTable(yaccTable);
   setLexer(lexer);
   outColumn = 0;
+  syntaxError = false;
   try {
-    return parse();
-  } catch (SSException& e) {
-    if (e.Code() == kSyntaxError) {
+    if (parse()) return true;
+    if (syntaxError) {
       outLine = errorLine;
       outColumn = errorColumn;
+      message = "";
     }
+    return false;
+  } catch (SSException& e) {
     message = e.Text();
   } catch (tAssertException* e) {
     delete e;

@@ -24,7 +24,9 @@ class AYaccClass : public SSYacc {
   // Parses text; on a syntax error fills errorLine, errorColumn (1-based)
   // and message and answers false.
   bool compile(const char* text, int& errorLine, int& errorColumn, tString& message, unsigned char flag);
-  // Records the position and throws SSException 123 with an empty text.
+  // Records the position and returns: the parser then gives up, and compile
+  // reports the error. Most checks end on such an error (the checker finds
+  // where an expression stops), so it is no exception.
   void error(int state, SSLexLexeme& lexeme) override;
   // The checker builds nothing.
   SSYaccStackElement* reduce(int production, int size) override { return stackElement(); }
@@ -39,6 +41,7 @@ class AYaccClass : public SSYacc {
   SSLexTable* lexTable;
   SSYaccTable* yaccTable;
   tString parsed;  // the text of the last parse, with its line feed
+  bool syntaxError = false;  // the last parse stopped on a syntax error
 };
 
 // Lowers last to the index of the last token of the expression that starts

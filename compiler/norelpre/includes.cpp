@@ -211,8 +211,15 @@ void NorelPreYaccClass::ReadSource(int handle) {
 }
 
 void NorelPreYaccClass::CheckCycle() {
-  if (realPath.Len() == 0) return;
+  // Every level of includes holds a parse on the stack: a chain deeper than
+  // this stops at the main file's #include rather than exhausting it.
+  constexpr int kMaxIncludeDepth = 100;
   NorelPreYaccClass* root = Root();
+  if (root->active.Count() > kMaxIncludeDepth) {
+    *errLine() = static_cast<unsigned>(root->curLine);
+    exception(2092, nullptr, nullptr);
+  }
+  if (realPath.Len() == 0) return;
   for (int i = 0; i < root->active.Count(); ++i) {
     if (root->active[i] != this && strcmp(root->active[i]->realPath.Str(), realPath.Str()) == 0) {
       *errLine() = static_cast<unsigned>(root->curLine);

@@ -37,7 +37,8 @@ bool OpensBracketString(int kind) {
   }
 }
 
-bool EndsWith(const tString& text, char c) { return text.Len() > 0 && text.Str()[text.Len() - 1] == c; }
+// Whether the part of text from start on is not empty and ends with c.
+bool EndsWith(const tString& text, int start, char c) { return text.Len() > start && text.Str()[text.Len() - 1] == c; }
 
 // Quotes the bracket strings of a line: x := [abc] becomes x := "abc".
 void QuoteBracketStrings(tTknString& line) {
@@ -78,7 +79,8 @@ void SplitAtSemicolon(tTknString& line) {
 
 }  // namespace
 
-void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& text) {
+void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& out) {
+  const int start = out.Len();  // the line's own text is what follows
   int scans = 0;
   for (bool rescan = true; rescan;) {
     rescan = false;
@@ -123,23 +125,23 @@ void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& text) {
   for (int i = 0; i < count; ++i) {
     const tSpcString* t = line.tokens[i];
     if (t->kind == kdOr || t->kind == kdAnd || t->kind == kdTrue || t->kind == kdFalse || t->kind == kdAs) {
-      AppendText(text, " ", 1);
-      AppendText(text, *t);
-      AppendText(text, " ", 1);
+      AppendText(out, " ", 1);
+      AppendText(out, *t);
+      AppendText(out, " ", 1);
     } else {
-      AppendText(text, t->spacing);
-      AppendText(text, *t);
+      AppendText(out, t->spacing);
+      AppendText(out, *t);
     }
   }
 
   CheckBlocks(line);
 
-  if (count > 0 && (line.tokens[0]->kind == kdNext || line.tokens[0]->kind == kdEnd) && EndsWith(text, ';')) {
-    int n = text.Len() - 1;
-    while (n > 0 && (text.Str()[n - 1] == ' ' || text.Str()[n - 1] == '\t')) --n;
-    text.Remove(n, 0);
+  if (count > 0 && (line.tokens[0]->kind == kdNext || line.tokens[0]->kind == kdEnd) && EndsWith(out, start, ';')) {
+    int n = out.Len() - 1;
+    while (n > start && (out.Str()[n - 1] == ' ' || out.Str()[n - 1] == '\t')) --n;
+    out.Remove(n, 0);
   }
-  if (const char* at = strstr(text.Str(), "()(")) text.Remove(static_cast<int>(at - text.Str()), 2);
+  if (const char* at = strstr(out.Str() + start, "()(")) out.Remove(static_cast<int>(at - out.Str()), 2);
 }
 
 // The statements split off a line follow it, each after a ";": the text of a
@@ -153,44 +155,43 @@ void NorelPreYaccClass::processLine(tTknString& line, tString& out) {
     int next;   // the sub-line to write next
     int start;  // where the text of the sub-line written last starts
   };
-  tString text;
-  tString own;
-  RewriteOwn(line, own);
-  AppendText(text, own);
-  std::vector<Frame> stack;
-  if (line.subLines.Count() > 0) {
-    if (!EndsWith(own, ';')) AppendText(text, ";", 1);
-    stack.push_back({&line, 0, 0});
+  // The text goes straight into out; a line that fails leaves none of it.
+  const int base = out.Len();
+  try {
+    RewriteOwn(line, out);
+    std::vector<Frame> stack;
+    if (line.subLines.Count() > 0) {
+      if (!EndsWith(out, base, ';')) AppendText(out, ";", 1);
+      stack.push_back({&line, 0, 0});
+    }
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      const int count = frame.line->subLines.Count();
+      if (frame.next > 0 && frame.next < count) {
+        // The sub-line before this one is written: it ends with ";" unless it
+        // was the last.
+        if (out.Len() == frame.start || !EndsWith(out, base, ';')) AppendText(out, ";", 1);
+      }
+      if (frame.next >= count) {
+        stack.pop_back();
+        continue;
+      }
+      tTknString* sub = frame.line->subLines[frame.next++];
+      frame.start = out.Len();
+      RewriteOwn(*sub, out);
+      if (sub->subLines.Count() > 0) {
+        if (!EndsWith(out, frame.start, ';')) AppendText(out, ";", 1);
+        stack.push_back({sub, 0, 0});
+      }
+    }
+  } catch (...) {
+    if (out.Len() > base) out.Remove(base, 0);
+    throw;
   }
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    const int count = frame.line->subLines.Count();
-    if (frame.next > 0 && frame.next < count) {
-      // The sub-line before this one is written: it ends with ";" unless it
-      // was the last.
-      if (text.Len() == frame.start || !EndsWith(text, ';')) AppendText(text, ";", 1);
-    }
-    if (frame.next >= count) {
-      stack.pop_back();
-      continue;
-    }
-    tTknString* sub = frame.line->subLines[frame.next++];
-    frame.start = text.Len();
-    own = "";
-    RewriteOwn(*sub, own);
-    AppendText(text, own);
-    if (sub->subLines.Count() > 0) {
-      if (!EndsWith(own, ';')) AppendText(text, ";", 1);
-      stack.push_back({sub, 0, 0});
-    }
-  }
-  if (text.Len() > 0) AppendText(out, text);
 }
 
 void NorelPreYaccClass::processLine(tTknString& line, tString& out, unsigned char noBreak) {
-  tString text;
-  processLine(line, text);
-  if (text.Len() > 0) AppendText(out, text);
+  processLine(line, out);
   if (!noBreak) AppendText(out, "\n", 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "compiler/norelpre/exprcheck.h"
 #include "compiler/norelpre/norelprecls.h"
+#include "compiler/norelpre/runmemory.h"
 #include "compiler/norelpre/tokenkinds.h"
 #include "lib_base/platform.h"
 
@@ -28,6 +29,10 @@ bool IsAssignKind(int kind) { return kind >= kdPlusEq && kind <= kdAssign; }
 
 tSpcString* EmptyToken() { return new tSpcString; }
 }  // namespace
+
+void* tMatchInfo::operator new(size_t size) { return tBlockPool::Allocate(size); }
+
+void tMatchInfo::operator delete(void* block, size_t size) { tBlockPool::Release(block, size); }
 
 // ---- the base marker --------------------------------------------------------------
 
@@ -224,7 +229,7 @@ void tMatchMarker::WriteRange(tTknString& tokens) {
   for (int i = start; i <= end && i < tokens.tokens.Count(); ++i) {
     auto* copy = new tSpcString(*tokens.tokens[i]);
     copy->spacing = (i == start && !macro) ? token.spacing : tString();
-    tokens.output.Add(copy);
+    Push(tokens.output, copy);
   }
 }
 
@@ -350,13 +355,13 @@ bool tMatchMarkerList::replace(tTknString& tokens, int index) {
     const bool placeholder = tokens.listMark && Is(source, ",");
     if (placeholder) {
       tSpcString* before = EmptyToken();
-      tokens.output.Add(before);
+      Push(tokens.output, before);
       tokens.placeholders.Add(before);
     }
-    tokens.output.Add(new tSpcString(*source));
+    Push(tokens.output, new tSpcString(*source));
     if (placeholder) {
       tSpcString* after = EmptyToken();
-      tokens.output.Add(after);
+      Push(tokens.output, after);
       tokens.placeholders.Add(after);
     }
   }
@@ -439,7 +444,7 @@ bool tMatchMarkerRestrict::replace(tTknString& tokens, int index) {
     return true;
   }
   if (end >= 0 && words && end < words->Count()) {
-    tokens.output.Add(new tSpcString(*(*words)[end]));
+    Push(tokens.output, new tSpcString(*(*words)[end]));
     return true;
   }
   return !optHead;
@@ -511,7 +516,7 @@ bool tResultMarker::replace(tTknString& tokens, int index) { return WriteLinks(t
 
 int tResultMarker::OpenAndWrite(tTknString& tokens, int index, int& written) {
   const int open = tokens.output.Count();
-  tokens.output.Add(EmptyToken());
+  Push(tokens.output, EmptyToken());
   WriteLinks(tokens, index);
   written = tokens.output.Count() - open - 1;
   return open;
@@ -523,7 +528,7 @@ bool tResultIdentifier::replace(tTknString& tokens, int) {
     copy->spacing = tokens.At(tokens.replacePos)->spacing;
     tokens.replacePos = -1;
   }
-  tokens.output.Add(copy);
+  Push(tokens.output, copy);
   return true;
 }
 
@@ -537,7 +542,7 @@ bool tResultMarkerDumbStr::replace(tTknString& tokens, int index) {
   bool quoted = false;
   for (int i = 1; i <= written; ++i) quoted = quoted || HasQuote(tokens.output[open + i]);
   tSpcString* close = EmptyToken();
-  tokens.output.Add(close);
+  Push(tokens.output, close);
   const char* quote = quoted ? "'" : "\"";
   *tokens.output[open] = quote;
   *close = quote;
@@ -547,7 +552,7 @@ bool tResultMarkerDumbStr::replace(tTknString& tokens, int index) {
 bool tResultMarkerRegStr::Stringify(tTknString& tokens, int index, bool smart) {
   if (links.Count() == 0 || !links[0]->isMatchOk()) return true;
   const int open = tokens.output.Count();
-  tokens.output.Add(EmptyToken());
+  Push(tokens.output, EmptyToken());
   tokens.listMark = 1;
   tokens.placeholders.Destroy();
   WriteLinks(tokens, index);
@@ -555,7 +560,7 @@ bool tResultMarkerRegStr::Stringify(tTknString& tokens, int index, bool smart) {
   const int written = tokens.output.Count() - open - 1;
   if (written == 0) return true;
   tSpcString* close = EmptyToken();
-  tokens.output.Add(close);
+  Push(tokens.output, close);
 
   tSpcString* first = tokens.output[open + 1];
   const bool isMacro = links[0]->isMacro();
@@ -599,7 +604,7 @@ bool tResultMarkerBlock::replace(tTknString& tokens, int index) {
   if (links[0]->isMacro() && !strchr(first->Str(), '&')) head += "&";
   *tokens.output[open] = head;
   auto* close = new tSpcString(tString("}"));
-  tokens.output.Add(close);
+  Push(tokens.output, close);
   return true;
 }
 
@@ -607,7 +612,7 @@ void tResultMarkerBool::print(tString* out) { PrintForm(out, "<.%s.>", token); }
 
 bool tResultMarkerBool::replace(tTknString& tokens, int) {
   const bool ok = links.Count() > 0 && links[0]->isMatchOk();
-  tokens.output.Add(new tSpcString(tString(ok ? ".T." : ".F.")));
+  Push(tokens.output, new tSpcString(tString(ok ? ".T." : ".F.")));
   return true;
 }
 

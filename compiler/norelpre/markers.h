@@ -32,6 +32,9 @@ enum eRuleType : int {
 
 // One recorded match of an optional clause.
 struct tMatchInfo {
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
+
   int start;
   int end;
   unsigned char macro;

@@ -45,6 +45,7 @@ constexpr tErrorText kErrors[] = {
     {2078, "C2078  Circular #translate/#command/#define"},
     {2090, "C2090  File not found "},
     {2091, "C2091  Circular #include "},
+    {2092, "C2092  #include nested deeper than 100 files"},
 };
 
 bool EndsWithLineFeed(const tString& text) { return text.Len() > 0 && text.Str()[text.Len() - 1] == '\n'; }
@@ -74,7 +75,9 @@ const char* NorelPreErrorText(int code) {
 
 // ---- stack elements and the lexer --------------------------------------------------
 
-tNorelPreStackElement::~tNorelPreStackElement() { DeleteValues(); }
+tNorelPreStackElement::~tNorelPreStackElement() {
+  if (matchMarker || resultMarker || tokenList || token) DeleteValues();
+}
 
 void tNorelPreStackElement::DeleteValues() {
   delete Take(matchMarker);
@@ -130,6 +133,7 @@ void NorelPreYaccClass::clear() {
     commandRules = nullptr;
     delete translateRules;
     translateRules = nullptr;
+    if (runMemory) runMemory->EndRun();
   }
 }
 
@@ -191,6 +195,12 @@ unsigned* NorelPreYaccClass::errLine() { return &Root()->errorLine; }
 
 int* NorelPreYaccClass::errColumn() { return &Root()->errorColumn; }
 
+tRunMemory* NorelPreYaccClass::RunMemory() {
+  NorelPreYaccClass* root = Root();
+  if (!root->runMemory) root->runMemory = std::make_unique<tRunMemory>();
+  return root->runMemory.get();
+}
+
 AYaccClass* NorelPreYaccClass::NorelYacc() {
   NorelPreYaccClass* root = Root();
   if (!root->exprChecker) root->exprChecker = new AYaccClass;
@@ -248,6 +258,7 @@ bool EndsWithYelk(const char* name) {
 
 bool NorelPreYaccClass::compile(const char* name, const char* dir, tString& text, unsigned char include,
                                 const char* source) {
+  const tRunScope scope(RunMemory());
   isInclude = include;
   if (!include && EndsWithYelk(name)) (parent ? parent : this)->yelkMode = 1;
 
@@ -309,10 +320,20 @@ bool NorelPreYaccClass::compile(const char* name, const char* dir, tString& text
 void NorelPreYaccClass::CutLines() {
   const char* text = sourceText.Str();
   const int length = sourceText.Len();
+  int nextLf = -1;  // the first line feed from here on (length: none), once looked up
   int number = 1;
   int start = 0;
   for (int i = 0; i < length; ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
+    if (text[i] != '\n' && text[i] != '\r') {
+      // On to the next line end (the text may hold NUL bytes: no strcspn).
+      if (nextLf < i) {
+        const void* lf = memchr(text + i, '\n', static_cast<size_t>(length - i));
+        nextLf = lf ? static_cast<int>(static_cast<const char*>(lf) - text) : length;
+      }
+      const void* cr = memchr(text + i, '\r', static_cast<size_t>(nextLf - i));
+      i = cr ? static_cast<int>(static_cast<const char*>(cr) - text) : nextLf;
+      if (i >= length) break;
+    }
     auto* line = new tTknString(number++);
     line->rawText = tString(text + start, 0, static_cast<unsigned long>(i - start + 1));
     lines.Add(line);
@@ -358,6 +379,7 @@ void NorelPreYaccClass::RegisterDefine(tTknString& line) {
 }
 
 void NorelPreYaccClass::processLines(tString& out, int& depth) {
+  const tRunScope scope(RunMemory());
   ++depth;
   try {
     bool done = false;
@@ -443,7 +465,7 @@ void NorelPreYaccClass::AddToken(tSpcString* token) {
   tTknString* line = LineAt(curLine);
   if (!line) line = lines[curLine - 1];  // outside the text: the container refuses
   if (line->subLines.Count() > 0) line = line->subLines[line->subLines.Count() - 1];
-  line->tokens.Add(held.release());
+  Push(line->tokens, held.release());
 }
 
 }  // namespace precomp

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "compiler/norelpre/rules.h"
+#include "compiler/norelpre/runmemory.h"
 #include "compiler/norelpre/ssruntime.h"
 #include "lib_base/diskman.h"
 #include "lib_base/memstream.h"
@@ -160,6 +161,9 @@ class NorelPreYaccClass : public SSYacc {
   int* errColumn();
   AYaccClass* NorelYacc();
   NorelPreYaccClass* Root() { return parent ? parent : this; }
+  // The memory of the root's runs, where the objects of compile and
+  // processLines come from.
+  tRunMemory* RunMemory();
 
   // Raises preprocessor error `code` (error line from `line` when given).
   [[noreturn]] void exception(int code, tTknString* line, const char* extra);
@@ -254,8 +258,8 @@ class NorelPreYaccClass : public SSYacc {
   void CutLines();
   // Frees the rule chains under construction.
   void DropRuleConstruction();
-  // The rewriting of one line without its sub-lines: its own text.
-  void RewriteOwn(tTknString& line, tString& text);
+  // The rewriting of one line without its sub-lines: appends its own text.
+  void RewriteOwn(tTknString& line, tString& out);
   // Registers a main-file rule waiting in a line's slot.
   void RegisterDefine(tTknString& line);
   // A line marker, after a line feed when out does not end with one.
@@ -287,6 +291,7 @@ class NorelPreYaccClass : public SSYacc {
   tArray<NorelPreYaccClass> active;  // engines whose file is being compiled, outermost first
 
   std::unique_ptr<tPCHStream> pch;  // root only, made by the first snapshot
+  std::unique_ptr<tRunMemory> runMemory;  // root only, made by the first run
 
   NorelPreLexClass* lexer = nullptr;
   SSLexStringConsumer* consumer = nullptr;

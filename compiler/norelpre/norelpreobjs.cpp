@@ -2,22 +2,9 @@
 
 #include <cstring>
 
-#include "lib_base/assertexp.h"
-#include "lib_base/vekmem.h"
+#include "compiler/norelpre/runmemory.h"
 
 namespace precomp {
-
-namespace {
-// Memory type and source of the engine's token and line allocations.
-constexpr int kMemType = 1;
-constexpr char kObjsFile[] = "norelpreobjs";
-
-void* Allocate(size_t size, int line) {
-  void* block = _vekcalloc(1, size, kMemType, kObjsFile, line);
-  if (!block) DoAssertAllocFailure(kObjsFile, static_cast<unsigned>(line), size);
-  return block;
-}
-}  // namespace
 
 // ---- tokens ---------------------------------------------------------------------
 
@@ -40,9 +27,9 @@ tSpcString& tSpcString::operator=(const tSpcString& other) {
 
 tSpcString::~tSpcString() { DeleteChain(next); }
 
-void* tSpcString::operator new(size_t size) { return Allocate(size, 77); }
+void* tSpcString::operator new(size_t size) { return tBlockPool::Allocate(size); }
 
-void tSpcString::operator delete(void* block) { _vekfree(block, kMemType, kObjsFile, 77); }
+void tSpcString::operator delete(void* block, size_t size) { tBlockPool::Release(block, size); }
 
 // ---- lines ----------------------------------------------------------------------
 
@@ -54,9 +41,9 @@ tTknString::~tTknString() {
   subLines.Destroy();
 }
 
-void* tTknString::operator new(size_t size) { return Allocate(size, 125); }
+void* tTknString::operator new(size_t size) { return tBlockPool::Allocate(size); }
 
-void tTknString::operator delete(void* block) { _vekfree(block, kMemType, kObjsFile, 125); }
+void tTknString::operator delete(void* block, size_t size) { tBlockPool::Release(block, size); }
 
 tSpcString* tTknString::curToken() {
   if (cursor >= 0 && cursor < tokens.Count()) return tokens[cursor];
@@ -86,7 +73,7 @@ void tTknString::doReset(NorelPreYaccClass*, int first) {
       if (at < tokens.Count())
         tokens.Insert(output[i], at);
       else
-        tokens.Add(output[i]);
+        Push(tokens, output[i]);
     }
     output.tArray<tSpcString>::Destroy();  // the tokens moved, they are not deleted
     return;
@@ -94,7 +81,7 @@ void tTknString::doReset(NorelPreYaccClass*, int first) {
   cursor = 0;
   if (tokens.Count() > 0 && output.Count() > 0) output[0]->spacing = tokens[0]->spacing;
   tokens.Destroy();
-  for (int i = 0; i < output.Count(); ++i) tokens.Add(output[i]);
+  for (int i = 0; i < output.Count(); ++i) Push(tokens, output[i]);
   output.tArray<tSpcString>::Destroy();
 }
 
@@ -102,14 +89,23 @@ void tTknString::doReset(NorelPreYaccClass*, int first) {
 
 void AppendText(tString& out, const char* text, int n) {
   if (n <= 0) return;
-  const int need = out.Len() + n + 1;
+  const int length = out.Len();
+  const int need = length + n + 1;
+  // A text inside out's own buffer, or a constant out, takes the string's
+  // own way; the usual one is copied in place.
+  const bool plain = text && !out.IsConst() && !(text >= out.Str() && text < out.Str() + out.Capacity());
   if (out.Capacity() < need || out.RefCount() > 1 || out.IsNullRef()) {
-    long long grow = out.Len() < 256 ? need : 2LL * out.Len();
+    long long grow = length < 32 ? 64 : 2LL * length;
     if (grow >= glbMaxStringSize) grow = glbMaxStringSize - 1;  // the string's own check decides beyond
     if (grow < need) grow = need;
     out.Unlink(static_cast<int>(grow));
   }
-  out.Concat(text, n);
+  if (!plain) {
+    out.Concat(text, n);
+    return;
+  }
+  memcpy(out.Data() + length, text, static_cast<size_t>(n));
+  out.SetLength(length + n);
 }
 
 }  // namespace precomp

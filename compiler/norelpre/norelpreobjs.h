@@ -33,8 +33,9 @@ class tSpcString : public tString {
   // Deletes the chained token.
   ~tSpcString() override;
 
+  // Blocks of the current run's memory (runmemory.h).
   static void* operator new(size_t size);
-  static void operator delete(void* block);
+  static void operator delete(void* block, size_t size);
 
   // The token record of the precompiled header (pch.cpp); load leaves the
   // chained token alone.
@@ -57,8 +58,9 @@ class tTknString {
   tTknString(const tTknString&) = delete;
   tTknString& operator=(const tTknString&) = delete;
 
+  // Blocks of the current run's memory (runmemory.h).
   static void* operator new(size_t size);
-  static void operator delete(void* block);
+  static void operator delete(void* block, size_t size);
 
   // The token at the cursor, or the (emptied) empty token past the end.
   tSpcString* curToken();
@@ -106,6 +108,14 @@ void DeleteChain(T*& first) {
     delete t;
     t = following;
   }
+}
+
+// Appends to a list that grows item by item (a line's tokens, a rule's
+// output), doubling its room rather than taking the container's small steps.
+template <class T>
+void Push(tArray<T>& list, T* item) {
+  if (list.Count() == list.Capacity()) list.SetCapacity(list.Count() < 4 ? 4 : 2 * list.Count());
+  list.Add(item);
 }
 
 // Takes the element at index out of an owning list and deletes it.

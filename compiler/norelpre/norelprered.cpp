@@ -3,6 +3,7 @@
 // the table at the end of this file.
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "compiler/norelpre/norelprecls.h"
 #include "compiler/norelpre/sqlblock.h"
@@ -22,7 +23,19 @@ constexpr char kRedFile[] = "norelprered";
 constexpr int kMaxOptionalDepth = 64;
 
 
+// A token list of the grammar's values, in the run's blocks: every line
+// makes one.
+class tTokenList : public tAutoArray<tSpcString> {
+ public:
+  static void* operator new(size_t size) { return tBlockPool::Allocate(size); }
+  static void operator delete(void* block, size_t size) { tBlockPool::Release(block, size); }
+};
 using TokenList = tAutoArray<tSpcString>;
+
+// Empties a string (no call when it is empty already).
+void Clear(tString& text) {
+  if (!text.IsNullRef()) text = "";
+}
 
 tSpcString* NewToken(const tString& text, const tString& spacing, int kind, int column) {
   auto* token = new tSpcString(text);
@@ -40,8 +53,8 @@ const tSpcString& NameOf(const std::unique_ptr<tSpcString>& name) {
 
 // A token with the same text, spacing, kind and column.
 tSpcString* Twin(const tSpcString& token) {
-  auto* twin = new tSpcString;
-  *twin = token;
+  auto* twin = new tSpcString(token);
+  twin->column = token.column;
   return twin;
 }
 
@@ -82,14 +95,14 @@ struct tReductions {
     g.curLine = LineOf(g, 0);
     tTknString& line = Line(g, g.curLine);
     if (strstr(line.rawText.Str(), "//")) line.rewritten = 1;
-    g.pendingSpacing = "";
+    Clear(g.pendingSpacing);
   }
 
   // line -> directive '\n' (4)
   static void DirectiveLine(Engine& g, Element*, int) {
     g.curLine = LineOf(g, 1);
     ClearLine(Line(g, g.curLine));
-    g.pendingSpacing = "";
+    Clear(g.pendingSpacing);
   }
 
   // line -> tokenList '\n' (5): the tokens reached the line through AddToken;
@@ -97,7 +110,7 @@ struct tReductions {
   static void TokenLine(Engine& g, Element*, int) {
     g.curLine = LineOf(g, 1);
     delete g.eleFromProd(0)->TakeTokenList();
-    g.pendingSpacing = "";
+    Clear(g.pendingSpacing);
   }
 
   // directive -> _include includeName (6)
@@ -212,7 +225,7 @@ struct tReductions {
   // directive -> _define spacedName (12): the replacement is "1"
   static void DefineFlag(Engine& g, Element*, int) {
     std::unique_ptr<tSpcString> name(g.eleFromProd(1)->TakeToken());
-    auto* body = new TokenList;
+    auto* body = new tTokenList;
     body->Add(new tSpcString(tString("1")));
     RegisterDefine(g, new tTranslate(g.Root(), 0, 1, name ? name->Str() : "", body), false);
   }
@@ -228,17 +241,17 @@ struct tReductions {
 
   // paramList -> param (15), tokenList -> token (39): a new list
   static void ListStart(Engine& g, Element* e, int) {
-    e->tokenList = new TokenList;
-    if (tSpcString* token = g.eleFromProd(0)->TakeToken()) e->tokenList->Add(token);
+    e->tokenList = new tTokenList;
+    if (tSpcString* token = g.eleFromProd(0)->TakeToken()) Push(*e->tokenList, token);
   }
 
   // paramList -> paramList ',' param (16), tokenList -> tokenList token (40),
   // wordList -> wordList ',' word (69): the last element's token is appended
   static void ListAppend(Engine& g, Element* e, int production) {
     e->tokenList = g.eleFromProd(0)->TakeTokenList();
-    if (!e->tokenList) e->tokenList = new TokenList;
+    if (!e->tokenList) e->tokenList = new tTokenList;
     const int last = production == 40 ? 1 : 2;
-    if (tSpcString* token = g.eleFromProd(last)->TakeToken()) e->tokenList->Add(token);
+    if (tSpcString* token = g.eleFromProd(last)->TakeToken()) Push(*e->tokenList, token);
   }
 
   // param -> spacedName (17), word -> spacedName (70), columnList ->
@@ -346,7 +359,7 @@ struct tReductions {
       }
     } else {
       e->matchMarker = new tMatchIdentifier(*token);
-      g.pendingSpacing = "";
+      Clear(g.pendingSpacing);
     }
   }
 
@@ -384,7 +397,7 @@ struct tReductions {
       }
     } else {
       e->resultMarker = new tResultIdentifier(*token);
-      g.pendingSpacing = "";
+      Clear(g.pendingSpacing);
     }
   }
 
@@ -431,7 +444,7 @@ struct tReductions {
       case 56:
       case 57: {
         TokenList* words = g.eleFromProd(3)->TakeTokenList();
-        e->matchMarker = new tMatchMarkerRestrict(n, words ? words : new TokenList);
+        e->matchMarker = new tMatchMarkerRestrict(n, words ? words : new tTokenList);
         break;
       }
       case 58:
@@ -476,21 +489,21 @@ struct tReductions {
     }
     if (production != 66) {  // <(name)> leaves the blanks to the next token
       m->token.spacing = g.pendingSpacing;
-      g.pendingSpacing = "";
+      Clear(g.pendingSpacing);
     }
     e->resultMarker = m;
   }
 
   // wordList -> word (67)
   static void WordListStart(Engine& g, Element* e, int) {
-    e->tokenList = new TokenList;
+    e->tokenList = new tTokenList;
     if (tSpcString* word = g.eleFromProd(0)->TakeToken()) e->tokenList->Add(word);
   }
 
   // wordList -> wordList word (68): the word must follow the last entry's words
   static void WordChain(Engine& g, Element* e, int) {
     e->tokenList = g.eleFromProd(0)->TakeTokenList();
-    if (!e->tokenList) e->tokenList = new TokenList;
+    if (!e->tokenList) e->tokenList = new tTokenList;
     tSpcString* word = g.eleFromProd(1)->TakeToken();
     if (!word) return;
     if (e->tokenList->Count() == 0) {
@@ -509,38 +522,40 @@ struct tReductions {
   // keyword -> one keyword (151 to 204): a token of the current line
   static void Token(Engine& g, Element* e, int production) {
     SSLexLexeme* lexeme = Lexeme(g, 0);
-    tString text(lexeme->text);
+    // Most tokens keep their lexeme's text and the pending spacing as they are.
+    std::optional<tString> own;
     switch (production) {
       case 73:
-        text = "\"\"";
+        own.emplace("\"\"");
         break;
       case 84:
-        text = lexeme->text.Str()[0] == '#' ? "#" : "<>";
+        own.emplace(lexeme->text.Str()[0] == '#' ? "#" : "<>");
         break;
       case 92:
-        text = "^";
+        own.emplace("^");
         break;
       case 95:
       case 98:
-        text = "!";
+        own.emplace("!");
         break;
       case 126:
-        text = "M->";
+        own.emplace("M->");
         break;
       case 117:
       case 123: {
         const char* quote = strchr(lexeme->text.Str(), '"') ? "'" : "\"";
-        text = quote;
-        text += lexeme->text;
-        text += quote;
+        own.emplace(quote);
+        *own += lexeme->text;
+        *own += quote;
         break;
       }
       default:
         break;
     }
-    tString spacing(g.pendingSpacing);
-    if (production == 114 && spacing.Len() == 0) spacing = " ";
-    e->token = NewToken(text, spacing, production, lexeme->column);
+    const tString& text = own ? *own : lexeme->text;
+    std::optional<tString> blank;
+    if (production == 114 && g.pendingSpacing.Len() == 0) blank.emplace(" ");
+    e->token = NewToken(text, blank ? *blank : g.pendingSpacing, production, lexeme->column);
     g.curLine = lexeme->line;
     tSpcString* copy = Twin(*e->token);
     if (production >= 127 && production <= 132) {
@@ -556,7 +571,7 @@ struct tReductions {
     }
     g.AddToken(copy);
     if (production == 114) Line(g, g.curLine).subLines.Add(new tTknString(g.curLine));
-    g.pendingSpacing = "";
+    Clear(g.pendingSpacing);
   }
 
   // token -> spc (120): no token; the blanks wait for the next one

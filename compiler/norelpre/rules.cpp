@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 
 #include "lib_base/assertexp.h"
 #include "lib_base/hosthooks.h"
@@ -12,16 +13,22 @@ namespace precomp {
 
 namespace {
 
-// _stricmp (the C library's lower-casing, byte by byte) with the lower case
-// of each byte looked up once: the tables compare keys for every token.
-int FoldCompare(const char* a, const char* b) {
-  struct tFold {
-    unsigned char lower[256];
-    tFold() {
-      for (int i = 0; i < 256; ++i) lower[i] = static_cast<unsigned char>(tolower(i));
-    }
-  };
+// The lower case of each byte, by the C library's tolower, looked up once:
+// the tables compare keys for every token.
+struct tFold {
+  unsigned char lower[256];
+  tFold() {
+    for (int i = 0; i < 256; ++i) lower[i] = static_cast<unsigned char>(tolower(i));
+  }
+};
+const tFold& Fold() {
   static const tFold fold;
+  return fold;
+}
+
+// _stricmp (the C library's lower-casing, byte by byte).
+int FoldCompare(const char* a, const char* b) {
+  const tFold& fold = Fold();
   const auto* x = reinterpret_cast<const unsigned char*>(a);
   const auto* y = reinterpret_cast<const unsigned char*>(b);
   for (;; ++x, ++y) {
@@ -86,20 +93,26 @@ int tBaseXChg::compare(const char* keyText, const char* text, unsigned char exac
 }
 
 bool tBaseXChg::replace(NorelPreYaccClass* engineArg, int pos, tTknString& tokens) {
+  return Apply(engineArg, pos, tokens, false);
+}
+
+bool tBaseXChg::Apply(NorelPreYaccClass* engineArg, int pos, tTknString& tokens, bool matched) {
   const int outputBefore = tokens.output.Count();
   try {
     tokens.replacePos = pos;
-    if (matchChain) matchChain->resetAll();
-    if (resultChain) resultChain->resetAll();
-    tokens.cursor = pos < 0 ? 0 : (pos < tokens.tokens.Count() ? pos : -1);
-    const bool applied = tMatchMarker::rmatch(this, matchChain, tokens, nullptr) &&
+    if (!matched) {
+      if (matchChain) matchChain->resetAll();
+      if (resultChain) resultChain->resetAll();
+      tokens.cursor = pos < 0 ? 0 : (pos < tokens.tokens.Count() ? pos : -1);
+    }
+    const bool applied = (matched || tMatchMarker::rmatch(this, matchChain, tokens, nullptr)) &&
                          tMatchMarker::rreplace(this, resultChain, tokens, 0);
     if (applied) {
       if (pos != -1) {
         tokens.doReset(engineArg, pos);
       } else {
         for (int i = tokens.cursor; i >= 0 && i < tokens.tokens.Count(); ++i)
-          tokens.output.Add(new tSpcString(*tokens.tokens[i]));
+          Push(tokens.output, new tSpcString(*tokens.tokens[i]));
         tokens.doReset(engineArg, -1);
       }
       return true;
@@ -217,6 +230,131 @@ void tCommand::print(tString* out) {
   tBaseXChg::print(out);
 }
 
+// ---- the key index ------------------------------------------------------------------
+//
+// A signature is what a comparison cannot tell apart. The four comparisons
+// (rules.h, compare and the tables' exact order):
+//   whole keys, bytes          (strcmp)        the whole text, bytes
+//   whole keys, letter case    (_stricmp)      the whole text, lower-cased by tolower
+//   abbreviated, bytes                         the first four bytes, up to a NUL
+//   abbreviated, letter case                   the first four bytes with bit 0x20
+//                                              cleared, up to the first that is 0
+// An abbreviated comparison looks at four bytes at least and answers equal
+// only when all four agree or both texts end (a cleared blank counts as an
+// end) at the same place before; whole comparisons need every byte to agree.
+// Equal texts therefore have equal signatures, whatever else they hold.
+
+namespace {
+
+enum tKeyMode : unsigned { kmBytes = 0, kmFolded = 1, kmAbbrevBytes = 2, kmAbbrevMasked = 3 };
+
+unsigned long long Signature(const char* text, unsigned mode) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  unsigned long long h = 1469598103934665603ULL ^ mode;  // FNV-1a
+  if (mode >= kmAbbrevBytes) {
+    const unsigned char mask = mode == kmAbbrevMasked ? static_cast<unsigned char>(~0x20) : 0xFF;
+    for (int i = 0; i < 4; ++i) {
+      const unsigned char c = static_cast<unsigned char>(p[i] & mask);
+      h = (h ^ c) * 1099511628211ULL;
+      if (c == 0 || p[i] == 0) break;
+    }
+  } else if (mode == kmFolded) {
+    const tFold& fold = Fold();
+    for (; *p; ++p) h = (h ^ fold.lower[*p]) * 1099511628211ULL;
+  } else {
+    for (; *p; ++p) h = (h ^ *p) * 1099511628211ULL;
+  }
+  h ^= h >> 29;
+  return h | 1;  // never the free slot's 0
+}
+
+unsigned CompareMode(const tBaseXChg* rule) {
+  if (rule->abbreviation) return rule->caseSensitive ? kmAbbrevBytes : kmAbbrevMasked;
+  return rule->caseSensitive ? kmBytes : kmFolded;
+}
+
+unsigned ExactMode(const tBaseXChg* rule) { return rule->caseSensitive ? kmBytes : kmFolded; }
+
+// What a form makes of one byte.
+unsigned char FoldedByte(unsigned char c, unsigned mode) {
+  switch (mode) {
+    case kmFolded:
+      return Fold().lower[c];
+    case kmAbbrevMasked:
+      return static_cast<unsigned char>(c & ~0x20);
+    default:
+      return c;
+  }
+}
+
+}  // namespace
+
+tKeyIndex::~tKeyIndex() { delete[] slots_; }
+
+void tKeyIndex::Clear() {
+  delete[] slots_;
+  slots_ = nullptr;
+  mask_ = filled_ = 0;
+  for (unsigned char& f : first_) f = 0;
+}
+
+bool tKeyIndex::Holds(unsigned long long signature) const {
+  if (!slots_) return false;
+  for (unsigned i = static_cast<unsigned>(signature) & mask_;; i = (i + 1) & mask_) {
+    if (slots_[i] == signature) return true;
+    if (slots_[i] == 0) return false;
+  }
+}
+
+void tKeyIndex::Insert(unsigned long long signature) {
+  if (Holds(signature)) return;
+  if (2 * (filled_ + 1) > mask_ + 1 || !slots_) {
+    const unsigned size = slots_ ? 2 * (mask_ + 1) : 64;
+    unsigned long long* old = slots_;
+    const unsigned oldSize = slots_ ? mask_ + 1 : 0;
+    slots_ = new unsigned long long[size]();
+    mask_ = size - 1;
+    filled_ = 0;
+    for (unsigned i = 0; i < oldSize; ++i)
+      if (old[i]) Insert(old[i]);
+    delete[] old;
+  }
+  unsigned i = static_cast<unsigned>(signature) & mask_;
+  while (slots_[i]) i = (i + 1) & mask_;
+  slots_[i] = signature;
+  ++filled_;
+}
+
+void tKeyIndex::Add(const tBaseXChg* rule) {
+  const auto* key = reinterpret_cast<const unsigned char*>(rule->key.Str());
+  const unsigned forms[2] = {CompareMode(rule), ExactMode(rule)};
+  for (int k = 0; k < 2; ++k) {
+    const unsigned mode = forms[k];
+    const unsigned char bit = static_cast<unsigned char>(1u << (mode + 4 * k));
+    if (mode == kmFolded) {
+      const tFold& fold = Fold();
+      const unsigned char head = fold.lower[key[0]];
+      for (int c = 0; c < 256; ++c)
+        if (fold.lower[c] == head) first_[c] |= bit;
+    } else {
+      // The bytes and the masked forms tell at most bit 0x20 apart.
+      const unsigned char head = FoldedByte(key[0], mode);
+      for (const unsigned char c : {key[0], static_cast<unsigned char>(key[0] ^ 0x20)})
+        if (FoldedByte(c, mode) == head) first_[c] |= bit;
+    }
+    Insert(Signature(rule->key.Str(), mode));
+  }
+}
+
+bool tKeyIndex::MayHold(const char* text, bool exactToo) const {
+  unsigned bits = first_[static_cast<unsigned char>(text[0])];
+  if (!exactToo) bits &= 0x0F;
+  bits = (bits | bits >> 4) & 0x0F;
+  for (unsigned mode = 0; bits; ++mode, bits >>= 1)
+    if ((bits & 1) && Holds(Signature(text, mode))) return true;
+  return false;
+}
+
 // ---- rule tables --------------------------------------------------------------------
 
 namespace {
@@ -267,9 +405,16 @@ void tXChgArray::Add(tBaseXChg* rule) {
     Insert(rule, at);
   else
     tAutoArray<tBaseXChg>::Add(rule);
+  index_.Add(rule);
+}
+
+void tXChgArray::Destroy() {
+  index_.Clear();
+  tAutoArray<tBaseXChg>::Destroy();
 }
 
 bool tXChgArray::FindRange(const char* text, bool exactToo, int& lo, int& hi) const {
+  if (!index_.MayHold(text, exactToo)) return false;
   int hit = Search(items, Count(), [text](const tBaseXChg* probe) { return probe->compare(probe->key.Str(), text, 0); });
   if (hit < 0 && exactToo) hit = Search(items, Count(), [text](const tBaseXChg* probe) { return ExactOrder(probe, text); });
   if (hit < 0) return false;
@@ -300,7 +445,9 @@ bool tXChgArray::replace(NorelPreYaccClass* engine, int lo, int hi, int pos, tTk
       bestCount = count;
     }
   }
-  return best && best->replace(engine, pos, tokens);
+  // The rule tried last (the usual single candidate) still holds its match,
+  // the one it would make again: it writes at once.
+  return best && best->Apply(engine, pos, tokens, best == items[lo]);
 }
 
 }  // namespace precomp

@@ -33,6 +33,11 @@ class tBaseXChg {
   // statement) and rewrites it when it matches. An assertion failure while
   // the rule is tried is printed and counts as no match.
   virtual bool replace(NorelPreYaccClass* engine, int pos, tTknString& tokens);
+  // replace; with matched, the match rmatch would make from pos is what the
+  // markers and the statement's cursor hold already, and is not made again
+  // (matching depends on nothing else, the token columns the expression
+  // checker marks aside).
+  bool Apply(NorelPreYaccClass* engine, int pos, tTknString& tokens, bool matched);
 
   // 0 when the key (or a literal word) and the token count as equal under
   // the rule's flags; with abbreviation a token of four or more characters
@@ -82,11 +87,46 @@ class tCommand : public tBaseXChg {
   void print(tString* out) override;
 };
 
-// A rule table, sorted by key; owns its rules.
+// The keys a rule table holds, for a quick "no rule can be equal" answer:
+// most tokens of a statement are no rule's key, and the binary search with
+// string compares costs far more than this test. Each key is filed under the
+// signature its rule's comparison cannot tell apart from it (see rules.cpp),
+// so a token whose signature is not filed compares unequal to every key. Keys
+// are only ever added: a removed rule leaves a signature that merely sends
+// its tokens on to the search.
+class tKeyIndex {
+ public:
+  tKeyIndex() = default;
+  ~tKeyIndex();
+  tKeyIndex(const tKeyIndex&) = delete;
+  tKeyIndex& operator=(const tKeyIndex&) = delete;
+
+  void Add(const tBaseXChg* rule);
+  // False when no rule filed can compare equal to text, by its own
+  // comparison or (exactToo) by the table's exact order.
+  bool MayHold(const char* text, bool exactToo) const;
+  void Clear();
+
+ private:
+  bool Holds(unsigned long long signature) const;
+  void Insert(unsigned long long signature);
+
+  unsigned long long* slots_ = nullptr;  // open addressing; 0 marks a free slot
+  unsigned mask_ = 0;
+  unsigned filled_ = 0;
+  // By a text's first byte, the forms its signatures are worth looking up
+  // in: bits 0 to 3 the comparisons, 4 to 7 the exact orders of the rules
+  // filed whose keys begin with a byte the form does not tell from it.
+  unsigned char first_[256] = {};
+};
+
+// A rule table, sorted by key; owns its rules. Rules enter it through Add
+// only, which keeps the key index.
 class tXChgArray : public tAutoArray<tBaseXChg> {
  public:
   // Inserts at the sorted place, behind the rules whose key equals the new one.
   void Add(tBaseXChg* rule);
+  void Destroy() override;
   // Picks the rule among entries lo..hi that matches most markers (the later
   // one on a tie) and applies it; false when none applies.
   virtual bool replace(NorelPreYaccClass* engine, int lo, int hi, int pos, tTknString& tokens);
@@ -96,6 +136,9 @@ class tXChgArray : public tAutoArray<tBaseXChg> {
   bool FindRange(const char* text, bool exactToo, int& lo, int& hi) const;
   // The index of rule, or -1.
   int IndexOf(const tBaseXChg* rule) const;
+
+ private:
+  tKeyIndex index_;
 };
 
 // Writes a piece of a printed form: appended to out, or to the console print

@@ -3,10 +3,20 @@
 #include <cstring>
 #include <memory>
 
+#include "compiler/norelpre/runmemory.h"
+
 namespace {
 constexpr int kInvalidToken = 105;
 constexpr int kInvalidElement = 2;
 }  // namespace
+
+void* SSLexLexeme::operator new(size_t size) { return precomp::tBlockPool::Allocate(size); }
+
+void SSLexLexeme::operator delete(void* block, size_t size) { precomp::tBlockPool::Release(block, size); }
+
+void* SSYaccStackElement::operator new(size_t size) { return precomp::tBlockPool::Allocate(size); }
+
+void SSYaccStackElement::operator delete(void* block, size_t size) { precomp::tBlockPool::Release(block, size); }
 
 SSLexStringConsumer::SSLexStringConsumer(const char* text, int)
     : text_(text ? text : ""), length_(static_cast<int>(strlen(text_))) {}

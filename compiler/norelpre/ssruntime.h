@@ -14,6 +14,8 @@
 // the parse ends, by acceptance or by an exception.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include "lib_base/stringz.h"
@@ -38,6 +40,11 @@ class SSException {
 // counts bytes from the start of the input.
 class SSLexLexeme {
  public:
+  // Blocks of the current run's memory (runmemory.h): a parse makes one
+  // lexeme per token.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
+
   int token = 0;
   tString text;
   int line = 0;
@@ -111,6 +118,12 @@ class SSLexPosition {
     startLine = line_;
     startColumn = column_;
     startOffset = offset_;
+    if (n > 0 && !memchr(text_ + offset_, '\n', static_cast<size_t>(n)) &&
+        !memchr(text_ + offset_, '\r', static_cast<size_t>(n))) {
+      column_ += n;  // no line end among the bytes
+      offset_ += n;
+      return;
+    }
     for (int i = 0; i < n; ++i, ++offset_) {
       const char c = text_[offset_];
       if (c == '\n' || (c == '\r' && (offset_ + 1 >= length_ || text_[offset_ + 1] != '\n'))) {
@@ -156,6 +169,11 @@ class SSYaccStackElement {
   virtual ~SSYaccStackElement();
   SSYaccStackElement(const SSYaccStackElement&) = delete;
   SSYaccStackElement& operator=(const SSYaccStackElement&) = delete;
+
+  // Blocks of the current run's memory (runmemory.h), for every element
+  // class: a parse makes one element per token and per reduction.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
 
   SSLexLexeme* lexeme() const { return lexeme_; }
 
@@ -207,7 +225,8 @@ class SSYacc {
   virtual SSYaccStackElement* stackElement();
   // The element for the left side of `production` (size right-side symbols).
   virtual SSYaccStackElement* reduce(int production, int size) = 0;
-  // A syntax error at `lexeme`; an engine raises its error and does not return.
+  // A syntax error at `lexeme`. An engine raises its error, or records it and
+  // returns: the parse then stops without accepting the input.
   virtual void error(int state, SSLexLexeme& lexeme) = 0;
 
   // For generated parsers only. Shift makes the terminal's element;

@@ -137,6 +137,27 @@ TEST_F(EngineTest, CircularIncludesAreAnError) {
   EXPECT_EQ(r.err, "main(1) Error C2091  Circular #include main.prw\n");
 }
 
+// A chain of includes deeper than the limit stops at the main file's
+// #include, however deep it goes, instead of exhausting the stack.
+TEST_F(EngineTest, IncludesNestedPastTheLimitAreAnError) {
+  const int kLimit = 100;
+  auto chain = [&](int depth) {
+    for (int i = 1; i < depth; ++i)
+      Write("d" + std::to_string(i) + ".ch", "#include \"d" + std::to_string(i + 1) + ".ch\"\n");
+    Write("d" + std::to_string(depth) + ".ch", "deepest\n");
+  };
+  chain(kLimit);
+  PreResult r = RunText("x\n#include \"d1.ch\"\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("deepest"), std::string::npos);
+
+  for (int depth : {kLimit + 1, 12500}) {
+    chain(depth);
+    r = RunText("x\n#include \"d1.ch\"\n");
+    EXPECT_EQ(r.err, "main(2) Error C2092  #include nested deeper than 100 files\n") << depth;
+  }
+}
+
 TEST_F(EngineTest, IncludePathsAndSubfolders) {
   Write("inc/lib.ch", "#define LIB 1\n");
   Write("sub/x.ch", "#define SUBX 2\n");

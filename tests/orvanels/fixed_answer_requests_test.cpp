@@ -72,6 +72,8 @@ class FixedAnswers : public ::testing::Test {
         closedUri_("file://" + closedPath_) {
     session_.Send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
                   openUri_ + R"(","languageId":"norel","version":1,"text":"0123456789abcdefghij"}}})");
+    // The open lints the document once; its diagnostics come on their own thread.
+    session_.NextOf("textDocument/publishDiagnostics");
   }
 
   // The reply to `request`, checked, and what the server logged for it.
@@ -293,6 +295,7 @@ TEST(FixedAnswersSettings, DocumentLinksWithoutLookupWhenSwitchedOffOrForAVersio
   std::string uri = "file://" + session.tree() / "a.prg";
   session.Send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" + uri +
                R"(","languageId":"norel","version":1,"text":"x"}}})");
+  session.NextOf("textDocument/publishDiagnostics");
   EXPECT_EQ(session.Ask(Request("2", "textDocument/documentLink", Document(uri))), Reply("2", "[]"));
   session.Sync();
   EXPECT_FALSE(Contains(session.Log(), "File found"));

@@ -54,10 +54,21 @@ class LsSession {
   }
   // The next framed message, progress reports included.
   std::string NextWithProgress() {
+    if (!pending_.empty()) {
+      std::string body = pending_.front();
+      pending_.erase(pending_.begin());
+      return body;
+    }
     std::optional<std::string> body = process_->ReadFrame(kReplyLimit);
     if (!body) ADD_FAILURE() << "no message from the server; stderr: " << process_->Stderr();
     return body.value_or("");
   }
+  // The next notification of `method`, however many other messages come
+  // first; those stay for Next. Messages sent by other threads (diagnostics,
+  // progress) arrive in no fixed place, so tests wait for them by method.
+  std::string NextOf(const std::string& method) { return NextHolding("\"method\":\"" + method + "\"", method); }
+  // The reply to request `id` (as written in JSON), past any notification.
+  std::string ReplyTo(const std::string& id) { return NextHolding("\"id\":" + id + ",", "reply " + id); }
   // Sends and returns the reply, when the request gets nothing else first.
   std::string Ask(const std::string& body) {
     Send(body);
@@ -105,7 +116,26 @@ class LsSession {
  private:
   TempDir tree_;
   std::string logPath_;
+  std::string NextHolding(const std::string& key, const std::string& what) {
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      if (pending_[i].find(key) == std::string::npos) continue;
+      std::string body = pending_[i];
+      pending_.erase(pending_.begin() + static_cast<long>(i));
+      return body;
+    }
+    for (;;) {
+      std::optional<std::string> body = process_->ReadFrame(kReplyLimit);
+      if (!body) {
+        ADD_FAILURE() << "no " << what << " from the server; stderr: " << process_->Stderr();
+        return "";
+      }
+      if (body->find(key) != std::string::npos) return *body;
+      pending_.push_back(*body);
+    }
+  }
+
   std::unique_ptr<testsupport::ChildProcess> process_;
+  std::vector<std::string> pending_;  // read by NextOf, not yet taken by Next
 };
 
 // A stream of framed messages without the progress reports the server sends

@@ -73,3 +73,37 @@ TEST(GroupMatch, APatternThatDoesNotCompileIsShownOnceAndLeftOut) {
   EXPECT_NE(second->content.find("regex \\\"[z-a]\\\" failed; "), std::string::npos);
   EXPECT_TRUE(queue.IsEmpty());
 }
+
+// Patterns whose compilation or matching would go deeper than the stack
+// allows are refused like patterns that do not compile.
+TEST(GroupMatch, PatternsTooDeepOrTooLongToCompileSafelyAreShownAndLeftOut) {
+  QueueManager::Init();
+  const std::string deep = std::string(100000, '(') + std::string(100000, ')');
+  const std::string nested = std::string(101, '(') + "a" + std::string(101, ')');
+  const std::string longPattern(100000, 'a');
+  // Parentheses that are escaped or stand in a class nest nothing.
+  std::string flat = "[" + std::string(200, '(') + "]";
+  for (int i = 0; i < 200; ++i) flat += "\\(";
+  // Matching runs without backtracking, which has no back-references.
+  const std::string backReference = "(a)\\1";
+  GroupMatch match({deep, nested, ".*\\.ch", flat}, {longPattern, backReference});
+  ASSERT_EQ(match.whitelist.size(), 2u);
+  EXPECT_EQ(match.whitelist[1].pattern, flat);
+  EXPECT_TRUE(match.blacklist.empty());
+
+  auto& queue = QueueManager::instance_->stdoutQueue;
+  for (const std::string* refused : {&deep, &nested, &longPattern, &backReference}) {
+    auto shown = queue.TryDequeue(true);
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->content.find("\"params\":{\"type\":1,\"message\":\"dodavi: Parsing EMCAScript regex \\\"" +
+                                  refused->substr(0, std::min<size_t>(50, refused->find('\\')))),
+              std::string::npos);
+  }
+  EXPECT_TRUE(queue.IsEmpty());
+
+  // The longest values a pattern may meet are matched without recursion.
+  std::string longPath = "/w/" + std::string(200000, 'd') + ".ch";
+  EXPECT_TRUE(match.IsMatch(longPath));
+  EXPECT_TRUE(match.whitelist[0].IsMatch(longPath));
+  EXPECT_FALSE(match.whitelist[0].IsMatch(longPath + "x"));
+}

@@ -1,6 +1,10 @@
 #include "orvanels/recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "log_capture.h"
 #include "orvanels/lsp.h"
@@ -82,4 +86,43 @@ TEST(Recorder, EmptyBaseIsNorel) {
   std::filesystem::current_path(saved);
   EXPECT_EQ(Read((tree / "norel_in.log")), "Content-Length: 1\n1\n");
   EXPECT_EQ(Read((tree / "norel_out.log")), "");
+}
+
+TEST(Recorder, RecordsAreOwnerOnlyAndNeitherALinkNorAnotherOwnersFileIsWritten) {
+  TempDir tree;
+  // An existing file of our own is truncated and made owner-only too.
+  std::string own = tree.Write("own_out.log", "old\n");
+  chmod(own.c_str(), 0644);
+  EnableRecording((tree / "own"));
+  RecordOutput("x");
+  StopRecording();
+  for (const char* name : {"own_in.log", "own_out.log"}) {
+    struct stat st {};
+    ASSERT_EQ(lstat((tree / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+  EXPECT_EQ(Read(own), "x\n\n");
+
+  std::string target = tree.Write("target", "keep");
+  std::filesystem::create_symlink(target, tree / "link_out.log");
+  {
+    LogCapture log;
+    EnableRecording((tree / "link"));
+    RecordInput("{}");
+    RecordOutput("x");
+    EXPECT_EQ(log.Text(), "record: cannot write to " + (tree / "link") + "_out.log\n");
+  }
+  EXPECT_EQ(Read(target), "keep");
+  EXPECT_EQ(Read((tree / "link_in.log")), "");
+
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another owner";
+  std::string theirs = tree.Write("theirs_in.log", "theirs");
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  {
+    LogCapture log;
+    EnableRecording((tree / "theirs"));
+    RecordInput("{}");
+    EXPECT_EQ(log.Text(), "record: cannot write to " + (tree / "theirs") + "_in.log\n");
+  }
+  EXPECT_EQ(Read(theirs), "theirs");
 }

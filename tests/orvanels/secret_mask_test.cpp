@@ -27,6 +27,12 @@ TEST(SecretMask, MasksValuesAndKeepsEverythingElse) {
       {R"({"password":"unterminated)", R"({"password":"********")"},
       {R"({"password":)", R"({"password":)"},
       {"", ""},
+      // Names are compared as the JSON text means them, escapes undone.
+      {R"({"pass\u0077ord":"p"})", R"({"pass\u0077ord":"********"})"},
+      {R"({"\u0050WD":1,"api\u002Dkey":"k"})", R"({"\u0050WD":"********","api\u002Dkey":"********"})"},
+      {R"({"\ud83d\ude00token":"t"})", R"({"\ud83d\ude00token":"********"})"},
+      {R"({"to\"ken":"x","x\\":"token"})", R"({"to\"ken":"x","x\\":"token"})"},
+      {R"({"pass\u00":"x"})", R"({"pass\u00":"x"})"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskCredentials(c.in), c.out) << c.in;
 }

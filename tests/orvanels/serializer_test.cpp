@@ -204,3 +204,52 @@ TEST(AbsolutePath, ComparesBytesAndReadsNonStringsAsEmpty) {
   EXPECT_EQ(path.path, "\xE2\x80\xAA/x");
   EXPECT_EQ(ToJson(path), "\"\xE2\x80\xAA/x\"");
 }
+
+TEST(Serializer, WriterReplacesEachInvalidUtf8SequenceByTheReplacementCharacter) {
+  const std::string kBad = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "plain \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"\xFF\xFE", kBad + kBad},
+      {"a\x80z", "a" + kBad + "z"},                       // a lone continuation byte
+      {"a\xE2\x82z", "a" + kBad + "z"},                   // a sequence cut short counts once
+      {"\xE2\x82", kBad},                                 // ... also at the end
+      {"\xC0\xAF", kBad + kBad},                          // overlong
+      {"\xE0\x80\xAF", kBad + kBad + kBad},               // overlong, three bytes
+      {"\xED\xA0\x80", kBad + kBad + kBad},               // an encoded surrogate
+      {"\xF4\x90\x80\x80", kBad + kBad + kBad + kBad},    // past U+10FFFF
+      {"\xF0\x9F\x98", kBad},
+      {"\xC3\xA9\xC3", "\xC3\xA9" + kBad},
+  };
+  for (const Case& c : cases) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    JsonWriter json(&writer);
+    json.StartObject();
+    json.Key(c.in.c_str());
+    json.String(c.in.data(), c.in.size());
+    json.Key("z");
+    json.String(c.in.c_str());
+    json.EndObject();
+    // Keys, counted and terminated texts alike.
+    EXPECT_EQ(std::string(buffer.GetString(), buffer.GetSize()),
+              "{\"" + c.out + "\":\"" + c.out + "\",\"z\":\"" + c.out + "\"}")
+        << c.in;
+  }
+}
+
+TEST(Serializer, DeepNestingIsParsedAndRewrittenWithoutRecursion) {
+  const int kDepth = 200000;
+  std::string deep = "{\"a\":" + std::string(kDepth, '[') + "1" + std::string(kDepth, ']') + "}";
+  rapidjson::Document document;
+  ASSERT_TRUE(ParseJson(document, deep));
+  EXPECT_TRUE(document.IsObject());
+  EXPECT_EQ(CompactJson(deep), deep);
+  EXPECT_EQ(CompactJson("\xEF\xBB\xBF { \"b\" : [ 1 , true ] } "), "{\"b\":[1,true]}");
+
+  std::string unfinished(300000, '[');
+  EXPECT_FALSE(ParseJson(document, unfinished));
+  EXPECT_EQ(CompactJson(unfinished), std::nullopt);
+}

@@ -202,7 +202,7 @@ TEST_F(HashMapTest, DatesAreWrittenAsTextAndReadBackAsText) {
   day = EncodeDate(2024, 3, 9, 0, false);
   object->addValue(tString("when"), day);
   const std::string text = object.Text("TOJSON");
-  EXPECT_EQ(text, "{\"when\":\"09/03/2024\"}");
+  EXPECT_EQ(text, "{\"when\":\"2024/03/09\"}");
   JsonObject back;
   ASSERT_TRUE(back.FromJson(text.c_str()));
   tInstrVar when;

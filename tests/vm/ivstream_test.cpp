@@ -228,7 +228,7 @@ TEST_F(RepositoryStreamTest, InformationOnlyLeavesTheStreamAlone) {
   Fill(stream, {9, 9, 9});
   long double date = 0;
   int number = 0;
-  eBuildType build = ebtNone;
+  eBuildType build = BUILD_NONE;
   eRpoType kind = eRpoNone;
   EXPECT_TRUE(stream.loadBtv("obj", date, number, 1, &build, &kind));
   EXPECT_EQ(date, 45000.5L);
@@ -239,7 +239,7 @@ TEST_F(RepositoryStreamTest, InformationOnlyLeavesTheStreamAlone) {
   EXPECT_EQ(StreamBytes(stream), (Bytes{9, 9, 9}));
 
   EXPECT_FALSE(stream.loadBtv("none", date, number, 1, &build, &kind));
-  EXPECT_EQ(build, ebtNone);
+  EXPECT_EQ(build, BUILD_NONE);
   int looked = 0;
   stream.loadBtv("obj", nullptr, &looked);
   EXPECT_EQ(looked, 3);
@@ -269,7 +269,7 @@ TEST_F(RepositoryStreamTest, NoManagerWhileTheEnvironmentIsDestroyed) {
   tInstrVarStream stream(&env);
   eBuildType build = static_cast<eBuildType>(5);
   EXPECT_FALSE(stream.loadBtv("obj", nullptr, 0, &build));
-  EXPECT_EQ(build, ebtNone);
+  EXPECT_EQ(build, BUILD_NONE);
   EXPECT_EQ(env.rpoManager, nullptr);
   EXPECT_EQ(Refusal([&] { env.loadProgram("obj"); }), "Cannot load program objon PublicEnv destructor.");
   env.deleting = 0;

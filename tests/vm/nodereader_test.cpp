@@ -270,7 +270,7 @@ class FakeBridge : public tLanguageBridge {
 
 Bytes UserCall(const char* name, unsigned line = 0) {
   tInterFunctionCall call(line, nullptr);
-  call.identNode = new tIdentifier(line, name);
+  call.nameNode = new tIdentifier(line, name);
   call.args = new tStatList();
   return Record(call);
 }
@@ -286,7 +286,7 @@ TEST_F(NodeReaderTest, CallsAcrossLanguagesAreWrapped) {
   EXPECT_EQ(swap->line, 8);
   auto* target = dynamic_cast<tInterFunctionCall*>(swap->target);
   ASSERT_NE(target, nullptr);
-  EXPECT_STREQ(target->funcName.Str(), "_NORELP_SAVE");
+  EXPECT_STREQ(target->funcName, "_NORELP_SAVE");
   EXPECT_NE(target->args, nullptr);
 
   back = ReadBack(UserCall("_4GL_REPORT"), &env);
@@ -311,8 +311,8 @@ TEST_F(NodeReaderTest, DependencyCollectionListsCalledNames) {
   program.SrcName("deps.prg");
   for (const char* name : {"FOO", "FOO", "foo"}) {
     auto* call = new tInterFunctionCall(0u, nullptr);
-    call->identNode = new tIdentifier(0u, "x");
-    *call->identNode = tString(name);
+    call->nameNode = new tIdentifier(0u, "x");
+    *call->nameNode = tString(name);
     call->args = new tStatList();
     program.Add(call);
   }
@@ -321,7 +321,7 @@ TEST_F(NodeReaderTest, DependencyCollectionListsCalledNames) {
   macro->args = new tStatList();
   program.Add(macro);
   auto* create = new tCreateDynObj();
-  create->identNode = new tIdentifier(0u, "new");
+  create->nameNode = new tIdentifier(0u, "new");
   create->args = new tStatList();
   create->classNameNode = new tIdentifier(0u, "point");
   program.Add(create);
@@ -357,14 +357,14 @@ TEST_F(NodeReaderTest, TheCalledFunctionListKeepsOneSpellingOfEachName) {
 TEST_F(NodeReaderTest, CallsByNameJoinTheirProgramsList) {
   tProgram program;
   auto* call = new tFunctionCall(0u, nullptr);
-  call->identNode = new tIdentifier(0u, "f");
+  call->nameNode = new tIdentifier(0u, "f");
   call->args = new tStatList();
   program.Add(call);
   auto back = ReadBack(Record(program));
   auto* read = static_cast<tProgram*>(back.get());
   ASSERT_EQ(read->calls.Count(), 1);
   EXPECT_EQ(read->calls[0], (*read)[0]);
-  EXPECT_EQ(static_cast<tFunctionCall*>((*read)[0])->callArray, &read->calls);
+  EXPECT_EQ(static_cast<tFunctionCall*>((*read)[0])->callTable, &read->calls);
 }
 
 TEST_F(NodeReaderTest, RunOpReportsRunTimeErrors) {

@@ -226,10 +226,10 @@ TEST_F(ProgramRecordTest, InitAndExitFunctionsBecomeTheProgramsCalls) {
   tPublicEnv env;
   std::unique_ptr<tProgram> loaded(env.loadProgram("hooks.prg"));
   ASSERT_NE(loaded->exitCall, nullptr);
-  EXPECT_STREQ(loaded->exitCall->FuncName(nullptr, nullptr).Str(), "ONEXIT");
+  EXPECT_STREQ(loaded->exitCall->FuncName(nullptr, nullptr), "ONEXIT");
   EXPECT_EQ(loaded->exitCall->function, loaded->staticEnv()->FunctionList()[0]);
   ASSERT_NE(loaded->initCall, nullptr);
-  EXPECT_STREQ(loaded->initCall->FuncName(nullptr, nullptr).Str(), "ONINIT");
+  EXPECT_STREQ(loaded->initCall->FuncName(nullptr, nullptr), "ONINIT");
   EXPECT_NE(env.baseFrame.func("SECONDEXIT", -1, 0, 1), nullptr);  // registered all the same
   EXPECT_EQ(env.baseFrame.func("HIDDEN", -1, 0, 1), nullptr);       // kind "T" is not registered
   ASSERT_EQ(env.getExitProgs().Count(), 1);
@@ -322,12 +322,12 @@ TEST_F(ProgramRecordTest, MemberTypeTexts) {
   EXPECT_EQ(MemberBytes(attached), withText);
   auto back = ReadMember(withText);
   EXPECT_STREQ(back->typeName.Str(), "");
-  EXPECT_STREQ(back->attached.get_tString().Str(), "abc");
+  EXPECT_STREQ(back->initialValue.get_tString().Str(), "abc");
   EXPECT_EQ(back->contentType, 0);
   EXPECT_EQ(back->typeLetter, 'C');
 
   tClassData stamp(0, "z", "t", 'D', 0, &text, nullptr, 8, 0, 0, nullptr);
-  auto* limits = static_cast<rContentTypeDateTime*>(stamp.descriptor);
+  auto* limits = static_cast<rContentTypeDateTime*>(stamp.contentInfo);
   limits->setFromLimits(1, 4);
   limits->setToLimits(5, 2);
   const Bytes typed = Bytes{0} + Txt("Z") + Bytes{'D', 'F'} +
@@ -338,7 +338,7 @@ TEST_F(ProgramRecordTest, MemberTypeTexts) {
   EXPECT_STREQ(back->typeName.Str(), "T");
   EXPECT_EQ(back->typeLetter, 'U');  // the stored letter is not used
   EXPECT_EQ(back->contentType, 8);
-  auto* read = dynamic_cast<rContentTypeDateTime*>(back->descriptor);
+  auto* read = dynamic_cast<rContentTypeDateTime*>(back->contentInfo);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->fromQualifier, 1);
   EXPECT_EQ(read->fromPrecision, 4);
@@ -348,8 +348,8 @@ TEST_F(ProgramRecordTest, MemberTypeTexts) {
   tClassData sized(0, "w", nullptr, 'C', 0, &text, nullptr, 11, 30, 2, nullptr);
   back = ReadMember(MemberBytes(sized));
   EXPECT_EQ(back->contentType, 11);
-  EXPECT_EQ(back->descriptor->getLen(), 30);
-  EXPECT_EQ(back->descriptor->getPrec(), 2);
+  EXPECT_EQ(back->contentInfo->getLen(), 30);
+  EXPECT_EQ(back->contentInfo->getPrec(), 2);
 }
 
 TEST_F(ProgramRecordTest, ClassesReadMembersInNameOrderAndRequireMethods) {
@@ -425,7 +425,8 @@ TEST_F(ProgramRecordTest, CountsThatCannotBeReadBackAreRefused) {
        [](tInstrVarStream& s) {
          tProgram program;
          for (int i = 0; i < 65536; ++i)
-           program.staticEnv()->ClassList().Add(new tClassInterface("C", nullptr, 0, nullptr, 0, nullptr, nullptr));
+           program.staticEnv()->ClassList().tAutoArray<tClassInterface>::Add(
+               new tClassInterface("C", nullptr, 0, nullptr, 0, nullptr, nullptr));
          program.save(&s);
        },
        "Cannot store 65536 classes in one program: at most 65535 fit in a compiled object"},

@@ -205,7 +205,7 @@ TEST_F(SaveLoadTest, TreesWriteTheirRecordsAndReadBackTheSame) {
       {"unbound built-in call", [] { return Make<tDirectFunctionCall>([](tDirectFunctionCall& c) { c.args = new tStatList(); }); },
        Bytes{0x2E, 0x00} + kEmptyList},
       {"call by name", [] { return Make<tFunctionCall>([](tFunctionCall& c) {
-                              c.identNode = new tIdentifier(0u, "foo");
+                              c.nameNode = new tIdentifier(0u, "foo");
                               c.args = new tStatList();
                             }); },
        Bytes{0x31, 0x00} + kEmptyList + Bytes{0x1B} + Txt("FOO")},
@@ -217,13 +217,13 @@ TEST_F(SaveLoadTest, TreesWriteTheirRecordsAndReadBackTheSame) {
       {"method call", [] { return new tMethodCall(0, Var("X"), new tIdentifier(0u, "m"), new tStatList()); },
        Bytes{0x40, 0x00} + kEmptyList + Bytes{0x1B} + Txt("M") + Bytes{'F', 'T'} + kX},
       {"object creation", [] { return Make<tCreateDynObj>([](tCreateDynObj& c) {
-                                 c.identNode = new tIdentifier(0u, "new");
+                                 c.nameNode = new tIdentifier(0u, "new");
                                  c.args = new tStatList();
                                  c.classNameNode = new tIdentifier(0u, "point");
                                }); },
        Bytes{0x4C, 0x00} + kEmptyList + Bytes{0x1B} + Txt("NEW") + Bytes{'F', 'F', 0x1B} + Txt("POINT")},
       {"static call", [] { return Make<tStaticFunctionCall>([](tStaticFunctionCall& c) {
-                             c.identNode = new tIdentifier(0u, "f");
+                             c.nameNode = new tIdentifier(0u, "f");
                              c.args = new tStatList();
                              c.programName = "prog";
                            }); },

@@ -87,7 +87,7 @@ class MemoryRepository : public tManagerRpo {
                   eRpoType* kind) override {
     auto found = Objects().find(name);
     if (found == Objects().end()) {
-      *build = ebtNone;
+      *build = BUILD_NONE;
       return false;
     }
     *date = 45000.5L;

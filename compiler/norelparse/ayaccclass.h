@@ -1,0 +1,242 @@
+// The Norel parser object: one per application environment, one compile at a
+// time. Init binds a source text, the program it compiles into and the
+// environment; doIt parses the text with the LALR(1) tables generated from
+// norel.y and, production by production, builds the program's functions,
+// declarations and statements (norelreduce.cpp). A compile error raises the
+// parser kit's SSException after the error position has been recorded.
+//
+// Ownership: a stack element owns the node built for its symbol until a
+// reduction takes it (into a node, a statement list or the detached nodes);
+// the runtime deletes the elements, so whatever a failed parse leaves on its
+// stack is freed exactly once. Statement lists still open belong to the
+// statement-list stack, freed by clear().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/norelpre/ssruntime.h"
+#include "lib_base/list.h"
+#include "lib_base/stringz.h"
+#include "vm/yaccintf.h"
+
+class tAnnotationRT;
+class tAssign;
+class tClassInterface;
+class tCreateDynObj;
+class tInstrVar;
+class tInterFunctionAbs;
+class tInterFunctionCall;
+class tProgram;
+class tStatList;
+class tVarRefIdConst;
+
+namespace norelparse {
+
+// The lexer: the generated scanner bound to a text, naming its tokens.
+class ALexClass : public SSLex {
+ public:
+  ALexClass(SSLexStringConsumer* consumer, SSLexTable* table) : SSLex(consumer, table) {}
+  const char* tokenToConstChar(int token) override;
+};
+
+// The scanner and parser tables; immutable, shared by every parser object.
+SSLexTable* NorelLexTable();
+SSYaccTable* NorelYaccTable();
+
+// Makes every new environment's parser object an AYaccClass.
+void RegisterNorelParser();
+
+// An element of the parse stack: the kit's element (with the lexeme of a
+// token) plus the node built for the symbol and the line offset in force
+// when the element was made.
+class tStackElement : public SSYaccStackElement {
+ public:
+  ~tStackElement() override;
+  // Destroys the node.
+  void deleteInstr();
+  // The node, which the caller now owns; the element keeps none.
+  tInstrVar* take();
+  // The lexeme's line plus the element's offset; 0 without a lexeme line.
+  int line() const;
+  const char* text() const;
+
+  tInstrVar* node = nullptr;  // owned
+  class AYaccClass* owner = nullptr;
+  int lineOffset = 0;
+  int depth = 0;  // levels of nodes below and including node
+};
+
+// A name-table entry.
+class tStringCnt : public tString {
+ public:
+  explicit tStringCnt(const tString& name) : tString(name.Str()) {}
+  // Records a reference line; 1 when the line was listed already.
+  int insertSourceLine(int line);
+
+  int refCount = 1;
+  int line = 0;
+  bool initialised = false;
+  char typeLetter = 'U';
+  tAutoArray<tString> referenceLines;
+  bool exempt = false;
+};
+
+// Names sorted by their bytes (unsigned, case-sensitive).
+class tConstStrCntList {
+ public:
+  // Registers the name: a new entry, or the entry with its count raised.
+  tStringCnt& getConstTabRef(const tString& name);
+  // The entry of the name, or none; registers nothing.
+  tStringCnt* find(const char* name) const;
+  int Count() const { return entries.Count(); }
+  tStringCnt* operator[](int i) const { return entries[i]; }
+  void Clear() { entries.Destroy(); }
+
+ private:
+  int search(const char* name, bool& found) const;
+  tAutoArray<tStringCnt> entries;
+};
+
+class AYaccClass : public SSYacc, public tYaccClassAbs {
+ public:
+  AYaccClass();
+  ~AYaccClass() override;
+
+  // ---- per compile -------------------------------------------------------------
+  void Init(const char* text, tProgramAbs* program, tPublicEnv* env) override;
+  // Parses the text and runs the end-of-parse passes; raises SSException.
+  void doIt();
+  bool Parse(tString& message) override;
+  void clear();
+
+  // ---- parser-kit callbacks ---------------------------------------------------
+  SSYaccStackElement* stackElement() override;
+  SSYaccStackElement* reduce(int production, int size) override;
+  void error(int state, SSLexLexeme& lexeme) override;
+
+  tStackElement* eleFromProd(long i) const;
+  tStatList* popStatLst();
+  void defineLine(tStackElement* number, tStackElement* file);
+
+  // ---- compile messages --------------------------------------------------------
+  void compilerWarning(int kind, int line, const char* text);
+  void compilerError(int kind, int line, const char* text);
+  void removecompilerWarning(tString name);
+  // Stops the compile: line offset 0, current line = line, then the kit's
+  // exception with the text.
+  [[noreturn]] void stopAt(int line, const char* text);
+  // Stops without touching the position but the offset (errors given with line 0).
+  [[noreturn]] void stopHere(const char* text);
+
+  // ---- function definitions ----------------------------------------------------
+  void newFunction(tStackElement* scope, tStackElement* name, tStackElement* parms, tStackElement* inherited);
+  int processParameters(tStackElement* parms, unsigned line);
+  void reservedwords(const tString& name, int line);
+  void clearLastFunct();
+
+  // ---- declarations and references ---------------------------------------------
+  tInstrVar* localDefs();
+  tInstrVar* privateDefs();
+  tInstrVar* publicDefs();
+  int addStaticDef(tStackElement* element);
+  void stackVarDefs();
+  void CheckAssignLocal(tAssign* assignment, int line);
+  void CheckAssign(tConstStrCntList& table, tAssign* assignment, int);
+  tInstrVar* newVarRefIdConst(tStackElement* element);
+  // alias->field: element 0 the alias, 1 the arrow, 2 the field name.
+  tInstrVar* selAlias();
+
+  // ---- tYaccClassAbs -----------------------------------------------------------
+  void setLineOffset(int offset) override { lineOffset_ = offset; }
+  int lineOffset() const override { return lineOffset_; }
+  int currentLine() const override { return currentLine_; }
+  void setCurrentLine(int line) override { currentLine_ = line; }
+  int errorColumn() const override { return errorColumn_; }
+  void disableComplexityGuard() override { complexityGuard = false; }
+  void setMessagesSuppressed(bool suppressed) override { messagesSuppressed = suppressed; }
+  int warningCount() const override { return warnings.Count(); }
+  const char* warning(int i) const override { return warnings[i]->Str(); }
+  int annotationDefinitionCount() const override { return annotationDefs.Count(); }
+  const char* currentSourceName() const override { return curSourceName.Str(); }
+
+  // ---- state (Part names in the comments of ayaccclass.cpp) --------------------
+  bool complexityGuard = true;
+  int sameLineNodes = 0;
+  std::vector<tStatList*> statLists;        // innermost last; owned
+  std::vector<int> statListDepths;          // the node depth each open list holds
+  tArray<tVarRefIdConst> references;        // not owned
+  tAutoArray<tInstrVar> detached;
+  tConstStrCntList staticTable, localTable, privateTable, publicTable, stackVarTable, functionNames;
+  tArray<tInterFunctionCall> pendingCalls;  // not owned
+  tArray<tInterFunctionAbs> definedFunctions;  // not owned
+  tArray<tCreateDynObj> pendingCreations;   // not owned
+  tAutoArray<tString> warnings;
+  tAutoArray<tClassInterface> interfaces;
+  tInterFunctionAbs* currentFunction = nullptr;
+  tAutoArray<tAnnotationRT> pendingAnnotations;
+  tAutoArray<tAnnotationRT> annotationDefs;
+  int codeBlockDepth = 0;
+  bool staticDefinition = false;
+  tClassInterface* currentClass = nullptr;
+  tClassInterface* currentInterface = nullptr;
+  tClassInterface* methodClass = nullptr;
+  tString curSourceName;
+  tProgramAbs* program = nullptr;
+  tPublicEnv* env = nullptr;
+  bool messagesSuppressed = true;
+  bool ownSource = true;
+  // When set, every reduction appends "<production>|<right side>", a token
+  // by its text and a nonterminal as "#" (tests rebuild the parse from it).
+  std::vector<std::string>* reductionTrace = nullptr;
+  int liveElements = 0;  // stack elements alive: the depth of the parse stack
+
+  // Keeps a node that the tree does not take until the next Init.
+  void detach(tInstrVar* node);
+  void pushStatLst(tStatList* list, int depth);
+  // Pads the executable-line map up to line `at` with 255 and, when the map
+  // ends there, appends `value` for it.
+  void markLine(int at, unsigned char value);
+  bool yelk() const;
+  bool isSourceProgram() const;
+  tProgram* sourceProgram() const;
+
+ private:
+  tInstrVar* reduceProduction(int production, int size);
+  void afterReduce(tInstrVar* node);
+  void endOfProgram();
+  // Reductions by Part (norelreduce.cpp); each answers whether it knew the
+  // production and leaves the left-hand node in `node`.
+  bool reduceProgram(int production, tInstrVar*& node);
+  bool reduceName(int production, tInstrVar*& node);
+  bool reduceHeading(int production, tInstrVar*& node);
+  bool reduceDeclaration(int production, tInstrVar*& node);
+  bool reduceOperand(int production, tInstrVar*& node);
+  // Macro nodes: &name, &name. and &name.( , and a call through a macro.
+  tInstrVar* MacroOf(int line, const std::string& variable);
+  tInstrVar* MacroOfVariable(tStackElement* token, const char* end);
+  tInstrVar* MacroCall(int line, tInstrVar* macro, tInstrVar* arguments);
+  // The expression statement and its NOERROR suffix (137, 140).
+  tInstrVar* expressionStatement(tInstrVar* statement, tStackElement* noError);
+
+  // The data type letter of a type name ("numeric" N, "character" C, ...); U when unknown.
+  char DataTypeOf(const tString& typeName) const;
+
+  int forcedDepth_ = -1;  // set by a reduction that knows its node's depth
+
+  int currentLine_ = 0;
+  int lineOffset_ = 0;
+  int errorColumn_ = 0;
+  std::unique_ptr<ALexClass> lexer;
+  std::unique_ptr<SSLexStringConsumer> source;
+};
+
+// The deepest tree the parser builds: a program must read back from the
+// compiled-object stream, whose reader stops at 8,192 levels, and the tree
+// walks recurse.
+constexpr int kMaxNodeDepth = 2000;
+// The deepest parse stack: nesting beyond it stops the compile.
+constexpr int kMaxParseDepth = 10000;
+
+}  // namespace norelparse

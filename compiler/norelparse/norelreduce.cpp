@@ -1,0 +1,610 @@
+// The reductions: one fixed number per production of norel.y. Each builds
+// the left-hand node from the right-hand elements, taking the nodes it uses
+// out of them; the runtime frees whatever a reduction leaves behind.
+//
+// Productions whose nodes belong to parts of the language not built yet park
+// their right-hand nodes among the detached nodes and yield none.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "compiler/norelparse/ayaccclass.h"
+#include "compiler/norelparse/nodetext.h"
+#include "lib_base/platform.h"
+#include "lib_base/vektr.h"
+#include "vm/ablfuncs.h"
+#include "vm/assign.h"
+#include "vm/blocks.h"
+#include "vm/env.h"
+#include "vm/identifier.h"
+#include "vm/ilist.h"
+#include "vm/interfunct.h"
+#include "vm/macroiv.h"
+#include "vm/program.h"
+#include "vm/statlist.h"
+#include "vm/variablelist.h"
+#include "vm/vars.h"
+
+namespace norelparse {
+namespace {
+
+// Productions that yield the node of one of their right-hand symbols.
+constexpr int kPassFirst[] = {123, 127, 134, 136, 138, 139, 163, 167, 178, 185, 209, 210, 214, 215, 216, 217, 218,
+                              219, 220, 221, 222, 230, 247, 261, 269, 276, 292, 293, 303, 315, 332, 343, 362, 363,
+                              427, 429, 451, 454, 473, 474, 488, 502, 503, 536};
+constexpr int kPassSecond[] = {124, 125, 211, 242, 258, 259, 287, 373, 403, 541};
+constexpr int kPassThird[] = {297, 305};
+
+template <size_t N>
+bool Listed(const int (&list)[N], int production) {
+  return std::find(list, list + N, production) != list + N;
+}
+
+// Node kinds of expressions that have no effect as statements.
+bool ValueOnly(int kind) {
+  return (kind >= 16 && kind <= 27) || kind == 31 || kind == 33 || kind == 34 || kind == 60 || kind == 61 ||
+         kind == 77 || (kind >= 80 && kind <= 90) || (kind >= 95 && kind <= 98) || kind == 121;
+}
+
+// An identifier of a token: the lexeme in upper case, one leading ":" removed.
+tInstrVar* IdentifierOf(tStackElement* token) {
+  return new tIdentifier(static_cast<unsigned>(std::max(token->line(), 0)), token->text(), true);
+}
+
+// An item of a list: an element that built nothing stands as an empty value.
+tInstrVar* OrEmpty(tInstrVar* node) { return node ? node : new tInstrVar(0); }
+
+tInstrVar* Constant(int line, int kind, const char* text) {
+  return new tConst(static_cast<unsigned>(std::max(line, 0)), kind, text);
+}
+
+}  // namespace
+
+tInstrVar* AYaccClass::reduceProduction(int production, int size) {
+  tInstrVar* node = nullptr;
+  if (Listed(kPassFirst, production)) return eleFromProd(0)->take();
+  if (Listed(kPassSecond, production)) return eleFromProd(1)->take();
+  if (Listed(kPassThird, production)) return eleFromProd(2)->take();
+  if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
+      reduceDeclaration(production, node) || reduceOperand(production, node))
+    return node;
+  for (int i = 0; i < size; ++i) detach(eleFromProd(i)->take());
+  return nullptr;
+}
+
+bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
+  switch (production) {
+    case 1:
+      return true;
+    case 2:
+      endOfProgram();
+      return true;
+    case 3: {
+      tStackElement* statement = eleFromProd(0);
+      auto* list = new tStatList(static_cast<unsigned>(std::max(statement->line(), 0)));
+      const int depth = statement->depth;
+      list->Add(statement->take());
+      pushStatLst(list, depth);
+      return true;
+    }
+    case 4: {
+      tStackElement* statement = eleFromProd(1);
+      if (statLists.empty()) pushStatLst(new tStatList(), 0);
+      tStatList* list = statLists.back();
+      if (statement->node) {
+        if (list->line == 0) list->line = statement->node->line;
+        statListDepths.back() = std::max(statListDepths.back(), statement->depth);
+      }
+      list->Add(statement->take());
+      return true;
+    }
+    case 5:
+      node = new tNoErrorStmt(eleFromProd(0)->line());
+      return true;
+    case 6:
+    case 90:
+      return true;
+    case 7: {
+      if (yelk()) {
+        tString file(eleFromProd(2)->text()), own;
+        if (tProgram* p = sourceProgram()) own = p->srcName;
+        file.Upper();
+        own.Upper();
+        ownSource = own.Len() > 0 && strstr(file.Str(), own.Str()) != nullptr;
+      }
+      defineLine(eleFromProd(1), eleFromProd(2));
+      sameLineNodes = 0;
+      return true;
+    }
+    case 88: {
+      const int depth = statListDepths.empty() ? 0 : statListDepths.back();
+      tStatList* list = popStatLst();
+      if (list && list->Count() == 1) {
+        node = list->stats.Remove(0);
+        delete list;
+        forcedDepth_ = depth;
+      } else {
+        node = list;
+        forcedDepth_ = depth + 1;
+      }
+      return true;
+    }
+    case 89:
+      node = new tNil(0u, 0, "NULL");
+      return true;
+    case 137:
+      node = expressionStatement(eleFromProd(0)->take(), eleFromProd(1));
+      return true;
+    case 140: {
+      auto* assignment = new tAssign(eleFromProd(0)->take());
+      assignment->line = assignment->target ? assignment->target->line : eleFromProd(1)->line();
+      assignment->value = eleFromProd(2)->take();
+      assignment->hasValue = 1;
+      node = expressionStatement(assignment, eleFromProd(3));
+      return true;
+    }
+    case 267:
+    case 268: {
+      auto* ret = new tReturn(eleFromProd(0)->line());
+      if (production == 268) ret->value = eleFromProd(1)->take();
+      program->missingReturn = 0;
+      node = ret;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+tInstrVar* AYaccClass::expressionStatement(tInstrVar* statement, tStackElement* noError) {
+  if (statement && ValueOnly(statement->eType())) {
+    compilerWarning(1, statement->line, "");
+    if (currentFunction) {
+      detach(statement);
+      return nullptr;
+    }
+    return statement;
+  }
+  if (!noError->node) return statement;
+  if (strcmp(program->namespaceName.Str(), "ABL") == 0) {
+    auto* guard = static_cast<tNoErrorStmt*>(noError->take());
+    guard->statement = statement;
+    return guard;
+  }
+  compilerWarning(1, noError->node->line, "NOERROR");
+  noError->deleteInstr();
+  return statement;
+}
+
+void AYaccClass::endOfProgram() {
+  clearLastFunct();
+  // Placeholder: the call, object-creation and namespace passes (checkFunctionCall, checkCreateObject, renameFunctionDefWithNamespace) come with the call checks.
+}
+
+bool AYaccClass::reduceName(int production, tInstrVar*& node) {
+  const bool keyword = (production >= 10 && production <= 35 && production != 29) ||
+                       (production >= 38 && production <= 41) || (production >= 44 && production <= 87) ||
+                       production == 380;
+  if (production == 8 || keyword) {
+    node = IdentifierOf(eleFromProd(0));
+    return true;
+  }
+  switch (production) {
+    case 9:
+      if (yelk()) stopAt(eleFromProd(0)->line(), "C9907 Invalid use of reserved word LOCAL");
+      node = IdentifierOf(eleFromProd(0));
+      compilerWarning(19, node->line, "LOCAL");
+      return true;
+    case 29:
+      node = new tIdentifier(static_cast<unsigned>(eleFromProd(0)->line()), "replicate");
+      return true;
+    case 42: {
+      node = eleFromProd(0)->take();
+      const tString tail = NodeText(eleFromProd(2)->node);
+      if (tail.Len() > 0) {
+        tString text = NodeText(node);
+        text.Concat(".");
+        text.Concat(tail);
+        SetNodeText(node, text);
+      }
+      eleFromProd(2)->deleteInstr();
+      return true;
+    }
+    case 43: {
+      node = eleFromProd(0)->take();
+      tString text = NodeText(node);
+      text.Concat(eleFromProd(1)->text());
+      SetNodeText(node, text);
+      return true;
+    }
+    case 36: {
+      // Prefix&x: a fixed prefix, then the macro.
+      auto* name = new tIdentMacroLeft(eleFromProd(1)->line());
+      name->first = IdentifierOf(eleFromProd(0));
+      name->second = eleFromProd(1)->take();
+      node = name;
+      return true;
+    }
+    case 37: {
+      // &x.y: the macro of x, then the fixed suffix y.
+      tStackElement* token = eleFromProd(0);
+      const std::string text(token->text() + 1);
+      const size_t dot = text.find('.');
+      auto* name = new tIdentMacroRight(token->line());
+      name->first = MacroOf(token->line(), text.substr(0, dot));
+      name->second = new tIdentifier(static_cast<unsigned>(token->line()), text.substr(dot + 1, 255).c_str());
+      node = name;
+      return true;
+    }
+    case 223: {
+      // &x: the variable named after "&" is used at run time.
+      tStackElement* token = eleFromProd(0);
+      node = MacroOf(token->line(), token->text() + 1);
+      removecompilerWarning(tString(token->text() + 1));
+      return true;
+    }
+    case 224: {
+      auto* macro = new tMacroExpr(eleFromProd(0)->line());
+      macro->expr = eleFromProd(1)->take();
+      node = macro;
+      return true;
+    }
+    case 225:
+      node = MacroOfVariable(eleFromProd(0), ".");
+      return true;
+    case 226: {
+      tInstrVar* macro = MacroOfVariable(eleFromProd(0), ".(");
+      node = MacroCall(macro->line, macro, eleFromProd(1)->take());
+      return true;
+    }
+    case 227: {
+      auto* name = new tCompMacroLeft(std::max(eleFromProd(0)->line(), 0));
+      name->first = eleFromProd(0)->take();
+      name->second = eleFromProd(1)->take();
+      node = name;
+      return true;
+    }
+    case 228:
+    case 229: {
+      tInstrVar* macro;
+      if (production == 228) {
+        auto* expr = new tMacroExpr(eleFromProd(0)->line());
+        expr->expr = eleFromProd(1)->take();
+        macro = expr;
+      } else {
+        macro = MacroOfVariable(eleFromProd(0), ".");
+      }
+      tStackElement* operand = eleFromProd(production == 228 ? 3 : 1);
+      const int kind = operand->node ? operand->node->eType() : 0;
+      if (kind == 2 || kind == 93) {
+        node = MacroCall(operand->line(), macro, operand->take());
+      } else {
+        auto* name = new tCompMacroRight(std::max(operand->line(), 0));
+        name->first = macro;
+        name->second = operand->take();
+        node = name;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+tInstrVar* AYaccClass::MacroOf(int line, const std::string& variable) {
+  auto* macro = new tMacro(line);
+  macro->varName = GlobalSymTab().getSymTabRef(variable.c_str(), 1);
+  macro->hash = static_cast<unsigned>(tVariableList::hashfunc(macro->varName));
+  return macro;
+}
+
+tInstrVar* AYaccClass::MacroOfVariable(tStackElement* token, const char* end) {
+  // &x. and &x.( : the variable between "&" and the end mark, read at run time.
+  std::string variable(token->text() + 1);
+  variable.resize(variable.size() - strlen(end));
+  auto* ref = new tVarRefIdConst(GlobalSymTab().getSymTabRef(variable.c_str(), 1),
+                                 static_cast<unsigned>(std::max(token->line(), 0)));
+  auto* macro = new tMacroExpr(ref->line);
+  macro->expr = ref;
+  return macro;
+}
+
+tInstrVar* AYaccClass::MacroCall(int line, tInstrVar* macro, tInstrVar* arguments) {
+  // A plain statement list as the only argument is the argument list itself.
+  if (auto* list = dynamic_cast<tStatList*>(arguments); list && list->eType() == 93 && list->Count() > 0 &&
+                                                         (*list)[0]->eType() == 2)
+  {
+    arguments = list->stats.Remove(0);
+    delete list;
+  }
+  auto* call = new tMacroFunctionCall(std::max(line, 0));
+  call->nameExpr = macro;
+  call->args = arguments;
+  return call;
+}
+
+bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
+  switch (production) {
+    case 91:
+    case 92:
+    case 93:
+      staticDefinition = false;
+      newFunction(eleFromProd(0), eleFromProd(2), eleFromProd(3), eleFromProd(production == 92 ? 7 : 6));
+      // Placeholder: the declared return type of a Yelk function comes with the type checker.
+      return true;
+    case 94: {
+      staticDefinition = false;
+      tStackElement* name = eleFromProd(1);
+      tString coded("___");
+      coded.Concat(NodeText(eleFromProd(5)->node));
+      coded.Concat("____");
+      coded.Concat(NodeText(name->node));
+      SetNodeText(name->node, coded);
+      eleFromProd(5)->deleteInstr();
+      newFunction(nullptr, name, eleFromProd(2), eleFromProd(7));
+      return true;
+    }
+    case 95:
+    case 96: {
+      tInstrVar* arguments = production == 95 ? eleFromProd(2)->take() : nullptr;
+      node = new tInheritedCallDef(IdentifierOf(eleFromProd(0)), arguments);
+      node->line = eleFromProd(0)->line();
+      return true;
+    }
+    case 97:
+      return true;
+    case 98:
+    case 99:
+    case 100:
+    case 101:
+      staticDefinition = true;
+      node = IdentifierOf(eleFromProd(0));
+      return true;
+    case 102:
+      staticDefinition = true;
+      return true;
+    case 103:
+    case 104:
+    case 106: {
+      const bool withList = production != 104;
+      tStackElement* list = eleFromProd(withList ? 1 : 0);
+      auto* parms = new tParmDef(static_cast<unsigned>(std::max(list->line(), 0)));
+      if (auto* idents = dynamic_cast<tStatList*>(list->node))
+        while (idents->Count() > 0) parms->stats.Add(idents->stats.Remove(0));
+      if (production != 106 && parms->line > 0 && parms->line < static_cast<int>(program->lineMap.size()))
+        program->lineMap[parms->line] = 255;
+      node = parms;
+      return true;
+    }
+    case 105:
+      node = new tParmDef(0u);
+      return true;
+    case 107: {
+      auto* list = new tIdentList(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)));
+      list->stats.Add(OrEmpty(eleFromProd(0)->take()));
+      node = list;
+      return true;
+    }
+    case 108: {
+      node = eleFromProd(0)->take();
+      static_cast<tStatList*>(node)->stats.Add(OrEmpty(eleFromProd(2)->take()));
+      return true;
+    }
+    case 109: {
+      node = eleFromProd(0)->take();
+      if (tInstrVar* type = eleFromProd(1)->node) {
+        auto* typed = new tIdentifierTyped(static_cast<unsigned>(node->line), NodeText(node).Str(),
+                                           DataTypeOf(NodeText(type)));
+        delete node;
+        node = typed;
+      }
+      return true;
+    }
+    case 111:
+      node = new tInstrVar(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+char AYaccClass::DataTypeOf(const tString& typeName) const {
+  static const struct {
+    const char* name;
+    char letter;
+  } kTypes[] = {{"character", 'C'}, {"char", 'C'},  {"integer", 'N'}, {"int", 'N'},   {"numeric", 'N'},
+                {"date", 'D'},      {"block", 'B'}, {"codeblock", 'B'}, {"logical", 'L'}, {"array", 'A'},
+                {"object", 'O'},    {"double", 'N'}};
+  for (const auto& type : kTypes)
+    if (_stricmp(type.name, typeName.Str()) == 0) return type.letter;
+  // Placeholder: the Yelk type names come with the type checker.
+  return 'U';
+}
+
+bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
+  switch (production) {
+    case 112: {
+      const int L = eleFromProd(0)->line();
+      auto* defs = new tPrivateDefs(static_cast<unsigned>(L));
+      if (auto* list = dynamic_cast<tStatList*>(eleFromProd(1)->node))
+        while (list->Count() > 0) defs->stats.Add(list->stats.Remove(0));
+      node = defs;
+      return true;
+    }
+    case 113:
+      node = localDefs();
+      return true;
+    case 114:
+      node = privateDefs();
+      return true;
+    case 115:
+      node = publicDefs();
+      return true;
+    case 116:
+      addStaticDef(eleFromProd(1));
+      staticDefinition = false;
+      return true;
+    case 117:
+      staticDefinition = true;
+      return true;
+    case 118: {
+      auto* list = new tVarDefList(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)));
+      list->stats.Add(OrEmpty(eleFromProd(0)->take()));
+      node = list;
+      return true;
+    }
+    case 119:
+      node = eleFromProd(0)->take();
+      static_cast<tStatList*>(node)->Add(eleFromProd(2)->take());
+      return true;
+    case 120:
+      // Placeholder: a Yelk declared type of an initialised declaration comes with the type checker.
+      node = eleFromProd(0)->take();
+      return true;
+    case 122: {
+      tStackElement* name = eleFromProd(0);
+      if (tInstrVar* type = eleFromProd(1)->node) {
+        auto* create = new tCreateTypedVarIdConst(name->line());
+        create->varName = GlobalSymTab().getSymTabRef(NodeText(name->node).Str(), 1);
+        create->typeLetter = DataTypeOf(NodeText(type));
+        node = create;
+      } else if (name->node && name->node->eType() == 27) {
+        auto* create = new tCreateVarIdConst(name->line());
+        create->varName = GlobalSymTab().getSymTabRef(NodeText(name->node).Str(), 1);
+        node = create;
+      } else {
+        auto* create = new tCreateVar(name->line());
+        create->nameNode = name->take();
+        node = create;
+      }
+      return true;
+    }
+    case 126:
+      return true;
+    case 128: {
+      node = eleFromProd(0)->take();
+      tInstrVar* value = eleFromProd(1)->take();
+      if (node && node->eType() == 37) {
+        auto* chain = static_cast<tAssignList*>(node);
+        chain->value = value;
+      } else if (auto* assignment = dynamic_cast<tAssignBase*>(node)) {
+        assignment->value = value;
+        assignment->hasValue = 1;
+        // Placeholder: the type checks of an assignment (checkDataType) come with the type checker.
+      } else {
+        detach(value);
+      }
+      return true;
+    }
+    case 129:
+    case 130:
+    case 131:
+    case 132:
+    case 133: {
+      tInstrVar* target = eleFromProd(0)->take();
+      if (target && target->eType() == 25) {
+        static const char* const kMessages[] = {"unsupported assign to constant at line ",
+                                                "unsupported constant increment at line ",
+                                                "unsupported constant decrement at line ",
+                                                "unsupported constant assign at line ",
+                                                "unsupported constant assign at line "};
+        tString text;
+        text.sprintf("\n%s%d\n", kMessages[production - 129], target->line);
+        detach(target);
+        stopHere(text.Str());
+      }
+      if (production == 129 && target && target->eType() == 50) compilerWarning(18, target->line, nullptr);
+      tAssignBase* assignment;
+      switch (production) {
+        case 129: assignment = new tAssign(target); break;
+        case 130: assignment = new tAssignSum(target); break;
+        case 131: assignment = new tAssignSub(target); break;
+        case 132: assignment = new tAssignMul(target); break;
+        default: assignment = new tAssignDiv(target); break;
+      }
+      assignment->line = target ? target->line : eleFromProd(1)->line();
+      node = assignment;
+      return true;
+    }
+    case 135: {
+      node = eleFromProd(0)->take();
+      if (!node || node->eType() != 37) {
+        auto* chain = new tAssignList(static_cast<unsigned>(node ? std::max(node->line, 0) : 0));
+        chain->Add(node);
+        node = chain;
+      }
+      static_cast<tStatList*>(node)->Add(eleFromProd(1)->take());
+      return true;
+    }
+    case 374:
+      stackVarDefs();
+      return true;
+    case 375:
+      stopHere("invalid stack var declaration. use STACKVAR <identifier>.");
+    case 534:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
+  switch (production) {
+    case 213: {
+      tStackElement* name = eleFromProd(0);
+      const int kind = name->node ? name->node->eType() : 0;
+      if (kind == 27) {
+        node = newVarRefIdConst(name);
+      } else if (kind >= 52 && kind <= 58) {
+        node = name->take();
+      } else if (name->node) {
+        auto* ref = new tVarRef(name->line());
+        ref->nameNode = name->take();
+        node = ref;
+      }
+      return true;
+    }
+    case 197:
+      node = selAlias();
+      return true;
+    case 231:
+      node = new tConst(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)), eConstNumber,
+                        eleFromProd(0)->text(), eleFromProd(1)->text());
+      return true;
+    case 232:
+    case 233:
+      node = Constant(eleFromProd(0)->line(), eConstNumber, eleFromProd(0)->text());
+      return true;
+    case 234:
+      node = Constant(eleFromProd(0)->line(), eConstText, eleFromProd(0)->text());
+      return true;
+    case 235:
+      node = Constant(eleFromProd(0)->line(), eConstText, "");
+      return true;
+    case 238:
+    case 239:
+      node = Constant(eleFromProd(0)->line(), eConstLogical, production == 238 ? "T" : "F");
+      return true;
+    case 240:
+      node = new tNil(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)), 0, "NULL");
+      return true;
+    case 274: {
+      auto* list = new tParmList(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)));
+      list->stats.Add(OrEmpty(eleFromProd(0)->take()));
+      node = list;
+      return true;
+    }
+    case 275:
+      node = eleFromProd(0)->take();
+      static_cast<tStatList*>(node)->stats.Add(OrEmpty(eleFromProd(2)->take()));
+      return true;
+    case 277:
+      node = new tInstrVar(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace norelparse

@@ -1,0 +1,186 @@
+// The memory of an engine run. A run makes millions of small objects
+// (tokens, lines, lexemes, parse-stack elements) and as many token texts,
+// most of them the same few words; taken from the C allocator one by one
+// they cost more than the preprocessing itself. The root engine therefore
+// keeps a tRunMemory: fixed-size blocks carved from large chunks, and one
+// shared text buffer per distinct token text.
+//
+// The objects keep their plain `new` and `delete`: their classes route them
+// here. A block is taken from the run memory current on the calling thread
+// (tRunScope, opened by the engine around compile and processLines) or, with
+// none current, from the C allocator; a header in front of each block names
+// its pool, so a block goes back where it came from on any path. A pool lives
+// until its owner is gone and its last block is back.
+//
+// One run memory, one thread: like the engine it belongs to.
+#pragma once
+
+#include <cstddef>
+
+#include "lib_base/stringz.h"
+
+namespace precomp {
+
+class tRunMemory;
+
+class tBlockPool {
+ public:
+  // A block of size bytes from the current run's pool, else from the heap.
+  static inline void* Allocate(size_t size);
+  // Gives a block of Allocate back; size is the one it was asked with.
+  static inline void Release(void* block, size_t size);
+
+  tBlockPool() = default;
+  tBlockPool(const tBlockPool&) = delete;
+  tBlockPool& operator=(const tBlockPool&) = delete;
+
+  // The owner lets go: the pool goes when its last block comes back.
+  void Orphan();
+  // With every block back, the chunks go back to the heap.
+  void Trim();
+  long Live() const { return live_; }
+
+ private:
+  ~tBlockPool();
+  inline void* Take(size_t size);
+  inline void Give(void* block, size_t size);
+  void* Carve(size_t bytes);
+  void FreeChunks();
+  static void* HeapBlock(size_t size);
+  static void FreeHeapBlock(void* block);
+
+  // Blocks come in steps of 16 bytes, header included, up to kLargest;
+  // larger ones come from the heap.
+  static constexpr size_t kStep = 16;
+  static constexpr size_t kLargest = 512;
+  static constexpr size_t kChunk = 64 * 1024;
+
+  struct tFree {
+    tFree* next;
+  };
+  struct tChunk {
+    tChunk* next;
+  };
+  tFree* free_[kLargest / kStep + 1] = {};
+  tChunk* chunks_ = nullptr;
+  char* cursor_ = nullptr;  // the unused rest of the newest chunk
+  char* limit_ = nullptr;
+  long live_ = 0;
+  bool orphaned_ = false;
+};
+
+// One shared buffer per distinct text: a text asked for again is a copy of
+// the string made the first time (copy-on-write shares its buffer). The
+// table holds one reference to each.
+class tTextTable {
+ public:
+  tTextTable() = default;
+  ~tTextTable();
+  tTextTable(const tTextTable&) = delete;
+  tTextTable& operator=(const tTextTable&) = delete;
+
+  // The string for the n bytes at text.
+  const tString& Get(const char* text, int n);
+  // Drops every text (strings made from them keep their buffers).
+  void Clear();
+
+ private:
+  // A filed text: its hash and bytes are kept beside the string, so that a
+  // probe reads the string only when the text is the one asked for.
+  struct tSlot {
+    unsigned hash;
+    int length;
+    const char* bytes;  // the string's buffer (the table's reference keeps it)
+    tString* text;      // null marks a free slot
+  };
+
+  void Grow();
+
+  tSlot* slots_ = nullptr;  // open addressing
+  unsigned mask_ = 0;
+  unsigned filled_ = 0;
+};
+
+class tRunMemory {
+ public:
+  tRunMemory();
+  ~tRunMemory();
+  tRunMemory(const tRunMemory&) = delete;
+  tRunMemory& operator=(const tRunMemory&) = delete;
+
+  // At the end of a run: the texts go, and the chunks once every block is back.
+  void EndRun();
+
+  tBlockPool* pool;  // orphaned, not deleted, with the run memory
+  tTextTable texts;
+};
+
+// The run memory current on this thread (tRunScope), or null.
+extern thread_local constinit tRunMemory* tlsRunMemory;
+
+// Makes a run memory the current one of this thread for its lifetime;
+// scopes nest.
+class tRunScope {
+ public:
+  explicit tRunScope(tRunMemory* memory);
+  ~tRunScope();
+  tRunScope(const tRunScope&) = delete;
+  tRunScope& operator=(const tRunScope&) = delete;
+
+  // The current run memory, or null.
+  static tRunMemory* Current() { return tlsRunMemory; }
+
+ private:
+  tRunMemory* previous_;
+};
+
+// The n bytes at text as a token text: shared with the current run's equal
+// texts, a string of its own outside a run.
+tString RunText(const char* text, int n);
+// Sets target to RunText(text, n).
+void SetRunText(tString& target, const char* text, int n);
+
+// ---- the blocks' quick paths ----------------------------------------------------
+//
+// A block: its pool (null for a heap block), then the object. The 8-byte
+// header keeps the objects' 8-byte alignment.
+
+inline void* tBlockPool::Take(size_t size) {
+  const size_t step = (size + sizeof(void*) + kStep - 1) / kStep;
+  void* block;
+  if (tFree* f = free_[step]) {
+    free_[step] = f->next;
+    block = f;
+  } else {
+    block = Carve(step * kStep);
+  }
+  ++live_;
+  auto** header = static_cast<tBlockPool**>(block);
+  *header = this;
+  return header + 1;
+}
+
+inline void tBlockPool::Give(void* block, size_t size) {
+  const size_t step = (size + sizeof(void*) + kStep - 1) / kStep;
+  auto* f = static_cast<tFree*>(block);
+  f->next = free_[step];
+  free_[step] = f;
+  if (--live_ == 0 && orphaned_) delete this;
+}
+
+inline void* tBlockPool::Allocate(size_t size) {
+  tRunMemory* run = tlsRunMemory;
+  if (run && size + sizeof(void*) <= kLargest) return run->pool->Take(size);
+  return HeapBlock(size);
+}
+
+inline void tBlockPool::Release(void* object, size_t size) {
+  if (!object) return;
+  tBlockPool** block = static_cast<tBlockPool**>(object) - 1;
+  if (tBlockPool* pool = *block)
+    pool->Give(block, size);
+  else
+    FreeHeapBlock(block);
+}
+
+}  // namespace precomp

@@ -1,0 +1,31 @@
+// Untrusted sources: the Norel parser must neither crash, leak nor hang on
+// any text, as a ".gdw" and as a ".yelk" source, with compile messages
+// reported and suppressed; every failure ends as a compile error.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "compiler/norelparse/ayaccclass.h"
+#include "vm/env.h"
+#include "vm/program.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = (norelparse::RegisterNorelParser(), true);
+  (void)registered;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  tPublicEnv env;
+  for (const char* name : {"fuzz.gdw", "fuzz.yelk"}) {
+    for (bool messages : {true, false}) {
+      auto program = std::make_unique<tProgram>(&env);
+      program->SrcName(name);
+      program->yelkSource = name[5] == 'y' ? 1 : 0;
+      env.getYaccClass()->setMessagesSuppressed(!messages);
+      int line = 0, column = 0;
+      tString message;
+      program->compile(text.c_str(), &env, line, column, message, 0, 0, 0);
+      env.getYaccClass()->setMessagesSuppressed(true);
+    }
+  }
+  return 0;
+}

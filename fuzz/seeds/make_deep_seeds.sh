@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Writes the deepest and longest seeds, too big to keep in the repository,
+# to build-fuzz/deep-seeds/<target>: JSON nested 100,000 levels, unfinished
+# nesting, a pattern of 100,000 nested groups, strings of half a megabyte,
+# and documents with very long lines and many lines. Pass that folder to
+# the fuzzer after the seed folder, with -max_len=1000000.
+set -euo pipefail
+out="$(dirname "$0")/../../build-fuzz/deep-seeds"
+mkdir -p "$out/fuzz_jsonrpc" "$out/fuzz_working_files"
+cd "$out"
+
+repeat() { head -c "$2" /dev/zero | tr '\0' "$1"; }
+frame() { local body; body=$(cat); printf 'Content-Length: %d\r\n\r\n%s' "${#body}" "$body"; }
+
+j=fuzz_jsonrpc
+{ printf '{"jsonrpc":"2.0","id":1,"method":"shutdown","params":'; repeat '[' 100000; repeat ']' 100000; printf '}'; } \
+  | LC_ALL=C frame > $j/deep_array_100000
+{ for _ in $(seq 100000); do printf '{"a":'; done; printf 1; repeat '}' 100000; } | LC_ALL=C frame > $j/deep_object_100000
+repeat '[' 300000 | LC_ALL=C frame > $j/unfinished_300000
+{ printf '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"initializationOptions":{"highlight":{"blacklist":["';
+  repeat '(' 100000; repeat ')' 100000; printf '"]}}}}'; } | LC_ALL=C frame > $j/deep_pattern_100000
+{ printf '{"uri":"file:///'; repeat 'a' 500000; printf '","password":"'; repeat 'p' 1000; printf '"}'; } \
+  | LC_ALL=C frame > $j/long_string
+{ printf '{"uri":"'; head -c 300000 /dev/zero | tr '\0' '\377'; printf '"}'; } | LC_ALL=C frame > $j/long_invalid_utf8
+
+w=fuzz_working_files
+{ printf '\0\1\0\2\177'; repeat '(' 200000; printf '\1f'; repeat '(' 200000; } > $w/long_nested_line
+{ printf '\3\0\5\0\177'; for _ in $(seq 50000); do printf 'x\n'; done; printf '\1'; for _ in $(seq 50000); do printf 'y\n'; done; } \
+  > $w/many_lines
+{ printf '\0\0\0\0\1'; head -c 300000 /dev/zero | tr '\0' '\200'; } > $w/long_invalid_utf8

@@ -1,0 +1,3 @@
+#include "net/ssloptions.h"
+
+void cleanSSLOptions() {}

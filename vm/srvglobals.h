@@ -1,0 +1,99 @@
+// Process globals of the server's later subsystems that the process
+// initialisation creates and the shutdown deletes: shared global lists,
+// global tables and their locks, queue managers, load balancing, the memory
+// monitor, power schemes, the 4GL profile parser, the job manager and the
+// c-tree engines' thread-support entries.
+#pragma once
+
+#include "lib_base/list.h"
+#include "lib_base/locks.h"
+#include "lib_base/stringz.h"
+
+// Placeholder: the thread-shared globals (global lists, global tables, queue and stack managers) replace this part.
+// A process-wide list of named values with its own lock.
+class tGlobalList {
+ public:
+  void Add(const char* name, const char* value);
+  int Count();
+  // Frees every entry.
+  void Clear();
+
+  tCriticalSection lock;
+
+ private:
+  struct tEntry {
+    tString name;
+    tString value;
+  };
+  tAutoArray<tEntry> entries;
+};
+
+// Placeholder: the global tables replace these three.
+class tCSGlobalTable {
+ public:
+  explicit tCSGlobalTable(const char* name) : name(name) {}
+  tString name;
+  tCriticalSection lock;
+};
+class LS_tCStringHashMap {};
+template <class V, class H>
+class tCStringHashMap {};
+class PartowHash;
+
+// Placeholder: the global queue, stack and file-queue managers replace these.
+class tGlbQueueManager {};
+class tGlbStackManager {};
+class tGlbFileQueueManager {};
+extern tGlbQueueManager* pGlbQManager;
+extern tGlbStackManager* pGlbSManager;
+extern tGlbFileQueueManager* pGlbQFManager;
+// The static manager objects whose addresses the pointers above receive.
+tGlbQueueManager* StaticQueueManager();
+tGlbStackManager* StaticStackManager();
+tGlbFileQueueManager* StaticFileQueueManager();
+
+// Placeholder: load balancing replaces this list of slave servers.
+class aRemoteSrvList {};
+
+// Placeholder: the server's memory monitor replaces this; only its flag is used.
+class tMemoryMonitor {
+ public:
+  // Raised by the end of the last live environment.
+  bool noEnvironmentLeft = false;
+};
+
+// Placeholder: the CPU power-scheme manager replaces this.
+class tPowerSchemes {};
+
+// Placeholder: the 4GL profile parser's lock and profile manager replace these.
+class tRudexProfileParserMutex {
+ public:
+  static tRudexProfileParserMutex* getInstance();
+  // Deletes the singleton (the shutdown's last use).
+  static void release();
+  tCriticalSection lock;
+};
+class tRudexProfileManager {};
+extern tRudexProfileManager* glb4GLProfileManager;
+
+// Placeholder: the job manager replaces this.
+class tJobManager {};
+extern tJobManager* jobManager;
+
+// Placeholder: the c-tree engine interface replaces these: each flavour's
+// thread-support termination entry (standard, client, bound), null while not
+// loaded; 0 or an error number.
+typedef int (*tCtThrdTerm)();
+extern tCtThrdTerm ctThrdTermStd;
+extern tCtThrdTerm ctThrdTermClient;
+extern tCtThrdTerm ctThrdTermBound;
+// The server folder of the engine libraries.
+const char* GetServerPath();
+
+// Placeholder: the server status reports replace this; the shutdown prints it.
+void GetAVGService(tString& report);
+
+// Process switches: set while the process runs one application from its
+// command line; set when the shutdown begins.
+extern bool lGLB_AppCLRun;
+extern bool EndOk;

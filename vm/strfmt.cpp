@@ -1,0 +1,30 @@
+#include "vm/strfmt.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "lib_base/dblround.h"
+#include "lib_base/stringz.h"
+
+void STR(double value, int width, int decimals, tString& out, bool trim) {
+  if (std::isnan(value)) {
+    out = "1.#IND";
+    return;
+  }
+  if (decimals > 15) decimals = 15;
+  if (decimals < 0) decimals = 0;
+  char text[400];
+  snprintf(text, sizeof text, "%*.*f", width, decimals, xdblround(value, decimals));
+  if (static_cast<int>(strlen(text)) > width) {
+    out = tString(width + 1, '*');
+    return;
+  }
+  if (trim && strchr(text, '.')) {
+    size_t end = strlen(text);
+    while (end > 0 && text[end - 1] == '0') --end;
+    if (end > 0 && text[end - 1] == '.') --end;
+    text[end] = 0;
+  }
+  out = text;
+}
