@@ -36,6 +36,11 @@ void Reflect(Writer& visitor, Range& value) {
   visitor.EndArray();
 }
 
+void Reflect(Writer& visitor, uint16_t& value) {
+  unsigned number = value;
+  ::Reflect(visitor, number);
+}
+
 std::string Serialize(SerializeFormat format, IndexFile& file) {
   switch (format) {
     case SerializeFormat::Json: {

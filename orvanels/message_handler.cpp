@@ -14,23 +14,11 @@ MessageHandler::MessageHandler() {
 
 bool FindFileOrFail(QueryDatabase* db, Project*, std::optional<lsRequestId>, const AbsolutePath& path,
                     QueryFile** out_file, int* out_file_id) {
-  auto it = db->pathToFile.find(path);
-  if (it != db->pathToFile.end() && it->second != -1) {
-    if (out_file_id) *out_file_id = it->second;
-    for (QueryFile& file : db->files) {
-      if (file.def && file.def->path == path) {
-        *out_file = &file;
-        break;
-      }
-    }
-    return true;
-  }
-
-  QueryFileId id = static_cast<QueryFileId>(db->files.size());
-  db->pathToFile[path] = id;
-  db->files.emplace_back(path);
-  *out_file = &db->files.back();
-  if (out_file_id) *out_file_id = id;
+  // By id, not by the entry's path: an entry whose definition was dropped is
+  // still the file's entry.
+  Id<QueryFile> id = RegisterFile(db, path);
+  *out_file = &db->files[id.id];
+  if (out_file_id) *out_file_id = static_cast<int>(id.id);
   return true;
 }
 

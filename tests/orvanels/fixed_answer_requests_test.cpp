@@ -321,7 +321,7 @@ TEST(UnknownMethods, RequestsGetMethodNotFoundAndNotificationsNothing) {
   session.Send(R"({"jsonrpc":"2.0","id":4,"result":null})");
   session.Send(R"({"jsonrpc":"2.0","id":5,"method":7})");
   session.Sync();
-  EXPECT_EQ(session.process().PendingStdout(), "");
+  EXPECT_EQ(WithoutProgress(session.process().PendingStdout()), "");
 }
 
 }  // namespace

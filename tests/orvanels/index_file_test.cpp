@@ -24,7 +24,7 @@ TEST(IndexFile, SerializeWritesTheVersionLineAndTheMembers) {
             "16\n{\"language\":5,\"includes\":[{\"line\":3,\"resolvedPath\":\"/w/inc/a.ch\"},"
             "{\"line\":-1,\"resolvedPath\":\"\xff name \\\"quoted\\\"\"}],"
             "\"dependencies\":[\"/w/inc/a.ch\",\"\"],"
-            "\"inactiveRanges\":[[1,0,4,2],[-32768,32767,-1,-1]]}");
+            "\"inactiveRanges\":[[1,0,4,2],[-32768,32767,-1,-1]],\"types\":[],\"funcs\":[],\"vars\":[]}");
 }
 
 TEST(IndexFile, DeserializeReadsBackWhatSerializeWrote) {

@@ -43,8 +43,17 @@ class LsSession {
   std::string Log() const { return ReadFile(logPath_); }
 
   void Send(const std::string& body) { ASSERT_TRUE(process_->WriteFrame(body)); }
-  // The next framed message; empty (and a failure) when none comes in time.
+  // The next framed message other than a progress report, which the
+  // server sends after every batch of work; empty (and a failure) when
+  // none comes in time.
   std::string Next() {
+    for (;;) {
+      std::string body = NextWithProgress();
+      if (body.find(R"("method":"$orvaneserver/progress")") == std::string::npos) return body;
+    }
+  }
+  // The next framed message, progress reports included.
+  std::string NextWithProgress() {
     if (!pending_.empty()) {
       std::string body = pending_.front();
       pending_.erase(pending_.begin());
@@ -128,6 +137,19 @@ class LsSession {
   std::unique_ptr<testsupport::ChildProcess> process_;
   std::vector<std::string> pending_;  // read by NextOf, not yet taken by Next
 };
+
+// A stream of framed messages without the progress reports the server sends
+// after every batch of work; `separator` is what follows each frame.
+inline std::string WithoutProgress(std::string text, const std::string& separator = "") {
+  const std::string marker = R"({"jsonrpc":"2.0","method":"$orvaneserver/progress")";
+  for (size_t at; (at = text.find(marker)) != std::string::npos;) {
+    size_t header = text.rfind("Content-Length: ", at);
+    size_t end = at + std::stoul(text.substr(header + 16));
+    if (text.compare(end, separator.size(), separator) == 0) end += separator.size();
+    text.erase(header, end - header);
+  }
+  return text;
+}
 
 inline std::string InitializeRequest(const std::string& id, const std::string& root, const std::string& options = "",
                                      const std::string& extraParams = "") {

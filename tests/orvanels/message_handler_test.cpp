@@ -9,7 +9,7 @@
 TEST(FindFileOrFail, AnUnknownPathGetsOneNewEntry) {
   QueryDatabase db;
   db.files.emplace_back(AbsolutePath("/w/first.gdw"));
-  db.pathToFile[AbsolutePath("/w/first.gdw")] = 0;
+  db.file_by_path[AbsolutePath("/w/first.gdw")] = Id<QueryFile>(0);
 
   QueryFile* file = nullptr;
   int id = -7;
@@ -28,10 +28,10 @@ TEST(FindFileOrFail, AnUnknownPathGetsOneNewEntry) {
   EXPECT_EQ(db.files.size(), 2u);
 
   // A path mapped to "no file" gets a fresh entry as well.
-  db.pathToFile[AbsolutePath("/w/gone.gdw")] = -1;
+  db.file_by_path[AbsolutePath("/w/gone.gdw")] = Id<QueryFile>();
   EXPECT_TRUE(FindFileOrFail(&db, nullptr, std::nullopt, AbsolutePath("/w/gone.gdw"), &file));
   EXPECT_EQ(db.files.size(), 3u);
-  EXPECT_EQ(db.pathToFile[AbsolutePath("/w/gone.gdw")], 2);
+  EXPECT_EQ(db.file_by_path[AbsolutePath("/w/gone.gdw")].id, 2u);
 }
 
 TEST(ShouldIgnoreFileForIndexing, OnlyVersionControlPaths) {

@@ -87,7 +87,7 @@ TEST(NorelsHostileInput, DeepUnfinishedTextEndsWithStatusOne) {
     LsSession session;
     session.Send(body);
     EXPECT_EQ(session.process().WaitExit(kReplyLimit), 1);
-    EXPECT_EQ(session.process().ReadStdoutToEnd(kReplyLimit), "");
+    EXPECT_EQ(WithoutProgress(session.process().ReadStdoutToEnd(kReplyLimit)), "");
   }
 }
 

@@ -242,7 +242,7 @@ TEST(NorelsServer, EndOfInputOrAnotherProtocolEndsWithStatusOne) {
     LsSession session;
     session.Send(R"({"jsonrpc":"1.0","id":1,"method":"shutdown"})");
     EXPECT_EQ(session.process().WaitExit(kReplyLimit), 1);
-    EXPECT_EQ(session.process().ReadStdoutToEnd(kReplyLimit), "");
+    EXPECT_EQ(WithoutProgress(session.process().ReadStdoutToEnd(kReplyLimit)), "");
   }
 }
 
@@ -320,7 +320,7 @@ TEST(NorelsServer, SettingsRequests) {
     for (const std::string& message : c.messages) EXPECT_EQ(session.Next(), message) << c.request;
   }
   session.Sync();
-  EXPECT_EQ(session.process().PendingStdout(), "");
+  EXPECT_EQ(WithoutProgress(session.process().PendingStdout()), "");
 
   std::string log = session.Log();
   EXPECT_TRUE(Contains(log, "ChangeSetting : with scope NORELS, key AutoComplete, value Basic\n"));
@@ -432,6 +432,6 @@ TEST(NorelsServer, RecordWritesBothDirections) {
   }
   std::string request = R"({"jsonrpc":"2.0","id":4,"method":"shutdown"})";
   EXPECT_EQ(ReadFile(base + "_in.log"), "Content-Length: " + std::to_string(request.size()) + "\n" + request + "\n");
-  EXPECT_EQ(ReadFile(base + "_out.log"),
+  EXPECT_EQ(WithoutProgress(ReadFile(base + "_out.log"), "\n\n"),
             "Content-Length: 38\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":4,\"result\":null}\n\n");
 }
