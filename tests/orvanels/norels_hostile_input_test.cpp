@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "ls_session.h"
@@ -132,6 +133,10 @@ TEST(NorelsHostileInput, RecordAndLogFilesAreOwnerOnlyAndFollowNoLink) {
                        tree / "append.log"},
                       {}, false);
     session.Sync();
+    // The shutdown reply goes out before its log line: exit is handled only
+    // after that line, so the file is complete once the server has ended.
+    session.Send(R"({"jsonrpc":"2.0","method":"exit"})");
+    EXPECT_EQ(session.process().WaitExit(), std::optional<int>(0));
   }
   for (const char* name : {"new_in.log", "new_out.log", "new.log", "append.log"})
     EXPECT_EQ(Mode(tree / name), 0600u) << name;
