@@ -49,7 +49,7 @@ TEST(IndexFile, DeserializeReadsBackWhatSerializeWrote) {
 TEST(IndexFile, DeserializeRejectsWhatIsNotAnIndexOfTheVersion) {
   struct Case {
     std::string text;
-    std::string logged;  // the member path and the reason, when logged
+    std::string logged = {};  // the member path and the reason, when logged
   } cases[] = {
       {""},
       {"16"},

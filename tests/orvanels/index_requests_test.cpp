@@ -99,12 +99,23 @@ TEST(IndexRequests, ProgressReportsFollowTheirFrequency) {
       while (!messages.back().empty() && messages.back().find("\"id\":" + id + ",") == std::string::npos);
       return messages;
     };
+    // Passes that ran before initialize set the frequency report under the
+    // default one; request 2's round trip flushes them.
     session.Send(Request("2", "workspace/symbol", "{}"));
-    readThrough("2");
-    // The batch that answered request 2 closes with a report before the next request is read.
-    session.Send(Request("3", "shutdown", ""));
+    std::vector<std::string> early = readThrough("2");
+    session.Send(Request("3", "workspace/symbol", "{}"));
     std::vector<std::string> after = readThrough("3");
+    session.Send(Request("4", "shutdown", ""));
+    for (std::string& message : readThrough("4")) after.push_back(std::move(message));
+    // Requests sent while a pass runs join that pass, and its report follows
+    // the last of them: the pass that answered 4 reports once nothing is left.
+    if (c.reports) after.push_back(session.NextWithProgress());
+    session.Send(R"({"jsonrpc":"2.0","method":"exit"})");
+    std::string rest = session.process().ReadStdoutToEnd();
     size_t reports = 0;
+    for (size_t at = rest.find("$orvaneserver/progress"); at != std::string::npos;
+         at = rest.find("$orvaneserver/progress", at + 1))
+      ++reports;
     for (const std::string& message : after)
       if (message.find("$orvaneserver/progress") != std::string::npos) {
         ++reports;
@@ -114,10 +125,14 @@ TEST(IndexRequests, ProgressReportsFollowTheirFrequency) {
           if (shape[i] >= '1' && shape[i] <= '9') shape[i] = '0';
         EXPECT_EQ(shape, IdleReport()) << c.frequency;
       }
+    std::string seen;
+    for (const std::string& message : early) seen += "early " + message + "\n";
+    for (const std::string& message : after) seen += message + "\n";
+    seen += rest;
     if (c.reports)
-      EXPECT_GE(reports, 1u) << c.frequency;
+      EXPECT_GE(reports, 1u) << c.frequency << "\n" << seen;
     else
-      EXPECT_EQ(reports, 0u) << c.frequency;
+      EXPECT_EQ(reports, 0u) << c.frequency << "\n" << seen;
   }
 }
 

@@ -79,7 +79,9 @@ TEST(NorelsHostileInput, DeeplyNestedJsonIsReadAndTheServerGoesOn) {
                               R"('$orvaneserver/changeSetting' /params/changeSettingInfo/scope, expected std::string"}})");
     session.Sync(4);
     EXPECT_EQ(messages, std::vector<std::string>{Reply("1", "null")}) << "trace " << trace;
-    if (trace) EXPECT_TRUE(Contains(ReadFile(logs / "trace.log"), "@@@@@@@@ input serializado:"));
+    if (trace) {
+      EXPECT_TRUE(Contains(ReadFile(logs / "trace.log"), "@@@@@@@@ input serializado:"));
+    }
   }
 }
 
