@@ -102,9 +102,15 @@ SSYaccStackElement* SSYacc::Reduce(int production, std::initializer_list<SSYaccS
   rhs_ = rhs.begin();
   rhsSize_ = static_cast<int>(rhs.size());
   SSYaccStackElement* result = reduce(production, rhsSize_);
-  if (result) Adopt(result);
-  for (SSYaccStackElement* element : rhs)
-    if (element && element != result) Release(element);
+  // reduce may hand back a right-side element as the result: it stays live.
+  bool kept = false;
+  for (SSYaccStackElement* element : rhs) {
+    if (element && element == result)
+      kept = true;
+    else if (element)
+      Release(element);
+  }
+  if (result && !kept) Adopt(result);
   rhs_ = nullptr;
   rhsSize_ = 0;
   return result;

@@ -223,7 +223,8 @@ class SSYacc {
 
   // The element for a terminal or a reduction; the engines make their own.
   virtual SSYaccStackElement* stackElement();
-  // The element for the left side of `production` (size right-side symbols).
+  // The element for the left side of `production` (size right-side symbols):
+  // a new one, or one of the right-side elements, which then stays live.
   virtual SSYaccStackElement* reduce(int production, int size) = 0;
   // A syntax error at `lexeme`. An engine raises its error, or records it and
   // returns: the parse then stops without accepting the input.
