@@ -41,7 +41,7 @@ extern int glbUsedEncodingVar;
 class tString {
  public:
   // Empty, owning no buffer.
-  tString() : tString(0, 0) {}
+  tString() : ref(&tStrRef::nullref), constant(0), sizeCheck(1) {}
   // n below 1: empty. Otherwise capacity n + 3, holding n - 1 copies of
   // the character fill (empty when fill is NUL). fill is an int so that
   // tString(0, 0) picks this form.

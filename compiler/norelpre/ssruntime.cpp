@@ -26,6 +26,17 @@ SSLex::SSLex(SSLexStringConsumer* consumer, SSLexTable* table)
 
 SSLex::~SSLex() { table_->Image().close(scanner_); }
 
+void SSLex::Restart(const char* text, int length) {
+  const SSLexTableImage& image = table_->Image();
+  if (image.reopen) {
+    image.reopen(scanner_, text, length);
+    return;
+  }
+  image.close(scanner_);
+  scanner_ = nullptr;
+  scanner_ = image.open(text, length);
+}
+
 SSLexLexeme* SSLex::nextLexeme() {
   auto lexeme = std::make_unique<SSLexLexeme>();
   nextLexeme(*lexeme);
