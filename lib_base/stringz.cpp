@@ -84,20 +84,12 @@ tString::tString(const char* s, unsigned char, unsigned long n) : ref(&tStrRef::
   ref = tStrRef::Alloc(len + 2, 0, len, s);
 }
 
-tString::tString(const tString& src, unsigned char) : ref(&tStrRef::nullref), constant(0), sizeCheck(1) {
-  if (&src == this) return;
-  if (src.constant) {
-    const int len = static_cast<int>(strlen(src.Str()));
-    ref = tStrRef::Alloc(len + 2, 0, len, src.Str());
-    return;
-  }
-  ref = src.ref;
-  if (ref != &tStrRef::nullref) ++ref->count;
+void tString::CopyConstant(const tString& src) {
+  const int len = static_cast<int>(strlen(src.Str()));
+  ref = tStrRef::Alloc(len + 2, 0, len, src.Str());
 }
 
 tString::tString(tStrRef* owned) : ref(owned), constant(0), sizeCheck(1) {}
-
-tString::~tString() { DropRef(); }
 
 void* tString::operator new(size_t size) { return ::operator new(size); }
 

@@ -41,7 +41,7 @@ extern int glbUsedEncodingVar;
 class tString {
  public:
   // Empty, owning no buffer.
-  tString() : tString(0, 0) {}
+  tString() : ref(&tStrRef::nullref), constant(0), sizeCheck(1) {}
   // n below 1: empty. Otherwise capacity n + 3, holding n - 1 copies of
   // the character fill (empty when fill is NUL). fill is an int so that
   // tString(0, 0) picks this form.
@@ -52,8 +52,8 @@ class tString {
   // The first n bytes of s (all of it when n is 0); s null: empty.
   tString(const char* s, unsigned char = 0, unsigned long n = 0);
   // Shares src's buffer; a constant src is copied.
-  tString(const tString& src, unsigned char = 0);
-  virtual ~tString();
+  inline tString(const tString& src, unsigned char = 0);
+  inline virtual ~tString();
 
   // Always 0; no class overrides it.
   virtual int Kind() const { return 0; }
@@ -61,10 +61,7 @@ class tString {
   static void* operator new(size_t size);
   static void operator delete(void* block);
 
-  tString& operator=(const tString& src) {
-    createCopy(src);
-    return *this;
-  }
+  inline tString& operator=(const tString& src);
   tString& operator=(const char* s);
 
   // Reading.
@@ -147,6 +144,8 @@ class tString {
   void CheckConst(int line) const;
   // Drops the current buffer (a constant one uncounted) and points at nullref.
   void DropRef();
+  // The copy constructor's path for a constant source.
+  void CopyConstant(const tString& src);
   void MapCase(const unsigned char* map);
   bool Holds(const char* p) const;
 
@@ -154,6 +153,40 @@ class tString {
   unsigned char constant;
   unsigned char sizeCheck;
 };
+
+// Copies, assignments and destruction of counted strings run by the million
+// (token texts); their common case stays inline, the rest goes through the
+// out-of-line paths.
+
+inline tString::tString(const tString& src, unsigned char) : ref(&tStrRef::nullref), constant(0), sizeCheck(1) {
+  if (&src == this) return;
+  if (src.constant) {
+    CopyConstant(src);
+    return;
+  }
+  ref = src.ref;
+  if (ref != &tStrRef::nullref) ++ref->count;
+}
+
+inline tString::~tString() {
+  if (!constant && ref != &tStrRef::nullref && ref->count > 1)
+    --ref->count;
+  else
+    DropRef();
+}
+
+inline tString& tString::operator=(const tString& src) {
+  tStrRef* old = ref;
+  tStrRef* next = src.ref;
+  if (&src != this && !constant && !src.constant && next && (old == &tStrRef::nullref || old->count > 1)) {
+    if (old != &tStrRef::nullref) --old->count;
+    ref = next;
+    if (next != &tStrRef::nullref) ++next->count;
+  } else {
+    createCopy(src);
+  }
+  return *this;
+}
 
 tString itostrz(int v);
 tString uitostrz(unsigned v);

@@ -122,11 +122,13 @@ bool AYaccClass::compile(const char* text, int& outLine, int& outColumn, tString
   parsed = text;
   parsed += "\n";
   reset();
-  delete lexer;
-  lexer = nullptr;
-  delete consumer;
-  consumer = new SSLexStringConsumer(parsed.Str(), 0);
-  lexer = new ALexClass(consumer, lexTable);
+  // One scanner for every check, started over on each text.
+  if (lexer) {
+    lexer->Restart(parsed.Str(), parsed.Len());
+  } else {
+    consumer = new SSLexStringConsumer(parsed.Str(), 0);
+    lexer = new ALexClass(consumer, lexTable);
+  }
   setTable(yaccTable);
   setLexer(lexer);
   outColumn = 0;

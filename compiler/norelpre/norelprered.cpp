@@ -712,6 +712,16 @@ struct tReductionTable {
 };
 constexpr tReductionTable kReductions;
 
+// The productions whose value is their first right-side element's, passed on
+// or grown in place: that element becomes the result instead of a new one.
+struct tPassTable {
+  bool first[205] = {};
+  constexpr tPassTable() {
+    for (int p : {1, 16, 17, 30, 37, 40, 69, 70, 125, 142}) first[p] = true;
+  }
+};
+constexpr tPassTable kPassesFirst;
+
 }  // namespace
 
 SSYaccStackElement* NorelPreYaccClass::reduce(int production, int) {
@@ -726,8 +736,8 @@ SSYaccStackElement* NorelPreYaccClass::reduce(int production, int) {
     savePchFile();
   }
 
-  std::unique_ptr<tNorelPreStackElement> element(static_cast<tNorelPreStackElement*>(stackElement()));
   if (skipping) {
+    std::unique_ptr<tNorelPreStackElement> element(static_cast<tNorelPreStackElement*>(stackElement()));
     // Inside a skipped part only the conditionals count.
     switch (production) {
       case 22:
@@ -747,12 +757,23 @@ SSYaccStackElement* NorelPreYaccClass::reduce(int production, int) {
     }
     return element.release();
   }
-  if (production > 0 && production < 205 && kReductions.fn[production])
-    kReductions.fn[production](*this, element.get(), production);
-  if (element->token && element->token->kind == 0) element->token->kind = production;
-  if (justIncluded && (element->token || (element->tokenList && element->tokenList->Count() > 0))) justIncluded = 0;
+  const bool known = production > 0 && production < 205;
+  // A passing production's result is its first right-side element, which the
+  // runtime keeps alive; any other gets a new element.
+  std::unique_ptr<tNorelPreStackElement> element;
+  tNorelPreStackElement* result;
+  if (known && kPassesFirst.first[production]) {
+    result = eleFromProd(0);
+  } else {
+    element.reset(static_cast<tNorelPreStackElement*>(stackElement()));
+    result = element.get();
+  }
+  if (known && kReductions.fn[production]) kReductions.fn[production](*this, result, production);
+  if (result->token && result->token->kind == 0) result->token->kind = production;
+  if (justIncluded && (result->token || (result->tokenList && result->tokenList->Count() > 0))) justIncluded = 0;
   prevLine = static_cast<unsigned>(curLine);
-  return ifValid(element.release());
+  element.release();
+  return ifValid(result);
 }
 
 }  // namespace precomp

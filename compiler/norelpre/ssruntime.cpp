@@ -26,6 +26,17 @@ SSLex::SSLex(SSLexStringConsumer* consumer, SSLexTable* table)
 
 SSLex::~SSLex() { table_->Image().close(scanner_); }
 
+void SSLex::Restart(const char* text, int length) {
+  const SSLexTableImage& image = table_->Image();
+  if (image.reopen) {
+    image.reopen(scanner_, text, length);
+    return;
+  }
+  image.close(scanner_);
+  scanner_ = nullptr;
+  scanner_ = image.open(text, length);
+}
+
 SSLexLexeme* SSLex::nextLexeme() {
   auto lexeme = std::make_unique<SSLexLexeme>();
   nextLexeme(*lexeme);
@@ -102,9 +113,15 @@ SSYaccStackElement* SSYacc::Reduce(int production, std::initializer_list<SSYaccS
   rhs_ = rhs.begin();
   rhsSize_ = static_cast<int>(rhs.size());
   SSYaccStackElement* result = reduce(production, rhsSize_);
-  if (result) Adopt(result);
-  for (SSYaccStackElement* element : rhs)
-    if (element && element != result) Release(element);
+  // reduce may hand back a right-side element as the result: it stays live.
+  bool kept = false;
+  for (SSYaccStackElement* element : rhs) {
+    if (element && element == result)
+      kept = true;
+    else if (element)
+      Release(element);
+  }
+  if (result && !kept) Adopt(result);
   rhs_ = nullptr;
   rhsSize_ = 0;
   return result;

@@ -60,6 +60,9 @@ struct SSLexTableImage {
   // character no token can start gives -2 with the character as the text.
   int (*next)(void* scanner, SSLexLexeme& lexeme);
   void (*close)(void* scanner);
+  // Points an open scanner at a new text, as open would make it; null when
+  // the scanner has no such shortcut.
+  void (*reopen)(void* scanner, const char* text, int length) = nullptr;
 };
 
 class SSLexTable {
@@ -102,6 +105,9 @@ class SSLex {
   int nextLexeme(SSLexLexeme& lexeme);
   // The name of token n; "SSLexTokenNotFound" when it has none.
   virtual const char* tokenToConstChar(int n);
+  // Starts over on another text (borrowed like the consumer's), keeping the
+  // scanner's memory where its table allows.
+  void Restart(const char* text, int length);
 
  private:
   SSLexTable* table_;
@@ -223,7 +229,8 @@ class SSYacc {
 
   // The element for a terminal or a reduction; the engines make their own.
   virtual SSYaccStackElement* stackElement();
-  // The element for the left side of `production` (size right-side symbols).
+  // The element for the left side of `production` (size right-side symbols):
+  // a new one, or one of the right-side elements, which then stays live.
   virtual SSYaccStackElement* reduce(int production, int size) = 0;
   // A syntax error at `lexeme`. An engine raises its error, or records it and
   // returns: the parse then stops without accepting the input.

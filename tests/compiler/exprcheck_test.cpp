@@ -98,4 +98,25 @@ TEST(ExprCheckTest, CompileReportsTheErrorPosition) {
   EXPECT_EQ(column, 0);
 }
 
+TEST(ExprCheckTest, EachCheckStartsAfresh) {
+  // One checker over texts that leave its scanner inside a comment, on a
+  // later line or far along a long text: every check reads as if it were
+  // the first.
+  AYaccClass checker;
+  const std::string longText = "(" + std::string(5000, 'a') + " +)";
+  const char* texts[] = {"(a + /* open", "(a + b)", "(x\n+\n)", "(a + )", longText.c_str(), "(a +", "(1, )"};
+  for (int round = 0; round < 2; ++round)
+    for (const char* text : texts) {
+      const std::string t = text;
+      int line = 0, column = 0, freshLine = 0, freshColumn = 0;
+      tString message, freshMessage;
+      AYaccClass once;
+      const bool ok = checker.compile(t.c_str(), line, column, message, 1);
+      EXPECT_EQ(ok, once.compile(t.c_str(), freshLine, freshColumn, freshMessage, 1)) << t;
+      EXPECT_EQ(line, freshLine) << t;
+      EXPECT_EQ(column, freshColumn) << t;
+      EXPECT_STREQ(message.Str(), freshMessage.Str()) << t;
+    }
+}
+
 }  // namespace
