@@ -213,6 +213,12 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceHeading(int production, tInstrVar*& node);
   bool reduceDeclaration(int production, tInstrVar*& node);
   bool reduceOperand(int production, tInstrVar*& node);
+  bool reduceExpression(int production, tInstrVar*& node);
+  // The type letter of a node while the program is parsed (U: not known).
+  char getDatatype(tInstrVar* node);
+  // The operand check outside Yelk mode: W0015 for an incompatible pair; a
+  // compatible pair is handed to the operator node in *result, if any.
+  void checkDataType(tInstrVar* left, tInstrVar* right, tInstrVar** result = nullptr);
   // Macro nodes: &name, &name. and &name.( , and a call through a macro.
   tInstrVar* MacroOf(int line, const std::string& variable);
   tInstrVar* MacroOfVariable(tStackElement* token, const char* end);

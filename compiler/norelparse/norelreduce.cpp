@@ -10,6 +10,7 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "compiler/norelparse/checktype.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
@@ -21,6 +22,7 @@
 #include "vm/ilist.h"
 #include "vm/interfunct.h"
 #include "vm/macroiv.h"
+#include "vm/operators.h"
 #include "vm/program.h"
 #include "vm/statlist.h"
 #include "vm/variablelist.h"
@@ -67,7 +69,8 @@ tInstrVar* AYaccClass::reduceProduction(int production, int size) {
   if (Listed(kPassSecond, production)) return eleFromProd(1)->take();
   if (Listed(kPassThird, production)) return eleFromProd(2)->take();
   if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
-      reduceDeclaration(production, node) || reduceOperand(production, node))
+      reduceDeclaration(production, node) || reduceOperand(production, node) ||
+      reduceExpression(production, node))
     return node;
   for (int i = 0; i < size; ++i) detach(eleFromProd(i)->take());
   return nullptr;
@@ -604,6 +607,183 @@ bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
       return true;
     default:
       return false;
+  }
+}
+
+namespace {
+
+unsigned LineOf(tStackElement* element) { return static_cast<unsigned>(std::max(element->line(), 0)); }
+
+tInstrVar* Unary(tStackElement* token, char op) {
+  auto* unary = new tUnary(LineOf(token));
+  unary->op = op;
+  return unary;
+}
+
+}  // namespace
+
+bool AYaccClass::reduceExpression(int production, tInstrVar*& node) {
+  switch (production) {
+    case 165:
+    case 166: {
+      tInstrVar* left = eleFromProd(0)->take();
+      tInstrVar* right = eleFromProd(2)->take();
+      const unsigned line = LineOf(eleFromProd(1));
+      if (production == 165)
+        node = new tOr(line, left, right);
+      else
+        node = new tAnd(line, left, right);
+      if (yelk()) tCheckType::checkType(4, node, getDatatype(left), getDatatype(right));
+      return true;
+    }
+    case 168:
+    case 180:
+    case 186: {
+      // The operator node of s2 takes s1 and s3 as its terms.
+      node = eleFromProd(1)->take();
+      auto* binary = static_cast<tSum*>(node);
+      binary->left = eleFromProd(0)->take();
+      binary->right = eleFromProd(2)->take();
+      const int operation = production == 168 ? 6 : production == 180 ? 1 : 2;
+      if (yelk())
+        tCheckType::checkType(operation, node, getDatatype(binary->left), getDatatype(binary->right));
+      else
+        checkDataType(binary->left, binary->right, production == 168 ? nullptr : &node);
+      return true;
+    }
+    case 169:
+    case 179: {
+      node = eleFromProd(0)->take();
+      static_cast<tUnary*>(node)->operand = eleFromProd(1)->take();
+      if (yelk()) tCheckType::checkType(5, node, getDatatype(static_cast<tUnary*>(node)->operand));
+      return true;
+    }
+    case 187: {
+      // a * -b: the sign takes only the next operand.
+      auto* sign = static_cast<tUnary*>(eleFromProd(2)->take());
+      sign->operand = eleFromProd(3)->take();
+      if (yelk()) tCheckType::checkType(5, sign, getDatatype(sign->operand));
+      node = eleFromProd(1)->take();
+      auto* binary = static_cast<tSum*>(node);
+      binary->left = eleFromProd(0)->take();
+      binary->right = sign;
+      if (yelk())
+        tCheckType::checkType(2, node, getDatatype(binary->left), getDatatype(binary->right));
+      else
+        checkDataType(binary->left, binary->right, &node);
+      return true;
+    }
+    case 170:
+    case 171:
+    case 172:
+    case 173:
+    case 174:
+    case 175:
+    case 176: {
+      static const char kKinds[] = {0, 1, 6, 2, 3, 4, 5};
+      node = new tCompare(LineOf(eleFromProd(0)), kKinds[production - 170]);
+      return true;
+    }
+    case 177:
+      node = new tInStr(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 181:
+      node = new tSum(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 182:
+      node = new tSub(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 183:
+    case 184:
+      node = Unary(eleFromProd(0), production == 183 ? 0 : 1);
+      return true;
+    case 188:
+      node = new tMult(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 189:
+      node = new tDiv(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 190:
+      node = new tMod(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 191:
+      node = new tLeftShift(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 192:
+      node = new tRightShift(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 193:
+      node = new tPow(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 263:
+    case 264:
+    case 265:
+    case 266: {
+      const bool prefix = production == 263 || production == 265;
+      tInstrVar* operand = eleFromProd(prefix ? 1 : 0)->take();
+      if (IsConstNode(operand)) {
+        tString text;
+        text.sprintf("\n%s%d\n",
+                     production <= 264 ? "unsupported increment constant at line "
+                                       : " unsupported decrement constant at line ",
+                     operand->line);
+        detach(operand);
+        stopHere(text.Str());
+      }
+      tIncr* step = production <= 264 ? new tIncr(operand ? operand->line : 0) : new tDecr(operand ? operand->line : 0);
+      step->operand = operand;
+      step->position = prefix ? 0 : 1;
+      if (yelk()) tCheckType::checkType(7, step, getDatatype(operand));
+      node = step;
+      return true;
+    }
+    case 272:
+    case 273:
+      node = Unary(eleFromProd(0), 2);
+      return true;
+    default:
+      return false;
+  }
+}
+
+char AYaccClass::getDatatype(tInstrVar* node) {
+  while (node) {
+    const int kind = node->eType();
+    if (kind == 16 && !yelk()) {
+      node = static_cast<tSum*>(node)->left;
+      continue;
+    }
+    if (auto* ref = dynamic_cast<tVarRefIdConst*>(node)) return ref->typeLetter;
+    if (auto* reference = dynamic_cast<tReference*>(node); reference && yelk() && reference->inner) {
+      node = reference->inner;
+      continue;
+    }
+    if (auto* typed = dynamic_cast<tCreateTypedVarIdConst*>(node); typed && yelk()) return typed->typeLetter;
+    const char letter = node->currentLetter();
+    return letter ? letter : 'U';
+  }
+  return 'U';
+}
+
+void AYaccClass::checkDataType(tInstrVar* left, tInstrVar* right, tInstrVar** result) {
+  const char l = getDatatype(left), r = getDatatype(right);
+  if (r == 'N' && right && right->eType() == 121 && (l == 'E' || l == 'I')) return;
+  const bool compatible =
+      l == r || l == 'U' || r == 'U' || (l == 'D' && r == 'N') || (l == 'N' && r == 'D');
+  const int line = left ? left->line : 0;
+  if (!compatible) {
+    tString text;
+    text.sprintf("%c and %c", l, r);
+    compilerWarning(15, line, text.Str());
+    return;
+  }
+  if (!result || !*result) return;
+  const int kind = (*result)->eType();
+  if (kind < 16 || kind > 19) return;
+  if (!static_cast<tSum*>(*result)->setDatatype(l, r)) {
+    tString text;
+    text.sprintf("C9909 %s %c and %c at line %d", vekTr("Operation not supported between types").Str(), l, r, line);
+    stopHere(text.Str());
   }
 }
 
