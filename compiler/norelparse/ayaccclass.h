@@ -214,6 +214,9 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceDeclaration(int production, tInstrVar*& node);
   bool reduceOperand(int production, tInstrVar*& node);
   bool reduceExpression(int production, tInstrVar*& node);
+  bool reduceCallOrOperand(int production, tInstrVar*& node);
+  // The call node of a name and its arguments (none without a list).
+  tInstrVar* functionCall(tStackElement* nameElement, tInstrVar* arguments);
   // The type letter of a node while the program is parsed (U: not known).
   char getDatatype(tInstrVar* node);
   // The operand check outside Yelk mode: W0015 for an incompatible pair; a

@@ -8,18 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "vm/alias.h"
+#include "vm/array.h"
 #include "vm/assign.h"
 #include "vm/blocks.h"
+#include "vm/funcall.h"
+#include "vm/function.h"
 #include "vm/identifier.h"
 #include "vm/instrvar.h"
 #include "vm/macroiv.h"
 #include "vm/operators.h"
+#include "vm/parmiv.h"
 #include "vm/statlist.h"
 #include "vm/vars.h"
 
 namespace norel_dump {
 
 inline std::string Value(tInstrVar* node) {
+  if (auto* call = dynamic_cast<tFunctionCall*>(node)) return call->funcName ? call->funcName : "";
+  if (auto* call = dynamic_cast<tDirectFunctionCall*>(node))
+    return call->function && call->function->name() ? call->function->name() : "";
+  if (auto* alias = dynamic_cast<tConstSelectAlias*>(node)) return alias->names[2] ? alias->names[2] : "";
   const std::string name = node->name();
   if (!name.empty()) return name;
   switch (node->currentLetter()) {
@@ -43,6 +52,9 @@ inline std::string Mark(tInstrVar* node) {
   if (auto* compare = dynamic_cast<tCompare*>(node)) return "=" + std::to_string(compare->kind);
   if (auto* unary = dynamic_cast<tUnary*>(node)) return "op" + std::to_string(unary->op);
   if (auto* incr = dynamic_cast<tIncr*>(node)) return incr->position ? "post" : "pre";
+  if (auto* http = dynamic_cast<tHttpVarRefIdConst*>(node)) return "src" + std::to_string(http->kind);
+  if (auto* macro = dynamic_cast<tIdentMacroLeft*>(node); macro && macro->aliasMode)
+    return "m" + std::to_string(macro->aliasMode);
   return "";
 }
 
@@ -61,6 +73,21 @@ inline std::vector<tInstrVar*> Children(tInstrVar* node) {
     return {};
   }
   if (auto* create = dynamic_cast<tCreateVar*>(node)) return {create->nameNode};
+  if (auto* element = dynamic_cast<tArrayElement*>(node)) return {element->arrayNode, element->indexList};
+  if (auto* array = dynamic_cast<tCreateArray*>(node)) {
+    if (array->elements) return {array->elements};
+    return {};
+  }
+  if (auto* memvar = dynamic_cast<tMemVar*>(node)) return {memvar->inner};
+  if (auto* reference = dynamic_cast<tReference*>(node)) return {reference->inner};
+  if (auto* branch = dynamic_cast<tBaseIf*>(node)) return {branch->condition, branch->thenPart, branch->elsePart};
+  if (auto* inlined = dynamic_cast<tOneParmInstr*>(node)) {
+    std::vector<tInstrVar*> out;
+    for (int i = 0; i < inlined->slotCount(); ++i) out.push_back(inlined->parms[i]);
+    return out;
+  }
+  if (auto* call = dynamic_cast<tFunctionCall*>(node)) return {call->nameNode, call->args};
+  if (auto* call = dynamic_cast<tDirectFunctionCall*>(node)) return {call->args};
   if (auto* macro = dynamic_cast<tMacroExpr*>(node)) return {macro->expr};
   if (auto* pair = dynamic_cast<tCompMacroLeft*>(node)) return {pair->first, pair->second};
   if (auto* call = dynamic_cast<tMacroFunctionCall*>(node)) return {call->nameExpr, call->args};

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "norel_fixture.h"
+#include "vm/builtinreg.h"
+#include "vm/function.h"
 
 namespace {
 
@@ -136,6 +138,131 @@ TEST_F(NorelExprTest, OperandCheckOutsideYelk) {
   // Yelk mode leaves it to the type checker.
   EXPECT_TRUE(Compile("FUNCTION F()\nx := 'a' + 1\nRETURN x\n", "src/dir/Report.gdw", true, true)) << message;
   EXPECT_EQ(Warnings(), V{});
+}
+
+}  // namespace
+
+namespace {
+
+// Built-ins the operand and call tests look up: ABS takes one required
+// number, a second one optional.
+struct TestBuiltin : tFunction {
+  TestBuiltin(const char* name_, const char* signature) : tFunction(signature), text(name_) {}
+  const char* name() override { return text; }
+  void execute(tPublicEnv*, tLocalEnv*, tStatList*, tInstrVar*) override {}
+  const char* text;
+};
+
+class NorelOperandTest : public NorelExprTest {
+ protected:
+  NorelOperandTest() : engineList(glbIntFuncLst), builtins(4) {
+    glbIntFuncLst = &builtins;
+    builtins.Add(new TestBuiltin("ABS", "NRNO"));
+  }
+  ~NorelOperandTest() override { glbIntFuncLst = engineList; }
+
+  tIntFunctionList* engineList;
+  tIntFunctionList builtins;
+};
+
+TEST_F(NorelOperandTest, Operands) {
+  const DumpCase cases[] = {
+      // A reference's subscripts join one element; an operand's nest.
+      {"a[1][2]", "60(31 A, 93(25 1, 25 2))"},
+      {"a[1, 2]", "60(31 A, 93(25 1, 25 2))"},
+      {"(a)[1][2]", "60(60(31 A, 93(25 1)), 93(25 2))"},
+      // Omitted arguments and elements are explicit empty values.
+      {"f(, x)", "50 F(27 F, 93(0, 31 X))"},
+      {"{,}", "59(93(0, 0))"},
+      {"{}", "59"},
+      {"{1, 'a'}", "59(93(25 1, 25 'a'))"},
+      {"(a, b)", "2(31 A, 31 B)"},
+      {"(a)", "31 A"},
+      {"@a", "61(31 A)"},
+      {"@a ++", "44 post(61(31 A))"},
+      {"iif(c, 1, 2)", "14(31 C, 25 1, 25 2)"},
+      {"if(c, 1, 2)", "14(31 C, 25 1, 25 2)"},
+      {"iif(c, , )", "14(31 C, 0, 0)"},
+      // A call without arguments has the empty argument list (92).
+      {"SELECT()", "50 SELECT(27 SELECT, 92)"},
+      {"sele()", "50 SELECT(27 SELECT, 92)"},
+      {"SELECT(x)", "50 SELECT(27 SELECT, 93(31 X))"},
+      {"abs(1)", "46 ABS(93(25 1))"},
+      {"ns.sub.f()", "50 NS.SUB.F(27 NS.SUB.F, 92)"},
+      // Inline built-ins with their argument counts.
+      {"substr(a, 1)", "80(31 A, 25 1)"},
+      {"substr(a, 1, 2)", "81(31 A, 25 1, 25 2)"},
+      {"alltrim(a)", "82(31 A)"},
+      {"trim(a)", "83(31 A)"},
+      {"rtrim(a)", "83(31 A)"},
+      {"ltrim(a)", "84(31 A)"},
+      {"lower(a)", "85(31 A)"},
+      {"upper(a)", "86(31 A)"},
+      {"upper()", "0"},
+      {"len(a)", "87(31 A)"},
+      {"round(a, 2)", "88(31 A, 25 2)"},
+      {"val(a)", "89(31 A)"},
+      {"strzero(a)", "90(31 A, -, -)"},
+      {"strzero(a, 5)", "90(31 A, 25 5, -)"},
+      {"strzero(a, 5, 1)", "90(31 A, 25 5, 25 1)"},
+      {"dbselectarea(1)", "91(25 1)"},
+      // Memory variables and fields; macros are marked instead.
+      {"M->x", "32(31 X)"},
+      {"M->pre&c", "57 m2(27 PRE, 53)"},
+      {"M->&c", "32(53)"},
+      {"M->(c)", "32(31 C)"},
+      {"FIELD->pre&c", "57 m1(27 PRE, 53)"},
+      {"FIELD->x", "62(-, 27 X)"},
+      {"FIELD->&c", "62(-, 53)"},
+      {"FIELD->(c)", "62(-, 31 C)"},
+      {"FIELD->a->x", "99 A->X"},
+      {"FIELD->endx", "62(-, 27 ENDX)"},
+      // Work-area aliases.
+      {"a->x", "99 A->X"},
+      {"a->endx", "62(27 A, 27 ENDX)"},
+      {"(a)->x", "62(31 A, 27 X)"},
+      {"a->(x)", "63(27 A, 31 X)"},
+      {"a->(x, y)", "63(27 A, 93(31 X, 31 Y))"},
+      {"a->&m", "63(27 A, 53)"},
+      {"HTTPGET->x", "95 X src0"},
+      {"HTTPPOST->x", "95 X src1"},
+      {"HTTPCOOKIES->x", "95 X src2"},
+      {"HTTPHEADIN->x", "95 X src3"},
+      {"HTTPHEADOUT->x", "95 X src4"},
+      {"HTTPSESSION->x", "95 X src5"},
+      {"HTTPOTHER->x", "99 HTTPOTHER->X"},
+  };
+  for (const DumpCase& c : cases) EXPECT_EQ(Value(c.expression), c.dump) << c.expression;
+}
+
+TEST_F(NorelOperandTest, SyntaxErrorsOfCallForms) {
+  for (const char* expression : {"substr(a)", "lower()", "round(a)", "if(c, 1)", "SELECT(a, b)", "strzero()"}) {
+    EXPECT_FALSE(Compile(std::string("FUNCTION F()\nx := ") + expression + "\nRETURN x\n")) << expression;
+    EXPECT_EQ(line, 2) << expression;
+  }
+}
+
+TEST_F(NorelOperandTest, ReferenceToAConstant) {
+  ASSERT_TRUE(Compile("FUNCTION F()\n\nf(@5, @'a')\nRETURN 1\n")) << message;
+  EXPECT_EQ(Warnings(), (V{"(3) warning W9910 Invalid constant argument as reference ( @<const> ). This warning will be an error in future version.",
+                           "(3) warning W9910 Invalid constant argument as reference ( @<const> ). This warning will be an error in future version."}));
+  EXPECT_EQ(Body(), "2(50 F(27 F, 93(25 5, 25 'a')), 72(25 1))");
+}
+
+TEST_F(NorelOperandTest, IfWithThreeArgumentsIsAnExpressionStatement) {
+  ASSERT_TRUE(Compile("FUNCTION F()\nIF (c, f(), g())\nRETURN 1\n")) << message;
+  EXPECT_EQ(Body(), "2(14(31 C, 50 F(27 F, 92), 50 G(27 G, 92)), 72(25 1))");
+}
+
+TEST_F(NorelOperandTest, BuiltInArgumentCounts) {
+  ASSERT_TRUE(Compile("FUNCTION F()\nx := abs()\nx := abs(1, 2, 3)\nx := abs(1, 2)\nRETURN x\n")) << message;
+  EXPECT_EQ(Warnings(), (V{"(2) warning W0008 Too few parameters calling ABS",
+                           "(3) warning W0007 Too many parameters calling ABS"}));
+}
+
+TEST_F(NorelOperandTest, StoppingErrors) {
+  ExpectError("FUNCTION F()\nx := f(1: a)\n", "\nEnumerated parameter not supported yet \n");
+  ExpectError("FUNCTION F()\n\nx := &a->&b\n", "\nunsupported macro of type &xx->&zz at line 3\n");
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+// The operand reductions: array elements and literals, "@" references,
+// parenthesised lists, memory variables, work-area aliases, calls and the
+// inline built-ins; and the call nodes that calls by name compile into.
+#include <algorithm>
+#include <cstring>
+
+#include "compiler/norelparse/ayaccclass.h"
+#include "compiler/norelparse/nodetext.h"
+#include "vm/alias.h"
+#include "vm/array.h"
+#include "vm/blocks.h"
+#include "vm/builtinreg.h"
+#include "vm/env.h"
+#include "vm/funcall.h"
+#include "vm/identifier.h"
+#include "vm/ifuncall.h"
+#include "vm/ilist.h"
+#include "vm/macroiv.h"
+#include "vm/parmiv.h"
+#include "vm/program.h"
+#include "vm/statlist.h"
+#include "vm/vars.h"
+
+namespace norelparse {
+namespace {
+
+unsigned LineOf(tStackElement* element) { return static_cast<unsigned>(std::max(element->line(), 0)); }
+unsigned LineOf(tInstrVar* node) { return node ? static_cast<unsigned>(std::max(node->line, 0)) : 0u; }
+
+// A macro written as a name (Prefix&x, &x.y): the prefixes M-> and FIELD->
+// mark it instead of wrapping it.
+tIdentMacroLeft* MacroName(tInstrVar* node) {
+  if (!node || (node->eType() != 57 && node->eType() != 58)) return nullptr;
+  return dynamic_cast<tIdentMacroLeft*>(node);
+}
+
+// The field name of "alias->name" lexed as one token: the text after "->".
+tInstrVar* AliasEndField(tStackElement* token) {
+  const char* text = token->text();
+  return new tIdentifier(LineOf(token), strlen(text) >= 2 ? text + 2 : "");
+}
+
+template <class Inline>
+tInstrVar* InlineCall(tStackElement* token, std::initializer_list<tStackElement*> arguments) {
+  auto* node = new Inline(LineOf(token));
+  int slot = 0;
+  for (tStackElement* argument : arguments) node->parms[slot++] = argument->take();
+  return node;
+}
+
+}  // namespace
+
+bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
+  switch (production) {
+    case 236:
+    case 212: {
+      tStackElement* subscripts = eleFromProd(2);
+      tInstrVar* value = eleFromProd(0)->take();
+      if (production == 212 && value && value->eType() == 60) {
+        // a[1][2]: one element with both subscripts.
+        auto* element = static_cast<tArrayElement*>(value);
+        auto* tail = static_cast<tStatList*>(subscripts->node);
+        auto* list = static_cast<tStatList*>(element->indexList);
+        while (tail && tail->Count() > 0) list->stats.Add(tail->stats.Remove(0));
+        subscripts->deleteInstr();
+        node = element;
+      } else {
+        auto* element = new tArrayElement(LineOf(value));
+        element->arrayNode = value;
+        element->indexList = subscripts->take();
+        node = element;
+      }
+      // Placeholder: the Yelk subscript checks (checkTypeGroup) come with the type checker.
+      return true;
+    }
+    case 237: {
+      tStackElement* operand = eleFromProd(1);
+      if (operand->node && operand->node->eType() == 50) {
+        // @Name(...): an annotation use, built with the annotations.
+        detach(operand->take());
+        return true;
+      }
+      if (IsConstNode(operand->node)) {
+        compilerWarning(20, operand->node->line, "Invalid constant argument as reference ( @<const> )");
+        node = operand->take();
+        return true;
+      }
+      auto* reference = new tReference(LineOf(operand->node));
+      reference->inner = operand->take();
+      node = reference;
+      return true;
+    }
+    case 241: {
+      auto* list = new tStatList(LineOf(eleFromProd(1)->node));
+      if (auto* arguments = dynamic_cast<tStatList*>(eleFromProd(1)->node))
+        while (arguments->Count() > 0) list->stats.Add(arguments->stats.Remove(0));
+      eleFromProd(1)->deleteInstr();
+      node = list;
+      return true;
+    }
+    case 270:
+    case 271: {
+      auto* array = new tCreateArray(LineOf(eleFromProd(0)));
+      if (production == 270) array->elements = eleFromProd(1)->take();
+      node = array;
+      return true;
+    }
+    case 194: {
+      tStackElement* name = eleFromProd(1);
+      if (tIdentMacroLeft* macro = MacroName(name->node)) {
+        macro->aliasMode = 2;
+        node = name->take();
+        return true;
+      }
+      auto* memvar = new tMemVar(LineOf(name->node));
+      if (name->node && name->node->eType() == 27) {
+        memvar->inner = newVarRefIdConst(name);
+      } else {
+        auto* ref = new tVarRef(LineOf(name->node));
+        ref->nameNode = name->take();
+        memvar->inner = ref;
+      }
+      node = memvar;
+      return true;
+    }
+    case 195:
+    case 196: {
+      tStackElement* inner = eleFromProd(production == 195 ? 1 : 2);
+      auto* memvar = new tMemVar(LineOf(inner->node));
+      memvar->inner = inner->take();
+      node = memvar;
+      return true;
+    }
+    case 198:
+    case 199:
+    case 200: {
+      tStackElement* alias = eleFromProd(0);
+      const int kind = alias->node ? alias->node->eType() : 0;
+      if (production == 198 && kind >= 52 && kind <= 58) {
+        tString text;
+        text.sprintf("\nunsupported macro of type &xx->&zz at line %d\n", alias->line());
+        stopHere(text.Str());
+      }
+      tInstrVar* term = eleFromProd(production == 198 ? 2 : 3)->take();
+      const unsigned line = alias->node ? LineOf(alias->node) : LineOf(alias);
+      node = new tSelectAliasExpr(line, alias->take(), term);
+      return true;
+    }
+    case 201: {
+      tStackElement* alias = eleFromProd(0);
+      const unsigned line = alias->node ? LineOf(alias->node) : LineOf(alias);
+      node = new tSelectAlias(line, alias->take(), AliasEndField(eleFromProd(1)));
+      return true;
+    }
+    case 202:
+      eleFromProd(0)->deleteInstr();
+      node = eleFromProd(1)->take();
+      return true;
+    case 203: {
+      tStackElement* name = eleFromProd(1);
+      if (tIdentMacroLeft* macro = MacroName(name->node)) {
+        macro->aliasMode = 1;
+        node = name->take();
+      } else {
+        node = new tSelectAlias(LineOf(eleFromProd(0)->node), nullptr, name->take());
+      }
+      eleFromProd(0)->deleteInstr();
+      return true;
+    }
+    case 204:
+      node = new tSelectAlias(LineOf(eleFromProd(0)), nullptr, AliasEndField(eleFromProd(1)));
+      return true;
+    case 205:
+    case 206:
+      node = new tSelectAlias(LineOf(eleFromProd(0)->node), nullptr, eleFromProd(production == 205 ? 1 : 2)->take());
+      eleFromProd(0)->deleteInstr();
+      return true;
+    case 207:
+    case 208:
+      node = new tIdentifier(LineOf(eleFromProd(0)), "FIELD");
+      return true;
+    case 141:
+      node = functionCall(eleFromProd(0), eleFromProd(2)->take());
+      return true;
+    case 142: {
+      auto* arguments = new tParmList(LineOf(eleFromProd(2)->node));
+      arguments->stats.Add(eleFromProd(2)->take());
+      node = functionCall(eleFromProd(0), arguments);
+      return true;
+    }
+    case 143:
+      node = functionCall(eleFromProd(0), nullptr);
+      return true;
+    case 164:
+      node = new tIdentifier(LineOf(eleFromProd(0)), "SELECT");
+      return true;
+    case 147:
+      stopHere("\nEnumerated parameter not supported yet \n");
+    case 148:
+      node = InlineCall<tSubStrTwoParms>(eleFromProd(0), {eleFromProd(2), eleFromProd(4)});
+      return true;
+    case 149:
+      node = InlineCall<tSubStrThreeParms>(eleFromProd(0), {eleFromProd(2), eleFromProd(4), eleFromProd(6)});
+      return true;
+    case 150:
+      node = InlineCall<tTrim>(eleFromProd(0), {eleFromProd(2)});
+      return true;
+    case 151:
+      node = InlineCall<tRTrim>(eleFromProd(0), {eleFromProd(2)});
+      return true;
+    case 152:
+      node = InlineCall<tLTrim>(eleFromProd(0), {eleFromProd(2)});
+      return true;
+    case 153:
+      node = InlineCall<tLower>(eleFromProd(0), {eleFromProd(2)});
+      return true;
+    case 154:
+      node = InlineCall<tUpper>(eleFromProd(0), {eleFromProd(2)});
+      return true;
+    case 155:
+      node = new tInstrVar(LineOf(eleFromProd(0)));
+      return true;
+    case 156:
+      node = InlineCall<tLen>(eleFromProd(0), {eleFromProd(2)});
+      return true;
+    case 157:
+      node = InlineCall<tRound>(eleFromProd(0), {eleFromProd(2), eleFromProd(4)});
+      return true;
+    case 158:
+      node = InlineCall<tVal>(eleFromProd(0), {eleFromProd(2)});
+      return true;
+    case 159:
+      node = InlineCall<tStrZero>(eleFromProd(0), {eleFromProd(2)});
+      return true;
+    case 160:
+      node = InlineCall<tStrZero>(eleFromProd(0), {eleFromProd(2), eleFromProd(4)});
+      return true;
+    case 161:
+      node = InlineCall<tStrZero>(eleFromProd(0), {eleFromProd(2), eleFromProd(4), eleFromProd(6)});
+      return true;
+    case 162:
+      node = InlineCall<tDbSelectArea>(eleFromProd(0), {eleFromProd(2)});
+      return true;
+    case 260: {
+      auto* iif = new tIIfStmt(LineOf(eleFromProd(1)->node));
+      iif->condition = eleFromProd(1)->take();
+      iif->thenPart = eleFromProd(3)->take();
+      iif->elsePart = eleFromProd(5)->take();
+      // Placeholder: the Yelk condition and branch checks come with the type checker.
+      node = iif;
+      return true;
+    }
+    case 262:
+      node = new tInstrVar(0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* arguments) {
+  if (!nameElement->node) {
+    std::string text = nameElement->text();
+    if (!text.empty() && text.back() == '(') text.pop_back();
+    nameElement->node = new tIdentifier(LineOf(nameElement), text.c_str());
+  }
+  const tString text = NodeText(nameElement->node);
+  const unsigned line = LineOf(nameElement->node);
+  tProgram* source = sourceProgram();
+  tFunction* found = env ? env->baseFrame.func(text.Str(), source && source->longNames ? 255 : 10, 0, 1) : nullptr;
+  if (!found && glbIntFuncLst) found = glbIntFuncLst->Find(text.Str());
+  auto* list = dynamic_cast<tStatList*>(arguments);
+  if (arguments && !list) {
+    list = new tParmList(LineOf(arguments));
+    list->stats.Add(arguments);
+  }
+  if (found && found->eType() == 65) {
+    nameElement->deleteInstr();
+    auto* call = new tDirectFunctionCall(line, found, list);
+    const int count = found->checkParms(list);
+    if (count < 0) compilerWarning(8, call->line, found->name());
+    if (count > 0) compilerWarning(7, call->line, found->name());
+    return call;
+  }
+  // Placeholder: the special names, Yelk-only and deprecated built-ins and the using-namespace flag come with the call checks.
+  auto* call = new tInterFunctionCall(line, nameElement->take(), list, source ? &source->calls : nullptr);
+  pendingCalls.Add(call);
+  return call;
+}
+
+}  // namespace norelparse
