@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "compiler/norelparse/checktype.h"
 #include "compiler/norelparse/nodetext.h"
 #include "vm/alias.h"
 #include "vm/array.h"
@@ -70,7 +71,17 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
         element->indexList = subscripts->take();
         node = element;
       }
-      // Placeholder: the Yelk subscript checks (checkTypeGroup) come with the type checker.
+      if (yelk()) {
+        // The subscripted value, then the subscripts, by what is subscripted.
+        auto* element = static_cast<tArrayElement*>(node);
+        const char letter = getDatatype(element->arrayNode);
+        const int at = eleFromProd(1)->line();
+        tCheckType::checkTypeGroup(letter, production == 212 ? "AJOU" : "AJU", at);
+        const char owner = production == 212 ? 'O' : 'J';
+        const char* subscriptsOf = letter == owner ? "UC" : letter == 'A' ? "UIN" : "UINC";
+        if (auto* list = dynamic_cast<tStatList*>(element->indexList))
+          for (int i = 0; i < list->Count(); ++i) tCheckType::checkTypeGroup(getDatatype((*list)[i]), subscriptsOf, at);
+      }
       return true;
     }
     case 237: {
@@ -246,7 +257,10 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
       iif->condition = eleFromProd(1)->take();
       iif->thenPart = eleFromProd(3)->take();
       iif->elsePart = eleFromProd(5)->take();
-      // Placeholder: the Yelk condition and branch checks come with the type checker.
+      if (yelk()) {
+        tCheckType::checkType(8, iif->condition, getDatatype(iif->condition));
+        tCheckType::checkType(9, iif, getDatatype(iif->thenPart), getDatatype(iif->elsePart));
+      }
       node = iif;
       return true;
     }
