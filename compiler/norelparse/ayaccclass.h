@@ -28,6 +28,7 @@ class tCreateDynObj;
 class tInstrVar;
 class tInterFunctionAbs;
 class tInterFunctionCall;
+class tAssignBase;
 class tProgram;
 class tStatList;
 class tVarRefIdConst;
@@ -47,6 +48,10 @@ SSYaccTable* NorelYaccTable();
 
 // Makes every new environment's parser object an AYaccClass.
 void RegisterNorelParser();
+
+// The content type of a type name (Yelk names in Yelk mode), and the value-type letter of a content type.
+int getNorelVarType(const char* name, bool yelk);
+char getDatatypeName(int contentType);
 
 // An element of the parse stack: the kit's element (with the lexeme of a
 // token) plus the node built for the symbol and the line offset in force
@@ -229,8 +234,16 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   // The expression statement and its NOERROR suffix (137, 140).
   tInstrVar* expressionStatement(tInstrVar* statement, tStackElement* noError);
 
+  // The checks of an assignment with its value: the type checker in Yelk mode, checkDataType otherwise.
+  void checkAssignment(tAssignBase* assignment);
+  // An initialised declaration with a type, in Yelk mode.
+  tInstrVar* typedInitialisation(tInstrVar* node, const tString& typeName);
+  // LOCAL a[n, m]: the element's variable assigned ARRAY(n, m).
+  tInstrVar* arrayDeclaration(tInstrVar* element);
   // The data type letter of a type name ("numeric" N, "character" C, ...); U when unknown.
-  char DataTypeOf(const tString& typeName) const;
+  char DataTypeOf(const tString& typeName);
+  // The content type of a type name; outside Yelk mode variadic, double and int stop the compile.
+  int getVarType(const char* name);
 
   int forcedDepth_ = -1;  // set by a reduction that knows its node's depth
 

@@ -16,7 +16,10 @@
 #include "lib_base/vektr.h"
 #include "vm/ablfuncs.h"
 #include "vm/assign.h"
+#include "vm/array.h"
 #include "vm/blocks.h"
+#include "vm/builtinreg.h"
+#include "vm/funcall.h"
 #include "vm/env.h"
 #include "vm/identifier.h"
 #include "vm/ilist.h"
@@ -144,6 +147,7 @@ bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
       assignment->line = assignment->target ? assignment->target->line : eleFromProd(1)->line();
       assignment->value = eleFromProd(2)->take();
       assignment->hasValue = 1;
+      checkAssignment(assignment);
       node = expressionStatement(assignment, eleFromProd(3));
       return true;
     }
@@ -377,6 +381,7 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
         while (idents->Count() > 0) parms->stats.Add(idents->stats.Remove(0));
       if (production != 106 && parms->line > 0 && parms->line < static_cast<int>(program->lineMap.size()))
         program->lineMap[parms->line] = 255;
+      if (production == 103 && yelk()) tCheckType::checkType(10, parms);
       node = parms;
       return true;
     }
@@ -410,19 +415,6 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
     default:
       return false;
   }
-}
-
-char AYaccClass::DataTypeOf(const tString& typeName) const {
-  static const struct {
-    const char* name;
-    char letter;
-  } kTypes[] = {{"character", 'C'}, {"char", 'C'},  {"integer", 'N'}, {"int", 'N'},   {"numeric", 'N'},
-                {"date", 'D'},      {"block", 'B'}, {"codeblock", 'B'}, {"logical", 'L'}, {"array", 'A'},
-                {"object", 'O'},    {"double", 'N'}};
-  for (const auto& type : kTypes)
-    if (_stricmp(type.name, typeName.Str()) == 0) return type.letter;
-  // Placeholder: the Yelk type names come with the type checker.
-  return 'U';
 }
 
 bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
@@ -462,15 +454,21 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
       static_cast<tStatList*>(node)->Add(eleFromProd(2)->take());
       return true;
     case 120:
-      // Placeholder: a Yelk declared type of an initialised declaration comes with the type checker.
       node = eleFromProd(0)->take();
+      if (yelk() && eleFromProd(1)->node) node = typedInitialisation(node, NodeText(eleFromProd(1)->node));
+      eleFromProd(1)->deleteInstr();
+      return true;
+    case 121:
+      node = arrayDeclaration(eleFromProd(0)->take());
       return true;
     case 122: {
       tStackElement* name = eleFromProd(0);
       if (tInstrVar* type = eleFromProd(1)->node) {
         auto* create = new tCreateTypedVarIdConst(name->line());
         create->varName = GlobalSymTab().getSymTabRef(NodeText(name->node).Str(), 1);
-        create->typeLetter = DataTypeOf(NodeText(type));
+        create->contentType = static_cast<unsigned char>(getVarType(NodeText(type).Str()));
+        create->typeLetter = getDatatypeName(create->contentType);
+        if (yelk()) tCheckType::checkType(11, create, create->typeLetter);
         node = create;
       } else if (name->node && name->node->eType() == 27) {
         auto* create = new tCreateVarIdConst(name->line());
@@ -491,10 +489,13 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
       if (node && node->eType() == 37) {
         auto* chain = static_cast<tAssignList*>(node);
         chain->value = value;
+        if (yelk() && chain->Count() >= 2)
+          if (auto* before = dynamic_cast<tAssign*>((*chain)[chain->Count() - 2]))
+            tCheckType::checkType(0, before, getDatatype(before->target), getDatatype(value));
       } else if (auto* assignment = dynamic_cast<tAssignBase*>(node)) {
         assignment->value = value;
         assignment->hasValue = 1;
-        // Placeholder: the type checks of an assignment (checkDataType) come with the type checker.
+        checkAssignment(assignment);
       } else {
         detach(value);
       }
@@ -537,7 +538,14 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
         chain->Add(node);
         node = chain;
       }
-      static_cast<tStatList*>(node)->Add(eleFromProd(1)->take());
+      auto* chain = static_cast<tStatList*>(node);
+      chain->Add(eleFromProd(1)->take());
+      if (yelk() && chain->Count() >= 2) {
+        auto* before = dynamic_cast<tAssign*>((*chain)[chain->Count() - 2]);
+        auto* last = dynamic_cast<tAssign*>((*chain)[chain->Count() - 1]);
+        if (before && before->target && last && last->target)
+          tCheckType::checkType(0, last, getDatatype(before->target), getDatatype(last->target));
+      }
       return true;
     }
     case 374:
@@ -550,6 +558,56 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
     default:
       return false;
   }
+}
+
+void AYaccClass::checkAssignment(tAssignBase* assignment) {
+  if (yelk())
+    tCheckType::checkType(0, assignment, getDatatype(assignment->target), getDatatype(assignment->value));
+  else
+    checkDataType(assignment->target, assignment->value);
+}
+
+tInstrVar* AYaccClass::typedInitialisation(tInstrVar* node, const tString& typeName) {
+  const char letter = DataTypeOf(typeName);
+  auto* assignment = node && node->eType() == 36 ? static_cast<tAssign*>(node) : nullptr;
+  auto* target = assignment ? dynamic_cast<tCreateVarAbs*>(assignment->target) : nullptr;
+  if (target && (target->eType() == 31 || target->eType() == 96)) target->typeLetter = letter;
+  if (letter == 'F' && target) {
+    // A decimal needs its typed variable made before the value is assigned.
+    auto* create = new tCreateTypedVarIdConst(static_cast<unsigned>(std::max(target->line, 0)));
+    create->varName = GlobalSymTab().getSymTabRef(target->name(), 1);
+    create->typeLetter = 'F';
+    create->contentType = 5;
+    tCheckType::checkType(11, create, 'F');
+    auto* list = new tVarDefList(static_cast<unsigned>(create->line));
+    list->stats.Add(create);
+    list->stats.Add(node);
+    node = list;
+  }
+  if (assignment) tCheckType::checkType(0, assignment, getDatatype(assignment->target), getDatatype(assignment->value));
+  return node;
+}
+
+tInstrVar* AYaccClass::arrayDeclaration(tInstrVar* element) {
+  // LOCAL a[2, 3] is LOCAL a := ARRAY(2, 3).
+  auto* array = dynamic_cast<tArrayElement*>(element);
+  if (!array) return element;
+  auto* assignment = new tAssign(array->arrayNode);
+  assignment->line = element->line;
+  auto* sizes = static_cast<tStatList*>(array->indexList);
+  tFunction* builtin = env ? env->baseFrame.func("ARRAY", 10, 0, 1) : nullptr;
+  if (!builtin && glbIntFuncLst) builtin = glbIntFuncLst->Find("ARRAY");
+  if (builtin)
+    assignment->value = new tDirectFunctionCall(static_cast<unsigned>(std::max(element->line, 0)), builtin, sizes);
+  else  // no ARRAY registered: the call is bound by name when it runs
+    assignment->value = new tFunctionCall(static_cast<unsigned>(std::max(element->line, 0)),
+                                          new tIdentifier(static_cast<unsigned>(std::max(element->line, 0)), "ARRAY"),
+                                          sizes, nullptr);
+  assignment->hasValue = 1;
+  array->arrayNode = nullptr;
+  array->indexList = nullptr;
+  delete element;
+  return assignment;
 }
 
 bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {

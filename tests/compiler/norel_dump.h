@@ -52,6 +52,10 @@ inline std::string Mark(tInstrVar* node) {
   if (auto* compare = dynamic_cast<tCompare*>(node)) return "=" + std::to_string(compare->kind);
   if (auto* unary = dynamic_cast<tUnary*>(node)) return "op" + std::to_string(unary->op);
   if (auto* incr = dynamic_cast<tIncr*>(node)) return incr->position ? "post" : "pre";
+  if (auto* typed = dynamic_cast<tCreateTypedVarIdConst*>(node))
+    return std::string(1, typed->typeLetter) + "/" + std::to_string(typed->contentType);
+  if (auto* variable = dynamic_cast<tCreateVarAbs*>(node); variable && variable->typeLetter != 'U')
+    return std::string(1, variable->typeLetter);
   if (auto* http = dynamic_cast<tHttpVarRefIdConst*>(node)) return "src" + std::to_string(http->kind);
   if (auto* macro = dynamic_cast<tIdentMacroLeft*>(node); macro && macro->aliasMode)
     return "m" + std::to_string(macro->aliasMode);
