@@ -220,6 +220,9 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceOperand(int production, tInstrVar*& node);
   bool reduceExpression(int production, tInstrVar*& node);
   bool reduceCallOrOperand(int production, tInstrVar*& node);
+  bool reduceControl(int production, tInstrVar*& node);
+  // TRY and FINALLY outside Yelk mode.
+  [[noreturn]] void stopTryOutsideYelk(int line);
   // The call node of a name and its arguments (none without a list).
   tInstrVar* functionCall(tStackElement* nameElement, tInstrVar* arguments);
   // The type letter of a node while the program is parsed (U: not known).

@@ -73,7 +73,8 @@ tInstrVar* AYaccClass::reduceProduction(int production, int size) {
   if (Listed(kPassThird, production)) return eleFromProd(2)->take();
   if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
       reduceDeclaration(production, node) || reduceOperand(production, node) ||
-      reduceExpression(production, node) || reduceCallOrOperand(production, node))
+      reduceExpression(production, node) || reduceCallOrOperand(production, node) ||
+      reduceControl(production, node))
     return node;
   for (int i = 0; i < size; ++i) detach(eleFromProd(i)->take());
   return nullptr;

@@ -11,6 +11,7 @@
 #include "vm/alias.h"
 #include "vm/array.h"
 #include "vm/assign.h"
+#include "vm/begseq.h"
 #include "vm/blocks.h"
 #include "vm/funcall.h"
 #include "vm/function.h"
@@ -56,6 +57,7 @@ inline std::string Mark(tInstrVar* node) {
     return std::string(1, typed->typeLetter) + "/" + std::to_string(typed->contentType);
   if (auto* variable = dynamic_cast<tCreateVarAbs*>(node); variable && variable->typeLetter != 'U')
     return std::string(1, variable->typeLetter);
+  if (auto* recover = dynamic_cast<tRecover*>(node)) return recover->varName ? recover->varName : "";
   if (auto* http = dynamic_cast<tHttpVarRefIdConst*>(node)) return "src" + std::to_string(http->kind);
   if (auto* macro = dynamic_cast<tIdentMacroLeft*>(node); macro && macro->aliasMode)
     return "m" + std::to_string(macro->aliasMode);
@@ -63,9 +65,19 @@ inline std::string Mark(tInstrVar* node) {
 }
 
 inline std::vector<tInstrVar*> Children(tInstrVar* node) {
+  if (auto* loop = dynamic_cast<tForStmt*>(node)) return {loop->init, loop->limit, loop->step, loop->body};
+  if (auto* handler = dynamic_cast<tCatch*>(node)) return {handler->variable, handler->body};
+  if (auto* recover = dynamic_cast<tRecover*>(node)) return {recover->statements};
   if (auto* list = dynamic_cast<tStatList*>(node)) {
     std::vector<tInstrVar*> out;
+    // A loop's condition, a sequence's RECOVER, a TRY's CATCH and FINALLY around the statements.
+    if (auto* loop = dynamic_cast<tWhileStmt*>(node)) out.push_back(loop->condition);
     for (int i = 0; i < list->Count(); ++i) out.push_back((*list)[i]);
+    if (auto* sequence = dynamic_cast<tBeginSequence*>(node)) out.push_back(sequence->recover);
+    if (auto* guarded = dynamic_cast<tTryCatch*>(node)) {
+      out.push_back(guarded->catchPart);
+      out.push_back(guarded->finalPart);
+    }
     return out;
   }
   if (auto* binary = dynamic_cast<tSum*>(node)) return {binary->left, binary->right};
