@@ -143,6 +143,7 @@ void AYaccClass::Init(const char* text, tProgramAbs* program_, tPublicEnv* env_)
   reset();
   clear();
   source = std::make_unique<SSLexStringConsumer>(text, 0);
+  sourceText = text;
   lexer = std::make_unique<ALexClass>(source.get(), NorelLexTable());
   setTable(NorelYaccTable());
   setLexer(lexer.get());
@@ -170,6 +171,7 @@ void AYaccClass::Init(const char* text, tProgramAbs* program_, tPublicEnv* env_)
   pendingAnnotations.Destroy();
   warnings.Destroy();
   codeBlockDepth = 0;
+  codeBlockOpenings.clear();
   staticDefinition = false;
 }
 

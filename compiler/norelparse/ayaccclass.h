@@ -183,6 +183,13 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   tAutoArray<tAnnotationRT> pendingAnnotations;
   tAutoArray<tAnnotationRT> annotationDefs;
   int codeBlockDepth = 0;
+  // The open "{|" tokens, innermost last: their line and offset in the text.
+  struct CodeBlockOpening {
+    int line = 0;
+    int offset = 0;
+  };
+  std::vector<CodeBlockOpening> codeBlockOpenings;
+  const char* sourceText = nullptr;  // the text being compiled, while it is
   bool staticDefinition = false;
   tClassInterface* currentClass = nullptr;
   tClassInterface* currentInterface = nullptr;
@@ -221,6 +228,7 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceExpression(int production, tInstrVar*& node);
   bool reduceCallOrOperand(int production, tInstrVar*& node);
   bool reduceControl(int production, tInstrVar*& node);
+  bool reduceCodeBlock(int production, tInstrVar*& node);
   // TRY and FINALLY outside Yelk mode.
   [[noreturn]] void stopTryOutsideYelk(int line);
   // The call node of a name and its arguments (none without a list).

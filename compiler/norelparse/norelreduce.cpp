@@ -74,7 +74,7 @@ tInstrVar* AYaccClass::reduceProduction(int production, int size) {
   if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
       reduceDeclaration(production, node) || reduceOperand(production, node) ||
       reduceExpression(production, node) || reduceCallOrOperand(production, node) ||
-      reduceControl(production, node))
+      reduceControl(production, node) || reduceCodeBlock(production, node))
     return node;
   for (int i = 0; i < size; ++i) detach(eleFromProd(i)->take());
   return nullptr;

@@ -13,6 +13,7 @@
 #include "vm/assign.h"
 #include "vm/begseq.h"
 #include "vm/blocks.h"
+#include "vm/codeblockref.h"
 #include "vm/funcall.h"
 #include "vm/function.h"
 #include "vm/identifier.h"
@@ -57,6 +58,12 @@ inline std::string Mark(tInstrVar* node) {
     return std::string(1, typed->typeLetter) + "/" + std::to_string(typed->contentType);
   if (auto* variable = dynamic_cast<tCreateVarAbs*>(node); variable && variable->typeLetter != 'U')
     return std::string(1, variable->typeLetter);
+  if (auto* literal = dynamic_cast<tCodeBlockInstr*>(node)) {
+    std::string out;
+    for (int i = 0; literal->block && i < literal->block->Count(); ++i)
+      out += (i ? "," : "|") + std::string((*literal->block)[i]->name.Str());
+    return out;
+  }
   if (auto* recover = dynamic_cast<tRecover*>(node)) return recover->varName ? recover->varName : "";
   if (auto* http = dynamic_cast<tHttpVarRefIdConst*>(node)) return "src" + std::to_string(http->kind);
   if (auto* macro = dynamic_cast<tIdentMacroLeft*>(node); macro && macro->aliasMode)
@@ -65,6 +72,10 @@ inline std::string Mark(tInstrVar* node) {
 }
 
 inline std::vector<tInstrVar*> Children(tInstrVar* node) {
+  if (auto* literal = dynamic_cast<tCodeBlockInstr*>(node)) {
+    if (literal->block) return {literal->block->body};
+    return {};
+  }
   if (auto* loop = dynamic_cast<tForStmt*>(node)) return {loop->init, loop->limit, loop->step, loop->body};
   if (auto* handler = dynamic_cast<tCatch*>(node)) return {handler->variable, handler->body};
   if (auto* recover = dynamic_cast<tRecover*>(node)) return {recover->statements};
