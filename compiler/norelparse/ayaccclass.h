@@ -29,6 +29,7 @@ class tInstrVar;
 class tInterFunctionAbs;
 class tInterFunctionCall;
 class tAssignBase;
+class tParmDefDet;
 class tProgram;
 class tStatList;
 class tVarRefIdConst;
@@ -233,6 +234,10 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   [[noreturn]] void stopTryOutsideYelk(int line);
   // The call node of a name and its arguments (none without a list).
   tInstrVar* functionCall(tStackElement* nameElement, tInstrVar* arguments);
+  // At the end of the parse: the calls of this source's own functions,
+  // qualified with the namespace and checked against their parameters.
+  void checkFunctionCall();
+  void checkFunctionCallType(tInstrVar* argument, tParmDefDet* parameter, int index, const char* name);
   // The type letter of a node while the program is parsed (U: not known).
   char getDatatype(tInstrVar* node);
   // The operand check outside Yelk mode: W0015 for an incompatible pair; a

@@ -187,7 +187,8 @@ tInstrVar* AYaccClass::expressionStatement(tInstrVar* statement, tStackElement* 
 
 void AYaccClass::endOfProgram() {
   clearLastFunct();
-  // Placeholder: the call, object-creation and namespace passes (checkFunctionCall, checkCreateObject, renameFunctionDefWithNamespace) come with the call checks.
+  checkFunctionCall();
+  // Placeholder: checkCreateObject comes with object creation and the class lookup.
 }
 
 bool AYaccClass::reduceName(int production, tInstrVar*& node) {

@@ -2,11 +2,16 @@
 // parenthesised lists, memory variables, work-area aliases, calls and the
 // inline built-ins; and the call nodes that calls by name compile into.
 #include <algorithm>
+#include <strings.h>
+
 #include <cstring>
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/checktype.h"
 #include "compiler/norelparse/nodetext.h"
+#include "lib_base/platform.h"
+#include "lib_base/veklog.h"
+#include "lib_base/vektr.h"
 #include "vm/alias.h"
 #include "vm/array.h"
 #include "vm/blocks.h"
@@ -15,6 +20,7 @@
 #include "vm/funcall.h"
 #include "vm/identifier.h"
 #include "vm/ifuncall.h"
+#include "vm/interfunct.h"
 #include "vm/ilist.h"
 #include "vm/macroiv.h"
 #include "vm/parmiv.h"
@@ -272,6 +278,26 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
   }
 }
 
+namespace {
+
+// Built-ins kept for old sources; a call warns.
+constexpr const char* kDeprecated[] = {"arc4", "exuserexception", "land", "lor", "ntol", "RemoteXCLSID",
+                                       "SndPlaySound", "tcsetbuff", "tcsysexe", "varntoarr", "word", "__hashfunc",
+                                       "GetProfileInt", "GetProfileString", "WriteProfString", "B_AND", "B_OR",
+                                       "B_XOR", "dbrecordinfo"};
+
+bool Deprecated(const char* name) {
+  for (const char* entry : kDeprecated)
+    if (_stricmp(entry, name) == 0) return true;
+  return false;
+}
+
+bool IsVariableNamed(tInstrVar* node, const char* name) {
+  return node && node->eType() == 31 && _stricmp(node->name(), name) == 0;
+}
+
+}  // namespace
+
 tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* arguments) {
   if (!nameElement->node) {
     std::string text = nameElement->text();
@@ -280,26 +306,151 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
   }
   const tString text = NodeText(nameElement->node);
   const unsigned line = LineOf(nameElement->node);
-  tProgram* source = sourceProgram();
-  tFunction* found = env ? env->baseFrame.func(text.Str(), source && source->longNames ? 255 : 10, 0, 1) : nullptr;
-  if (!found && glbIntFuncLst) found = glbIntFuncLst->Find(text.Str());
   auto* list = dynamic_cast<tStatList*>(arguments);
   if (arguments && !list) {
     list = new tParmList(LineOf(arguments));
     list->stats.Add(arguments);
   }
+  // Until the call node owns them, the arguments are detached nodes.
+  if (list) detach(list);
+  auto keepArguments = [&]() {
+    if (list) vmlist::RemoveFirst(detached, static_cast<tInstrVar*>(list));
+    return list;
+  };
+
+  if (strcmp(text.Str(), "FREEOBJ") == 0) {
+    if (!arguments) stopAt(0, "C2001 Syntax error: missing parameter identifier");
+    if (list && list->eType() == 93 && list->Count() > 0 && IsVariableNamed((*list)[0], "SELF")) {
+      const int at = (*list)[0]->line;
+      nameElement->deleteInstr();
+      tString message("C9910 ");
+      message.Concat(vekTr("Free SELF object is not allowed").Str());
+      stopAt(at, message.Str());
+    }
+  }
+  tProgram* source = sourceProgram();
+  tFunction* found = env ? env->baseFrame.func(text.Str(), source && source->longNames ? 255 : 10, 0, 1) : nullptr;
+  if (!found && glbIntFuncLst) found = glbIntFuncLst->Find(text.Str());
+
+  if (_stricmp(text.Str(), "STATICCALL") == 0) {
+    if (!list || list->eType() != 93) {
+      currentLine_ = static_cast<int>(line);
+      stopAt(0, "C2001 Syntax error: missing parameter identifier");
+    }
+    if (list->Count() >= 2 && (*list)[0]->eType() == 31 && (*list)[1]->eType() == 31) {
+      tString names[2];
+      for (int i = 0; i < 2; ++i) {
+        tInstrVar* item = list->stats.Remove(0);
+        names[i] = item->name();
+        vmlist::RemoveFirst(references, static_cast<tVarRefIdConst*>(item));
+        delete item;
+      }
+      nameElement->deleteInstr();
+      auto* call = new tStaticFunctionCall(line, new tIdentifier(line, names[1].Str()), keepArguments(),
+                                           source ? &source->calls : nullptr);
+      call->programName = names[0];
+      return call;
+    }
+  }
+  if (_stricmp(text.Str(), "__GOTO") == 0 || _stricmp(text.Str(), "__LABEL") == 0) {
+    tLabelNorelStmt* label =
+        _stricmp(text.Str(), "__GOTO") == 0 ? new tGotoNorelStmt(line) : new tLabelNorelStmt(line);
+    tString target = list && list->Count() > 0 ? NodeText((*list)[0]) : tString();
+    if (target.Len() == 0 && list && list->Count() > 0) target = (*list)[0]->name();
+    target.Upper();
+    *label = target;
+    nameElement->deleteInstr();
+    return label;
+  }
+  if (_stricmp(text.Str(), "GTINTERNAL") == 0) {
+    nameElement->deleteInstr();
+    if (found && found->eType() == 65) return new tDirectFunctionCall(line, found, keepArguments());
+    return new tInstrVar(line);
+  }
+  if (_stricmp(text.Str(), "CTFLDFUNC") == 0) {
+    vekLog(vlFatal, "\n%s", "[FATAL][SERVER] Unsupported function CTFLDFUNC() outside LIBCREEECB");
+    return nullptr;
+  }
   if (found && found->eType() == 65) {
     nameElement->deleteInstr();
-    auto* call = new tDirectFunctionCall(line, found, list);
+    auto* call = new tDirectFunctionCall(line, found, keepArguments());
     const int count = found->checkParms(list);
+    if (!yelk() && found->yelkOnly()) {
+      tString message;
+      message.sprintf("C9908 Function %s is available only at YELK source.", found->name());
+      delete call;
+      stopHere(message.Str());
+    }
     if (count < 0) compilerWarning(8, call->line, found->name());
     if (count > 0) compilerWarning(7, call->line, found->name());
+    if (Deprecated(found->name())) compilerWarning(12, call->line, found->name());
     return call;
   }
-  // Placeholder: the special names, Yelk-only and deprecated built-ins and the using-namespace flag come with the call checks.
-  auto* call = new tInterFunctionCall(line, nameElement->take(), list, source ? &source->calls : nullptr);
+  auto* call = new tInterFunctionCall(line, nameElement->take(), keepArguments(), source ? &source->calls : nullptr);
   pendingCalls.Add(call);
+  if (source && source->usingNamespaces.Count() > 0 && !strchr(text.Str(), '.')) call->namespaceLookup = 1;
   return call;
+}
+
+void AYaccClass::checkFunctionCall() {
+  tProgram* source = sourceProgram();
+  const tString nameSpace = source ? source->namespaceName : tString();
+  for (int c = 0; c < pendingCalls.Count(); ++c) {
+    tInterFunctionCall* call = pendingCalls[c];
+    const char* name = call->funcName ? call->funcName : "";
+    auto find = [&](const char* wanted) -> tInterFunctionAbs* {
+      for (int f = 0; f < definedFunctions.Count(); ++f)
+        if (_stricmp(definedFunctions[f]->name(), wanted) == 0) return definedFunctions[f];
+      return nullptr;
+    };
+    tInterFunctionAbs* function = find(name);
+    if (function && nameSpace.Len() > 0) {
+      tString qualified(nameSpace);
+      qualified.Concat(".");
+      qualified.Concat(name);
+      call->SetFuncName(GlobalSymTab().getSymTabRef(qualified.Str(), 0));
+    } else if (!function && nameSpace.Len() > 0 && strncasecmp(name, nameSpace.Str(), static_cast<size_t>(nameSpace.Len())) == 0 &&
+               strlen(name) > static_cast<size_t>(nameSpace.Len())) {
+      function = find(name + nameSpace.Len() + 1);
+    }
+    if (!function) continue;
+    const int count = call->args ? call->args->Count() : 0;
+    const int declared = function->Count();
+    if (count <= declared) {
+      for (int i = 0; i < count; ++i)
+        checkFunctionCallType((*call->args)[i], (*function)[i], i, call->funcName ? call->funcName : "");
+      continue;
+    }
+    if (declared > 0 && (*function)[declared - 1]->type == 'H') continue;
+    if (yelk()) {
+      tString message;
+      message.sprintf("C9901 %s %d", vekTr("More parameters used in function call than expected at line").Str(),
+                      call->line);
+      stopAt(0, message.Str());
+    }
+    compilerWarning(16, call->line, "");
+  }
+}
+
+void AYaccClass::checkFunctionCallType(tInstrVar* argument, tParmDefDet* parameter, int index, const char* name) {
+  const char found = getDatatype(argument);
+  const char expected = parameter->type;
+  if (yelk()) {
+    if (tCheckType::checkType(argument && argument->eType() == 61 ? 14 : 13, argument, expected, found)) return;
+  } else if (found == expected || found == 'U' || expected == 'H' || expected == 'U') {
+    return;
+  }
+  tString text;
+  text.sprintf("#%d %s %c %s %c,  %s %s", index, vekTr("error, expected").Str(), expected, vekTr("found").Str(), found,
+               vekTr("function").Str(), name);
+  const int at = argument ? argument->line : 0;
+  if (yelk()) {
+    tString message;
+    message.sprintf("C9902 %s %s", vekTr("argument").Str(), text.Str());
+    currentLine_ = at;
+    stopAt(0, message.Str());
+  }
+  compilerWarning(17, at, text.Str());
 }
 
 }  // namespace norelparse

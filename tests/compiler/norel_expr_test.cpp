@@ -243,10 +243,10 @@ TEST_F(NorelOperandTest, SyntaxErrorsOfCallForms) {
 }
 
 TEST_F(NorelOperandTest, ReferenceToAConstant) {
-  ASSERT_TRUE(Compile("FUNCTION F()\n\nf(@5, @'a')\nRETURN 1\n")) << message;
+  ASSERT_TRUE(Compile("FUNCTION F()\n\ng(@5, @'a')\nRETURN 1\n")) << message;
   EXPECT_EQ(Warnings(), (V{"(3) warning W9910 Invalid constant argument as reference ( @<const> ). This warning will be an error in future version.",
                            "(3) warning W9910 Invalid constant argument as reference ( @<const> ). This warning will be an error in future version."}));
-  EXPECT_EQ(Body(), "2(50 F(27 F, 93(25 5, 25 'a')), 72(25 1))");
+  EXPECT_EQ(Body(), "2(50 G(27 G, 93(25 5, 25 'a')), 72(25 1))");
 }
 
 TEST_F(NorelOperandTest, IfWithThreeArgumentsIsAnExpressionStatement) {
