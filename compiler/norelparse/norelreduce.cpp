@@ -71,11 +71,17 @@ tInstrVar* AYaccClass::reduceProduction(int production, int size) {
   if (Listed(kPassFirst, production)) return eleFromProd(0)->take();
   if (Listed(kPassSecond, production)) return eleFromProd(1)->take();
   if (Listed(kPassThird, production)) return eleFromProd(2)->take();
-  if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
-      reduceDeclaration(production, node) || reduceOperand(production, node) ||
-      reduceExpression(production, node) || reduceCallOrOperand(production, node) ||
-      reduceControl(production, node) || reduceCodeBlock(production, node))
-    return node;
+  try {
+    if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
+        reduceDeclaration(production, node) || reduceOperand(production, node) ||
+        reduceExpression(production, node) || reduceCallOrOperand(production, node) ||
+        reduceControl(production, node) || reduceCodeBlock(production, node))
+      return node;
+  } catch (...) {
+    // A check that stops the compile after the node was built: the node is nobody's yet.
+    delete node;
+    throw;
+  }
   for (int i = 0; i < size; ++i) detach(eleFromProd(i)->take());
   return nullptr;
 }
@@ -466,9 +472,10 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
     case 122: {
       tStackElement* name = eleFromProd(0);
       if (tInstrVar* type = eleFromProd(1)->node) {
+        const auto contentType = static_cast<unsigned char>(getVarType(NodeText(type).Str()));
         auto* create = new tCreateTypedVarIdConst(name->line());
         create->varName = GlobalSymTab().getSymTabRef(NodeText(name->node).Str(), 1);
-        create->contentType = static_cast<unsigned char>(getVarType(NodeText(type).Str()));
+        create->contentType = contentType;
         create->typeLetter = getDatatypeName(create->contentType);
         if (yelk()) tCheckType::checkType(11, create, create->typeLetter);
         node = create;

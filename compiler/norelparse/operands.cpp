@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/checktype.h"
@@ -395,14 +398,21 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
 void AYaccClass::checkFunctionCall() {
   tProgram* source = sourceProgram();
   const tString nameSpace = source ? source->namespaceName : tString();
+  // The defined functions by folded name, the first definition of a name kept.
+  std::unordered_map<std::string, tInterFunctionAbs*> defined;
+  auto folded = [](const char* name) {
+    std::string key(name ? name : "");
+    for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return key;
+  };
+  for (int f = 0; f < definedFunctions.Count(); ++f) defined.emplace(folded(definedFunctions[f]->name()), definedFunctions[f]);
+  auto find = [&](const char* wanted) -> tInterFunctionAbs* {
+    const auto found = defined.find(folded(wanted));
+    return found == defined.end() ? nullptr : found->second;
+  };
   for (int c = 0; c < pendingCalls.Count(); ++c) {
     tInterFunctionCall* call = pendingCalls[c];
     const char* name = call->funcName ? call->funcName : "";
-    auto find = [&](const char* wanted) -> tInterFunctionAbs* {
-      for (int f = 0; f < definedFunctions.Count(); ++f)
-        if (_stricmp(definedFunctions[f]->name(), wanted) == 0) return definedFunctions[f];
-      return nullptr;
-    };
     tInterFunctionAbs* function = find(name);
     if (function && nameSpace.Len() > 0) {
       tString qualified(nameSpace);
