@@ -253,7 +253,13 @@ SSYaccStackElement* AYaccClass::reduce(int production, int size) {
   } else if (node && std::find(rhsNodes, rhsNodes + std::min(size, 20), node) == rhsNodes + std::min(size, 20)) {
     ++depth;
   }
-  auto* result = static_cast<tStackElement*>(stackElement());
+  tStackElement* result;
+  try {
+    result = static_cast<tStackElement*>(stackElement());
+  } catch (...) {
+    delete node;  // built by the reduction, not yet any element's
+    throw;
+  }
   result->node = node;
   result->depth = node ? depth : 0;
   try {

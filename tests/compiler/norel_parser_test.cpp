@@ -150,7 +150,11 @@ TEST_F(NorelCompileTest, DeepNestingStopsCleanly) {
   std::string codeBlocks = "x := ";
   for (int i = 0; i < levels; ++i) codeBlocks += "{|| ";
   codeBlocks += "1" + std::string(levels, '}') + "\n";
-  for (const std::string* source : std::vector<const std::string*>{&parens, &blocks, &arrays, &codeBlocks}) {
+  // The limit met right after a reduction built its node (the ASan build checks that node is freed).
+  std::string conditions = "FUNCTION F()\n";
+  for (int i = 0; i < levels / 2; ++i) conditions += "if x\n";
+  for (const std::string* source :
+       std::vector<const std::string*>{&parens, &blocks, &arrays, &codeBlocks, &conditions}) {
     ASSERT_FALSE(Compile(*source));
     EXPECT_EQ(message, "C3033 Expression too complex");
   }
