@@ -149,3 +149,18 @@ class tExitForeach : public tReturn {
   using tReturn::tReturn;
   int eType() override { return 1075; }
 };
+
+// Placeholder: the GOTO and label statements of the statement subsystem replace these; a label's value is its upper-case name.
+class tLabelNorelStmt : public tInstrVar {
+ public:
+  using tInstrVar::tInstrVar;
+  using tInstrVar::operator=;
+  int eType() override { return 107; }
+};
+
+class tGotoNorelStmt : public tLabelNorelStmt {
+ public:
+  using tLabelNorelStmt::tLabelNorelStmt;
+  using tInstrVar::operator=;
+  int eType() override { return 108; }
+};

@@ -12,6 +12,10 @@ class tInterFunctionCall : public tFunctionCall {
   // A copy that takes over the call's identifier node, arguments and name;
   // the call is left without them.
   static tInterFunctionCall* TakeOver(tFunctionCall* call);
+
+  // Resolve the name through the program's using-namespaces too (set by the
+  // parser, not stored).
+  unsigned char namespaceLookup = 0;
 };
 
 // A call of a static function of another program, named by its source.

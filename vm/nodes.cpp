@@ -163,6 +163,24 @@ tSum::~tSum() {
   delete right;
 }
 
+bool tSum::setDatatype(char leftLetter, char rightLetter) {
+  // Placeholder: the typed operations come with the expression nodes; this answers the pairs run() takes.
+  if (leftLetter == 'U' || rightLetter == 'U') return true;
+  const bool numbers = leftLetter == 'N' && rightLetter == 'N';
+  switch (typeCode) {
+    case 16:
+      return numbers || (leftLetter == 'C' && rightLetter == 'C') || (leftLetter == 'D' && rightLetter == 'N') ||
+             (leftLetter == 'N' && rightLetter == 'D');
+    case 17:
+      return numbers || (leftLetter == 'D' && (rightLetter == 'N' || rightLetter == 'D'));
+    case 18:
+    case 19:
+      return numbers;
+    default:
+      return true;
+  }
+}
+
 int tSum::run(tLocalEnv* frame, tDebugger* debugger) {
   if (!left || !right) RaiseRunError(frame, kNotBuilt);
   left->run(frame, debugger);

@@ -22,6 +22,9 @@ class tSum : public tInstrVar {
   // Numbers for + - * / (and their typed forms), texts for +; any other
   // pair is a run-time error.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // Takes the operand letters known at compile time (U: not known); false
+  // for a pair that no operation of this operator takes.
+  bool setDatatype(char leftLetter, char rightLetter);
 
   tInstrVar* left = nullptr;
   tInstrVar* right = nullptr;

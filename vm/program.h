@@ -71,6 +71,7 @@ class tProgramAbs : public tBeginSequence {
   unsigned char missingReturn = 0;   // no RETURN since the current function began
   unsigned char hasAnnotations = 0;  // the source defines annotations
   tString namespaceName;             // empty when the source declares none
+  tStringArray usingNamespaces;      // the namespaces the source uses, in order
   int userFunctionCount = 0;
   int lastCompiledLine = 0;  // the parser's current line after a compile
   // One byte per source line, indexed by line: 0 code starts there, 255 none.

@@ -143,6 +143,7 @@ void AYaccClass::Init(const char* text, tProgramAbs* program_, tPublicEnv* env_)
   reset();
   clear();
   source = std::make_unique<SSLexStringConsumer>(text, 0);
+  sourceText = text;
   lexer = std::make_unique<ALexClass>(source.get(), NorelLexTable());
   setTable(NorelYaccTable());
   setLexer(lexer.get());
@@ -170,6 +171,7 @@ void AYaccClass::Init(const char* text, tProgramAbs* program_, tPublicEnv* env_)
   pendingAnnotations.Destroy();
   warnings.Destroy();
   codeBlockDepth = 0;
+  codeBlockOpenings.clear();
   staticDefinition = false;
 }
 
@@ -251,7 +253,13 @@ SSYaccStackElement* AYaccClass::reduce(int production, int size) {
   } else if (node && std::find(rhsNodes, rhsNodes + std::min(size, 20), node) == rhsNodes + std::min(size, 20)) {
     ++depth;
   }
-  auto* result = static_cast<tStackElement*>(stackElement());
+  tStackElement* result;
+  try {
+    result = static_cast<tStackElement*>(stackElement());
+  } catch (...) {
+    delete node;  // built by the reduction, not yet any element's
+    throw;
+  }
   result->node = node;
   result->depth = node ? depth : 0;
   try {

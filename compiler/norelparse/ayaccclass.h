@@ -28,6 +28,8 @@ class tCreateDynObj;
 class tInstrVar;
 class tInterFunctionAbs;
 class tInterFunctionCall;
+class tAssignBase;
+class tParmDefDet;
 class tProgram;
 class tStatList;
 class tVarRefIdConst;
@@ -47,6 +49,10 @@ SSYaccTable* NorelYaccTable();
 
 // Makes every new environment's parser object an AYaccClass.
 void RegisterNorelParser();
+
+// The content type of a type name (Yelk names in Yelk mode), and the value-type letter of a content type.
+int getNorelVarType(const char* name, bool yelk);
+char getDatatypeName(int contentType);
 
 // An element of the parse stack: the kit's element (with the lexeme of a
 // token) plus the node built for the symbol and the line offset in force
@@ -178,6 +184,13 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   tAutoArray<tAnnotationRT> pendingAnnotations;
   tAutoArray<tAnnotationRT> annotationDefs;
   int codeBlockDepth = 0;
+  // The open "{|" tokens, innermost last: their line and offset in the text.
+  struct CodeBlockOpening {
+    int line = 0;
+    int offset = 0;
+  };
+  std::vector<CodeBlockOpening> codeBlockOpenings;
+  const char* sourceText = nullptr;  // the text being compiled, while it is
   bool staticDefinition = false;
   tClassInterface* currentClass = nullptr;
   tClassInterface* currentInterface = nullptr;
@@ -213,6 +226,23 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceHeading(int production, tInstrVar*& node);
   bool reduceDeclaration(int production, tInstrVar*& node);
   bool reduceOperand(int production, tInstrVar*& node);
+  bool reduceExpression(int production, tInstrVar*& node);
+  bool reduceCallOrOperand(int production, tInstrVar*& node);
+  bool reduceControl(int production, tInstrVar*& node);
+  bool reduceCodeBlock(int production, tInstrVar*& node);
+  // TRY and FINALLY outside Yelk mode.
+  [[noreturn]] void stopTryOutsideYelk(int line);
+  // The call node of a name and its arguments (none without a list).
+  tInstrVar* functionCall(tStackElement* nameElement, tInstrVar* arguments);
+  // At the end of the parse: the calls of this source's own functions,
+  // qualified with the namespace and checked against their parameters.
+  void checkFunctionCall();
+  void checkFunctionCallType(tInstrVar* argument, tParmDefDet* parameter, int index, const char* name);
+  // The type letter of a node while the program is parsed (U: not known).
+  char getDatatype(tInstrVar* node);
+  // The operand check outside Yelk mode: W0015 for an incompatible pair; a
+  // compatible pair is handed to the operator node in *result, if any.
+  void checkDataType(tInstrVar* left, tInstrVar* right, tInstrVar** result = nullptr);
   // Macro nodes: &name, &name. and &name.( , and a call through a macro.
   tInstrVar* MacroOf(int line, const std::string& variable);
   tInstrVar* MacroOfVariable(tStackElement* token, const char* end);
@@ -220,8 +250,16 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   // The expression statement and its NOERROR suffix (137, 140).
   tInstrVar* expressionStatement(tInstrVar* statement, tStackElement* noError);
 
+  // The checks of an assignment with its value: the type checker in Yelk mode, checkDataType otherwise.
+  void checkAssignment(tAssignBase* assignment);
+  // An initialised declaration with a type, in Yelk mode.
+  tInstrVar* typedInitialisation(tInstrVar* node, const tString& typeName);
+  // LOCAL a[n, m]: the element's variable assigned ARRAY(n, m).
+  tInstrVar* arrayDeclaration(tInstrVar* element);
   // The data type letter of a type name ("numeric" N, "character" C, ...); U when unknown.
-  char DataTypeOf(const tString& typeName) const;
+  char DataTypeOf(const tString& typeName);
+  // The content type of a type name; outside Yelk mode variadic, double and int stop the compile.
+  int getVarType(const char* name);
 
   int forcedDepth_ = -1;  // set by a reduction that knows its node's depth
 

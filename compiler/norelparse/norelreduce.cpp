@@ -10,17 +10,22 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "compiler/norelparse/checktype.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
 #include "vm/ablfuncs.h"
 #include "vm/assign.h"
+#include "vm/array.h"
 #include "vm/blocks.h"
+#include "vm/builtinreg.h"
+#include "vm/funcall.h"
 #include "vm/env.h"
 #include "vm/identifier.h"
 #include "vm/ilist.h"
 #include "vm/interfunct.h"
 #include "vm/macroiv.h"
+#include "vm/operators.h"
 #include "vm/program.h"
 #include "vm/statlist.h"
 #include "vm/variablelist.h"
@@ -66,9 +71,17 @@ tInstrVar* AYaccClass::reduceProduction(int production, int size) {
   if (Listed(kPassFirst, production)) return eleFromProd(0)->take();
   if (Listed(kPassSecond, production)) return eleFromProd(1)->take();
   if (Listed(kPassThird, production)) return eleFromProd(2)->take();
-  if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
-      reduceDeclaration(production, node) || reduceOperand(production, node))
-    return node;
+  try {
+    if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
+        reduceDeclaration(production, node) || reduceOperand(production, node) ||
+        reduceExpression(production, node) || reduceCallOrOperand(production, node) ||
+        reduceControl(production, node) || reduceCodeBlock(production, node))
+      return node;
+  } catch (...) {
+    // A check that stops the compile after the node was built: the node is nobody's yet.
+    delete node;
+    throw;
+  }
   for (int i = 0; i < size; ++i) detach(eleFromProd(i)->take());
   return nullptr;
 }
@@ -141,6 +154,7 @@ bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
       assignment->line = assignment->target ? assignment->target->line : eleFromProd(1)->line();
       assignment->value = eleFromProd(2)->take();
       assignment->hasValue = 1;
+      checkAssignment(assignment);
       node = expressionStatement(assignment, eleFromProd(3));
       return true;
     }
@@ -179,7 +193,8 @@ tInstrVar* AYaccClass::expressionStatement(tInstrVar* statement, tStackElement* 
 
 void AYaccClass::endOfProgram() {
   clearLastFunct();
-  // Placeholder: the call, object-creation and namespace passes (checkFunctionCall, checkCreateObject, renameFunctionDefWithNamespace) come with the call checks.
+  checkFunctionCall();
+  // Placeholder: checkCreateObject comes with object creation and the class lookup.
 }
 
 bool AYaccClass::reduceName(int production, tInstrVar*& node) {
@@ -374,6 +389,7 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
         while (idents->Count() > 0) parms->stats.Add(idents->stats.Remove(0));
       if (production != 106 && parms->line > 0 && parms->line < static_cast<int>(program->lineMap.size()))
         program->lineMap[parms->line] = 255;
+      if (production == 103 && yelk()) tCheckType::checkType(10, parms);
       node = parms;
       return true;
     }
@@ -407,19 +423,6 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
     default:
       return false;
   }
-}
-
-char AYaccClass::DataTypeOf(const tString& typeName) const {
-  static const struct {
-    const char* name;
-    char letter;
-  } kTypes[] = {{"character", 'C'}, {"char", 'C'},  {"integer", 'N'}, {"int", 'N'},   {"numeric", 'N'},
-                {"date", 'D'},      {"block", 'B'}, {"codeblock", 'B'}, {"logical", 'L'}, {"array", 'A'},
-                {"object", 'O'},    {"double", 'N'}};
-  for (const auto& type : kTypes)
-    if (_stricmp(type.name, typeName.Str()) == 0) return type.letter;
-  // Placeholder: the Yelk type names come with the type checker.
-  return 'U';
 }
 
 bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
@@ -459,15 +462,22 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
       static_cast<tStatList*>(node)->Add(eleFromProd(2)->take());
       return true;
     case 120:
-      // Placeholder: a Yelk declared type of an initialised declaration comes with the type checker.
       node = eleFromProd(0)->take();
+      if (yelk() && eleFromProd(1)->node) node = typedInitialisation(node, NodeText(eleFromProd(1)->node));
+      eleFromProd(1)->deleteInstr();
+      return true;
+    case 121:
+      node = arrayDeclaration(eleFromProd(0)->take());
       return true;
     case 122: {
       tStackElement* name = eleFromProd(0);
       if (tInstrVar* type = eleFromProd(1)->node) {
+        const auto contentType = static_cast<unsigned char>(getVarType(NodeText(type).Str()));
         auto* create = new tCreateTypedVarIdConst(name->line());
         create->varName = GlobalSymTab().getSymTabRef(NodeText(name->node).Str(), 1);
-        create->typeLetter = DataTypeOf(NodeText(type));
+        create->contentType = contentType;
+        create->typeLetter = getDatatypeName(create->contentType);
+        if (yelk()) tCheckType::checkType(11, create, create->typeLetter);
         node = create;
       } else if (name->node && name->node->eType() == 27) {
         auto* create = new tCreateVarIdConst(name->line());
@@ -488,10 +498,13 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
       if (node && node->eType() == 37) {
         auto* chain = static_cast<tAssignList*>(node);
         chain->value = value;
+        if (yelk() && chain->Count() >= 2)
+          if (auto* before = dynamic_cast<tAssign*>((*chain)[chain->Count() - 2]))
+            tCheckType::checkType(0, before, getDatatype(before->target), getDatatype(value));
       } else if (auto* assignment = dynamic_cast<tAssignBase*>(node)) {
         assignment->value = value;
         assignment->hasValue = 1;
-        // Placeholder: the type checks of an assignment (checkDataType) come with the type checker.
+        checkAssignment(assignment);
       } else {
         detach(value);
       }
@@ -534,7 +547,14 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
         chain->Add(node);
         node = chain;
       }
-      static_cast<tStatList*>(node)->Add(eleFromProd(1)->take());
+      auto* chain = static_cast<tStatList*>(node);
+      chain->Add(eleFromProd(1)->take());
+      if (yelk() && chain->Count() >= 2) {
+        auto* before = dynamic_cast<tAssign*>((*chain)[chain->Count() - 2]);
+        auto* last = dynamic_cast<tAssign*>((*chain)[chain->Count() - 1]);
+        if (before && before->target && last && last->target)
+          tCheckType::checkType(0, last, getDatatype(before->target), getDatatype(last->target));
+      }
       return true;
     }
     case 374:
@@ -547,6 +567,56 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
     default:
       return false;
   }
+}
+
+void AYaccClass::checkAssignment(tAssignBase* assignment) {
+  if (yelk())
+    tCheckType::checkType(0, assignment, getDatatype(assignment->target), getDatatype(assignment->value));
+  else
+    checkDataType(assignment->target, assignment->value);
+}
+
+tInstrVar* AYaccClass::typedInitialisation(tInstrVar* node, const tString& typeName) {
+  const char letter = DataTypeOf(typeName);
+  auto* assignment = node && node->eType() == 36 ? static_cast<tAssign*>(node) : nullptr;
+  auto* target = assignment ? dynamic_cast<tCreateVarAbs*>(assignment->target) : nullptr;
+  if (target && (target->eType() == 31 || target->eType() == 96)) target->typeLetter = letter;
+  if (letter == 'F' && target) {
+    // A decimal needs its typed variable made before the value is assigned.
+    auto* create = new tCreateTypedVarIdConst(static_cast<unsigned>(std::max(target->line, 0)));
+    create->varName = GlobalSymTab().getSymTabRef(target->name(), 1);
+    create->typeLetter = 'F';
+    create->contentType = 5;
+    tCheckType::checkType(11, create, 'F');
+    auto* list = new tVarDefList(static_cast<unsigned>(create->line));
+    list->stats.Add(create);
+    list->stats.Add(node);
+    node = list;
+  }
+  if (assignment) tCheckType::checkType(0, assignment, getDatatype(assignment->target), getDatatype(assignment->value));
+  return node;
+}
+
+tInstrVar* AYaccClass::arrayDeclaration(tInstrVar* element) {
+  // LOCAL a[2, 3] is LOCAL a := ARRAY(2, 3).
+  auto* array = dynamic_cast<tArrayElement*>(element);
+  if (!array) return element;
+  auto* assignment = new tAssign(array->arrayNode);
+  assignment->line = element->line;
+  auto* sizes = static_cast<tStatList*>(array->indexList);
+  tFunction* builtin = env ? env->baseFrame.func("ARRAY", 10, 0, 1) : nullptr;
+  if (!builtin && glbIntFuncLst) builtin = glbIntFuncLst->Find("ARRAY");
+  if (builtin)
+    assignment->value = new tDirectFunctionCall(static_cast<unsigned>(std::max(element->line, 0)), builtin, sizes);
+  else  // no ARRAY registered: the call is bound by name when it runs
+    assignment->value = new tFunctionCall(static_cast<unsigned>(std::max(element->line, 0)),
+                                          new tIdentifier(static_cast<unsigned>(std::max(element->line, 0)), "ARRAY"),
+                                          sizes, nullptr);
+  assignment->hasValue = 1;
+  array->arrayNode = nullptr;
+  array->indexList = nullptr;
+  delete element;
+  return assignment;
 }
 
 bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
@@ -604,6 +674,183 @@ bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
       return true;
     default:
       return false;
+  }
+}
+
+namespace {
+
+unsigned LineOf(tStackElement* element) { return static_cast<unsigned>(std::max(element->line(), 0)); }
+
+tInstrVar* Unary(tStackElement* token, char op) {
+  auto* unary = new tUnary(LineOf(token));
+  unary->op = op;
+  return unary;
+}
+
+}  // namespace
+
+bool AYaccClass::reduceExpression(int production, tInstrVar*& node) {
+  switch (production) {
+    case 165:
+    case 166: {
+      tInstrVar* left = eleFromProd(0)->take();
+      tInstrVar* right = eleFromProd(2)->take();
+      const unsigned line = LineOf(eleFromProd(1));
+      if (production == 165)
+        node = new tOr(line, left, right);
+      else
+        node = new tAnd(line, left, right);
+      if (yelk()) tCheckType::checkType(4, node, getDatatype(left), getDatatype(right));
+      return true;
+    }
+    case 168:
+    case 180:
+    case 186: {
+      // The operator node of s2 takes s1 and s3 as its terms.
+      node = eleFromProd(1)->take();
+      auto* binary = static_cast<tSum*>(node);
+      binary->left = eleFromProd(0)->take();
+      binary->right = eleFromProd(2)->take();
+      const int operation = production == 168 ? 6 : production == 180 ? 1 : 2;
+      if (yelk())
+        tCheckType::checkType(operation, node, getDatatype(binary->left), getDatatype(binary->right));
+      else
+        checkDataType(binary->left, binary->right, production == 168 ? nullptr : &node);
+      return true;
+    }
+    case 169:
+    case 179: {
+      node = eleFromProd(0)->take();
+      static_cast<tUnary*>(node)->operand = eleFromProd(1)->take();
+      if (yelk()) tCheckType::checkType(5, node, getDatatype(static_cast<tUnary*>(node)->operand));
+      return true;
+    }
+    case 187: {
+      // a * -b: the sign takes only the next operand.
+      auto* sign = static_cast<tUnary*>(eleFromProd(2)->take());
+      sign->operand = eleFromProd(3)->take();
+      if (yelk()) tCheckType::checkType(5, sign, getDatatype(sign->operand));
+      node = eleFromProd(1)->take();
+      auto* binary = static_cast<tSum*>(node);
+      binary->left = eleFromProd(0)->take();
+      binary->right = sign;
+      if (yelk())
+        tCheckType::checkType(2, node, getDatatype(binary->left), getDatatype(binary->right));
+      else
+        checkDataType(binary->left, binary->right, &node);
+      return true;
+    }
+    case 170:
+    case 171:
+    case 172:
+    case 173:
+    case 174:
+    case 175:
+    case 176: {
+      static const char kKinds[] = {0, 1, 6, 2, 3, 4, 5};
+      node = new tCompare(LineOf(eleFromProd(0)), kKinds[production - 170]);
+      return true;
+    }
+    case 177:
+      node = new tInStr(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 181:
+      node = new tSum(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 182:
+      node = new tSub(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 183:
+    case 184:
+      node = Unary(eleFromProd(0), production == 183 ? 0 : 1);
+      return true;
+    case 188:
+      node = new tMult(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 189:
+      node = new tDiv(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 190:
+      node = new tMod(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 191:
+      node = new tLeftShift(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 192:
+      node = new tRightShift(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 193:
+      node = new tPow(LineOf(eleFromProd(0)), nullptr, nullptr);
+      return true;
+    case 263:
+    case 264:
+    case 265:
+    case 266: {
+      const bool prefix = production == 263 || production == 265;
+      tInstrVar* operand = eleFromProd(prefix ? 1 : 0)->take();
+      if (IsConstNode(operand)) {
+        tString text;
+        text.sprintf("\n%s%d\n",
+                     production <= 264 ? "unsupported increment constant at line "
+                                       : " unsupported decrement constant at line ",
+                     operand->line);
+        detach(operand);
+        stopHere(text.Str());
+      }
+      tIncr* step = production <= 264 ? new tIncr(operand ? operand->line : 0) : new tDecr(operand ? operand->line : 0);
+      step->operand = operand;
+      step->position = prefix ? 0 : 1;
+      if (yelk()) tCheckType::checkType(7, step, getDatatype(operand));
+      node = step;
+      return true;
+    }
+    case 272:
+    case 273:
+      node = Unary(eleFromProd(0), 2);
+      return true;
+    default:
+      return false;
+  }
+}
+
+char AYaccClass::getDatatype(tInstrVar* node) {
+  while (node) {
+    const int kind = node->eType();
+    if (kind == 16 && !yelk()) {
+      node = static_cast<tSum*>(node)->left;
+      continue;
+    }
+    if (auto* ref = dynamic_cast<tVarRefIdConst*>(node)) return ref->typeLetter;
+    if (auto* reference = dynamic_cast<tReference*>(node); reference && yelk() && reference->inner) {
+      node = reference->inner;
+      continue;
+    }
+    if (auto* typed = dynamic_cast<tCreateTypedVarIdConst*>(node); typed && yelk()) return typed->typeLetter;
+    const char letter = node->currentLetter();
+    return letter ? letter : 'U';
+  }
+  return 'U';
+}
+
+void AYaccClass::checkDataType(tInstrVar* left, tInstrVar* right, tInstrVar** result) {
+  const char l = getDatatype(left), r = getDatatype(right);
+  if (r == 'N' && right && right->eType() == 121 && (l == 'E' || l == 'I')) return;
+  const bool compatible =
+      l == r || l == 'U' || r == 'U' || (l == 'D' && r == 'N') || (l == 'N' && r == 'D');
+  const int line = left ? left->line : 0;
+  if (!compatible) {
+    tString text;
+    text.sprintf("%c and %c", l, r);
+    compilerWarning(15, line, text.Str());
+    return;
+  }
+  if (!result || !*result) return;
+  const int kind = (*result)->eType();
+  if (kind < 16 || kind > 19) return;
+  if (!static_cast<tSum*>(*result)->setDatatype(l, r)) {
+    tString text;
+    text.sprintf("C9909 %s %c and %c at line %d", vekTr("Operation not supported between types").Str(), l, r, line);
+    stopHere(text.Str());
   }
 }
 

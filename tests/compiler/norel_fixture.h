@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "norel_dump.h"
+#include "vm/interfunct.h"
 #include "vm/env.h"
 #include "vm/program.h"
 
@@ -59,6 +61,13 @@ class NorelCompileTest : public ::testing::Test {
     for (int i = 0; i < list.Count(); ++i)
       if (std::string(list[i]->name()) == name) return list[i];
     return nullptr;
+  }
+
+  // The tree of a function's body as one line (norel_dump.h); "" when the
+  // function is missing.
+  std::string Body(const char* name = "F", bool lines = false) {
+    auto* function = dynamic_cast<tInterFunction*>(Function(name));
+    return function ? norel_dump::Dump(function->body, lines) : "";
   }
 
   tPublicEnv env;

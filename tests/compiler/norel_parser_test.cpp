@@ -25,16 +25,15 @@ std::vector<int> DetachedKinds(norelparse::AYaccClass& parser) {
 }
 
 TEST_F(NorelCompileTest, Blocks) {
-  // A loop is not built yet: its condition and block wait among the detached nodes.
-  ASSERT_TRUE(Compile("FUNCTION F()\nwhile x\n  a := 1\nenddo\nRETURN 1\n")) << message;
-  EXPECT_EQ(DetachedKinds(parser()), (std::vector<int>{31, 36}));  // a one-node block is the node itself
-  ASSERT_TRUE(Compile("FUNCTION F()\nwhile x\nenddo\nRETURN 1\n")) << message;
-  ASSERT_EQ(DetachedKinds(parser()), (std::vector<int>{31, 26}));  // an empty block is NIL of line 0
-  EXPECT_EQ(parser().detached[1]->line, 0);
-  ASSERT_TRUE(Compile("FUNCTION F()\nwhile x\n  a := 1\n  b := 2\nenddo\nRETURN 1\n")) << message;
-  ASSERT_EQ(DetachedKinds(parser()), (std::vector<int>{31, 2}));
-  EXPECT_EQ(static_cast<tStatList*>(parser().detached[1])->Count(), 2);
-  EXPECT_EQ(parser().detached[1]->line, 3);
+  // A one-node block is the node itself, an empty block NIL of line 0, more
+  // statements a list on the line of the first.
+  ASSERT_TRUE(Compile("FUNCTION F()\nif x\n  a := 1\nendif\nRETURN 1\n")) << message;
+  EXPECT_EQ(Body(), "2(12(31 X, 36(31 A, 25 1), -), 72(25 1))");
+  ASSERT_TRUE(Compile("FUNCTION F()\nif x\nendif\nRETURN 1\n")) << message;
+  EXPECT_EQ(Body("F", true), "2@2(12@2(31@2 X, 26@0, -), 72@4(25@4 1))");
+  ASSERT_TRUE(Compile("FUNCTION F()\nif x\n  a := 1\n  b := 2\nendif\nRETURN 1\n")) << message;
+  EXPECT_EQ(Body("F", true), "2@2(12@2(31@2 X, 2@3(36@3(31@3 A, 25@3 1), 36@4(31@4 B, 25@4 2)), -), 72@6(25@6 1))");
+  EXPECT_EQ(DetachedKinds(parser()), std::vector<int>{});
   // Only empty lines: the program parses and builds nothing.
   ASSERT_TRUE(Compile("\n\n\n")) << message;
   EXPECT_EQ(program->staticEnv()->FunctionList().Count(), 0);
@@ -151,7 +150,11 @@ TEST_F(NorelCompileTest, DeepNestingStopsCleanly) {
   std::string codeBlocks = "x := ";
   for (int i = 0; i < levels; ++i) codeBlocks += "{|| ";
   codeBlocks += "1" + std::string(levels, '}') + "\n";
-  for (const std::string* source : std::vector<const std::string*>{&parens, &blocks, &arrays, &codeBlocks}) {
+  // The limit met right after a reduction built its node (the ASan build checks that node is freed).
+  std::string conditions = "FUNCTION F()\n";
+  for (int i = 0; i < levels / 2; ++i) conditions += "if x\n";
+  for (const std::string* source :
+       std::vector<const std::string*>{&parens, &blocks, &arrays, &codeBlocks, &conditions}) {
     ASSERT_FALSE(Compile(*source));
     EXPECT_EQ(message, "C3033 Expression too complex");
   }

@@ -1,0 +1,96 @@
+// The Norel parser over a generated, already preprocessed source of more than
+// 100,000 lines: functions with declarations, loops, IF and CASE chains,
+// calls, code blocks, arrays, aliases and embedded SQL. Reports lines per
+// second.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "compiler/norelparse/ayaccclass.h"
+#include "vm/env.h"
+#include "vm/program.h"
+
+namespace {
+
+constexpr int kMinLines = 100000;
+
+// One function of about 40 lines, numbered i.
+std::string Function(int i) {
+  const std::string n = std::to_string(i);
+  return "STATIC FUNCTION Fn" + n + "(a, b, c)\n" +
+         "LOCAL nTotal := 0, cName := 'fn" + n + "', aList[3, 2], i\n" +
+         "LOCAL bSort := {|x, y| x[1] < y[1]}\n" +
+         "PRIVATE cMode := 'R'\n" +
+         "IF a == NIL .or. Empty(b)\n" +
+         "a := 1\n" +
+         "ELSEIF a > 100 .and. !(c $ 'XYZ')\n" +
+         "nTotal := a * 2 + Len(cName) - b / 3\n" +
+         "ELSE\n" +
+         "nTotal += Round(a / 7, 2)\n" +
+         "ENDIF\n" +
+         "FOR i := 1 TO Len(aList) STEP 1\n" +
+         "aList[i, 1] := i ** 2 % 5\n" +
+         "aList[i][2] := SubStr(cName, i, 1) + Upper(AllTrim(c))\n" +
+         "NEXT\n" +
+         "WHILE nTotal < 1000\n" +
+         "nTotal := nTotal + Fn" + std::to_string(i > 0 ? i - 1 : 0) + "(nTotal, b, c)\n" +
+         "IF nTotal % 2 == 0\n" +
+         "LOOP\n" +
+         "ENDIF\n" +
+         "EXIT\n" +
+         "ENDDO\n" +
+         "DO CASE\n" +
+         "CASE cMode = 'R'\n" +
+         "ASort(aList,,, bSort)\n" +
+         "CASE cMode = 'W'\n" +
+         "CLIENTES->NOME := cName\n" +
+         "OTHERWISE\n" +
+         "x := IIF(a > b, a, b)\n" +
+         "ENDCASE\n" +
+         "BEGIN SEQUENCE\n" +
+         "nTotal := Val(StrZero(nTotal, 10)) + M->nLimit\n" +
+         "RECOVER USING oErr\n" +
+         "nTotal := 0\n" +
+         "END SEQUENCE\n" +
+         "SELECT nome, valor FROM clientes\n" +
+         "WHERE codigo = a\n" +
+         "\n" +
+         "RETURN nTotal\n\n";
+}
+
+std::string Source() {
+  std::string text;
+  int lines = 0;
+  for (int i = 0; lines < kMinLines; ++i) {
+    const std::string function = Function(i);
+    for (char c : function) lines += c == '\n';
+    text += function;
+  }
+  return text;
+}
+
+void BM_CompileSource(benchmark::State& state) {
+  norelparse::RegisterNorelParser();
+  const std::string text = Source();
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  tPublicEnv env;
+  for (auto _ : state) {
+    auto program = std::make_unique<tProgram>(&env);
+    program->SrcName("bench.gdw");
+    int line = 0, column = 0;
+    tString message;
+    const bool ok = program->compile(text.c_str(), &env, line, column, message, 0, 0, 0);
+    if (!ok) {
+      state.SkipWithError(message.Str());
+      break;
+    }
+    benchmark::DoNotOptimize(program.get());
+  }
+  state.counters["lines"] = lines;
+  state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CompileSource)->Unit(benchmark::kMillisecond);
+
+}  // namespace
