@@ -5,22 +5,9 @@
 #include "orvanels/timer.h"
 #include "orvanels/working_files.h"
 
-namespace {
-
-struct Out_TextDocumentPublishDiagnostics : public lsOutMessage<Out_TextDocumentPublishDiagnostics> {
-  struct Params {
-    lsDocumentUri uri;
-    std::vector<lsDiagnostic> diagnostics;
-  };
-  Params params;
-};
-REFLECT_STRUCT(Out_TextDocumentPublishDiagnostics::Params, uri, diagnostics)
-
 void Reflect(Writer& visitor, Out_TextDocumentPublishDiagnostics& value) {
   ReflectNotification(visitor, value.jsonrpc, kMethodType_TextDocumentPublishDiagnostics, value.params);
 }
-
-}  // namespace
 
 void DiagnosticsEngine::Init() {
   frequencyMs = g_config->diagnostics.frequencyMs;

@@ -11,6 +11,17 @@
 
 class WorkingFiles;
 
+// "textDocument/publishDiagnostics": the diagnostics of one document.
+struct Out_TextDocumentPublishDiagnostics : public lsOutMessage<Out_TextDocumentPublishDiagnostics> {
+  struct Params {
+    lsDocumentUri uri;
+    std::vector<lsDiagnostic> diagnostics;
+  };
+  Params params;
+};
+REFLECT_STRUCT(Out_TextDocumentPublishDiagnostics::Params, uri, diagnostics)
+void Reflect(Writer& visitor, Out_TextDocumentPublishDiagnostics& value);
+
 // Stand-in until the project indexer brings the diagnostics engine; it
 // already records and publishes what it is given.
 struct DiagnosticsEngine {

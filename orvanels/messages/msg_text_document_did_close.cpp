@@ -1,5 +1,6 @@
 // "textDocument/didClose": clears the document's diagnostics in the editor,
 // then forgets the working file and its completion sessions.
+#include "orvanels/diagnostics_engine.h"
 #include "orvanels/document_sync.h"
 #include "orvanels/log.h"
 #include "orvanels/lsp.h"
@@ -25,18 +26,6 @@ struct In_TextDocumentDidClose : public NotificationInMessage {
 REFLECT_STRUCT(In_TextDocumentDidClose::Params, textDocument)
 REFLECT_STRUCT(In_TextDocumentDidClose, params)
 REGISTER_IN_MESSAGE(In_TextDocumentDidClose)
-
-struct Out_TextDocumentPublishDiagnostics : public lsOutMessage<Out_TextDocumentPublishDiagnostics> {
-  struct Params {
-    lsDocumentUri uri;
-    std::vector<lsDiagnostic> diagnostics;
-  };
-  Params params;
-};
-REFLECT_STRUCT(Out_TextDocumentPublishDiagnostics::Params, uri, diagnostics)
-void Reflect(Writer& visitor, Out_TextDocumentPublishDiagnostics& value) {
-  ReflectNotification(visitor, value.jsonrpc, kMethodType_TextDocumentPublishDiagnostics, value.params);
-}
 
 struct Handler_TextDocumentDidClose : BaseMessageHandler<In_TextDocumentDidClose> {
   MethodType GetMethodType() const override { return kMethodType; }
