@@ -34,6 +34,8 @@ TEST(NavigationRequests, ParamsOfTheWrongTypeAreRejectedAndServingGoesOn) {
   std::string reply = session.Ask(
       R"({"jsonrpc":"2.0","id":1,"method":"textDocument/references","params":{"context":{"role":"all"}}})");
   EXPECT_NE(reply.find(R"("id":1,"error":{"code":-32602)"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("'textDocument/references' /params/context/role, expected unsigned short"), std::string::npos)
+      << reply;
   EXPECT_EQ(session.Ask(R"({"jsonrpc":"2.0","id":2,"method":"textDocument/definition","params":{"position":{}}})"),
             R"({"jsonrpc":"2.0","id":2,"result":[]})");
 }
