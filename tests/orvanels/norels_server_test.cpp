@@ -228,7 +228,7 @@ TEST(NorelsServer, ExitDeliversTheRepliesQueuedBeforeIt) {
   ASSERT_TRUE(session.process().Write(burst));
   EXPECT_EQ(session.process().WaitExit(kReplyLimit), 0);
   for (int id = 1; id <= kRequests; ++id) ASSERT_EQ(session.Next(), Reply(std::to_string(id), "null"));
-  EXPECT_EQ(session.process().ReadStdoutToEnd(kReplyLimit), "");
+  EXPECT_EQ(WithoutProgress(session.process().ReadStdoutToEnd(kReplyLimit)), "");
 }
 
 TEST(NorelsServer, EndOfInputOrAnotherProtocolEndsWithStatusOne) {
