@@ -26,17 +26,19 @@ int64_t NowMs() {
 
 }  // namespace
 
-ActiveThread::ActiveThread(ImportPipelineStatus* status) : status_(status) {
-  if (g_config->progressReportFrequencyMs >= 0) ++status_->numActiveThreads;
+ActiveThread::ActiveThread(ImportPipelineStatus* status)
+    : status_(status), counted_(g_config->progressReportFrequencyMs >= 0) {
+  if (counted_) ++status_->numActiveThreads;
 }
 
 ActiveThread::~ActiveThread() {
+  const int32_t active = counted_ ? --status_->numActiveThreads : status_->numActiveThreads.load();
   int frequency = g_config->progressReportFrequencyMs;
   if (frequency < 0) return;
 
   QueueManager* queues = QueueManager::instance_;
   Out_Progress out;
-  out.params.activeThreads = --status_->numActiveThreads;
+  out.params.activeThreads = active;
   out.params.indexRequestCount = queues->indexRequestQueue.Size();
   out.params.doIdMapCount = queues->queryDbIdMapQueue.Size();
   out.params.onIdMappedCount = queues->onIdMappedQueue.Size();

@@ -98,6 +98,9 @@ class ActiveThread {
 
  private:
   ImportPipelineStatus* status_;
+  // Whether this pass counted itself: the frequency may change while it runs
+  // (initialize sets it), and the count must come back down all the same.
+  bool counted_;
 };
 
 // One import pass: id-maps waiting indexes and applies waiting updates.
