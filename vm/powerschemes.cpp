@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr char kCpuFolder[] = "/sys/devices/system/cpu/";
 constexpr char kUnknownScheme[] = "Unknown Scheme";
+constexpr long kMaxCpus = 65536;
 
 std::mutex rootLock;
 std::string& Root() {
@@ -54,7 +56,8 @@ bool GetLinuxInfo(const char* path, tString& text) {
   char chunk[1025];
   int total = 0;
   while (total < kLinuxInfoLimit) {
-    const ssize_t n = read(fd, chunk, 1024);
+    const int room = kLinuxInfoLimit - total;
+    const ssize_t n = read(fd, chunk, room < 1024 ? static_cast<size_t>(room) : 1024);
     if (n < 0 && errno == EINTR) continue;
     if (n < 1) break;
     total += static_cast<int>(n);
@@ -105,9 +108,15 @@ int PowerSchemeOsApiLinux::SetInfoCpus() {
   const char* all = text.Str();
   const char* dash = strchr(all, '-');
   if (!dash || strchr(dash + 1, '-')) return -1;
-  cpuInfo.first = atoi(all);
-  cpuInfo.last = atoi(dash + 1);
-  cpuInfo.count = cpuInfo.last - cpuInfo.first + 1;
+  const long first = strtol(all, nullptr, 10);
+  const long last = strtol(dash + 1, nullptr, 10);
+  // Numbers past int, or more CPUs than any kernel numbers, are no range: a
+  // damaged file must not make millions of readings.
+  if (first < INT_MIN || first > INT_MAX || last < INT_MIN || last > INT_MAX || last - first + 1 > kMaxCpus)
+    return -1;
+  cpuInfo.first = static_cast<int>(first);
+  cpuInfo.last = static_cast<int>(last);
+  cpuInfo.count = static_cast<int>(last - first + 1);
   return 0;
 }
 

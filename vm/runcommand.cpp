@@ -42,8 +42,6 @@ int RunShell(const tString& line) {
   return done == pid ? status : -1;
 }
 
-}  // namespace
-
 tString RunCommandLine(const tString& command, const char* folder) {
   if (!folder || !*folder) return command;
   // Single quotes keep every character but the quote itself, which becomes
@@ -62,6 +60,8 @@ tString RunCommandLine(const tString& command, const char* folder) {
   line += command;
   return line;
 }
+
+}  // namespace
 
 int RunCommandLinux(const tString& command, const char* folder) {
   tCSLocker hold(csRunCommand);

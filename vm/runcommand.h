@@ -12,6 +12,3 @@
 // one word whatever characters it holds. The command itself is the
 // caller's, run as given.
 int RunCommandLinux(const tString& command, const char* folder);
-
-// The shell line RunCommandLinux runs.
-tString RunCommandLine(const tString& command, const char* folder);

@@ -176,14 +176,16 @@ TEST_F(SrvReportsTest, OperatingSystemReport) {
   root.Write("sys/devices/system/cpu/online", "0-1\n");
   root.Write("sys/devices/system/cpu/cpu0/cpufreq/scaling_governor", "performance\n");
   root.Write("sys/devices/system/cpu/cpu1/cpufreq/scaling_governor", "ondemand\n");
-  InitGlbs init;
-  tString report;
-  init.GetOSDetails(report);
-  EXPECT_EQ(std::string(report.Str()),
-            "Distro 12 \\n \\l\t\t\n"
-            "Linux version 6.1.0 (gcc)\n"
-            "OS Power Scheme ....: cpu 0 (1/2): performance\n"
-            "OS Power Scheme ....: cpu 1 (2/2): ondemand - 'performance' is recommended\n");
+  {
+    InitGlbs init;
+    tString report;
+    init.GetOSDetails(report);
+    EXPECT_EQ(std::string(report.Str()),
+              "Distro 12 \\n \\l\t\t\n"
+              "Linux version 6.1.0 (gcc)\n"
+              "OS Power Scheme ....: cpu 0 (1/2): performance\n"
+              "OS Power Scheme ....: cpu 1 (2/2): ondemand - 'performance' is recommended\n");
+  }
 
   // Nothing of the system readable: two starred lines and the power-scheme line.
   SetLinuxInfoRoot((root / "none").c_str());
