@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string governor = b == std::string::npos ? "" : all.substr(b + 1);
   Put(root + "/proc/meminfo", meminfo);
   Put(root + "/sys/devices/system/cpu/online", online);
-  for (int cpu = 0; cpu < 4; ++cpu) Put(root + "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/cpufreq/scaling_governor", governor);
+  for (int cpu = 0; cpu < 4; ++cpu)
+    Put(root + "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/cpufreq/scaling_governor", governor);
 
   tString report;
   init->GetOSMemory(report);

@@ -22,7 +22,8 @@ infoJob* tConfigJob::GetJob(const char* name, bool create) {
   tCSLocker hold(crSec);
   const char* key = name ? name : "";
   int at = 0;
-  if (SortedFind(jobs.Count(), [&](int i) { return _stricmp(jobs[i]->cJobName.Str(), key); }, at)) return jobs[at];
+  auto order = [&](int i) { return _stricmp(jobs[i]->cJobName.Str(), key); };
+  if (SortedFind(jobs.Count(), order, at)) return jobs[at];
   if (!create) return nullptr;
   auto* job = new infoJob(key);
   if (at == jobs.Count())

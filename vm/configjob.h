@@ -17,7 +17,7 @@ struct infoJob {
   // A record for the name: the name in cJobName and cJobAlias, the rest empty or 0.
   explicit infoJob(const char* name);
 
-  tString cJobName;   // the key of the list (upper case when configured)
+  tString cJobName;  // the key of the list (upper case when configured)
   // The name instances are started under and the INI section of their
   // parameters: a copy of the name unless the job manager replaces it.
   tString cJobAlias;
@@ -30,19 +30,19 @@ struct infoJob {
   tString cJobText4;  // the environment (INI section) the instances run in
   // The start parameter handed to IPC, remote-type and REST instances, in the case given.
   tString cJobText5;
-  char nJobKind = 0;       // the thread kind (eThreadType code); 0 when not configured
-  int nInstances = 0;      // instances in any state: starting, started or finishing
-  int nStarting = 0;       // created, body not begun
-  int nStarted = 0;        // body running
-  int nRunning = 0;        // busy serving a call
-  int nFinishing = 0;      // body ended, not yet destroyed
+  char nJobKind = 0;   // the thread kind (eThreadType code); 0 when not configured
+  int nInstances = 0;  // instances in any state: starting, started or finishing
+  int nStarting = 0;   // created, body not begun
+  int nStarted = 0;    // body running
+  int nRunning = 0;    // busy serving a call
+  int nFinishing = 0;  // body ended, not yet destroyed
   int nMinInstances = 0;
   int nMaxInstances = 0;
-  int nMinFree = 0;        // instances that should be idle or starting
-  int nIncrement = 0;      // instances added at once when too few are free
-  int nJobParm = 0;        // the idle limit in seconds handed to the instances (3600 when none is configured)
-  int nWaitTime = 0;       // milliseconds a caller waits for a free instance, at most 10,000
-  bool lManual = false;    // made by the manual-job built-in
+  int nMinFree = 0;      // instances that should be idle or starting
+  int nIncrement = 0;    // instances added at once when too few are free
+  int nJobParm = 0;      // the idle limit in seconds handed to the instances (3600 when none is configured)
+  int nWaitTime = 0;     // milliseconds a caller waits for a free instance, at most 10,000
+  bool lManual = false;  // made by the manual-job built-in
 
   // One started instance stops: started minus one, finishing plus one.
   void setFinishing();

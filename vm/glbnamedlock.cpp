@@ -10,7 +10,8 @@ namespace {
 
 // strcmp orders by unsigned byte values.
 bool FindLock(tAutoArray<rGlbLockReg>& locks, const char* name, int& at) {
-  return SortedFind(locks.Count(), [&](int i) { return strcmp(locks[i]->name.Str(), name); }, at);
+  auto order = [&](int i) { return strcmp(locks[i]->name.Str(), name); };
+  return SortedFind(locks.Count(), order, at);
 }
 
 }  // namespace

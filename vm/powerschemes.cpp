@@ -93,9 +93,8 @@ PowerSchemeOsApiLinux::PowerSchemeOsApiLinux() : onlinePath(tString(kCpuFolder) 
   const struct {
     const char* name;
     eePSID id;
-  } schemes[] = {{"performance", PSID_PERFORMANCE}, {"powersave", PSID_POWERSAVE},
-                 {"userspace", PSID_USERSPACE},     {"ondemand", PSID_ONDEMAND},
-                 {"conservative", PSID_CONSERVATIVE}, {"schedutil", PSID_SCHEDUTIL}};
+  } schemes[] = {{"performance", PSID_PERFORMANCE}, {"powersave", PSID_POWERSAVE},       {"userspace", PSID_USERSPACE},
+                 {"ondemand", PSID_ONDEMAND},       {"conservative", PSID_CONSERVATIVE}, {"schedutil", PSID_SCHEDUTIL}};
   for (const auto& s : schemes) ids[tString(s.name)] = s.id;
   targetDefault.id = PSID_PERFORMANCE;
   targetDefault.name = "performance";
@@ -112,8 +111,7 @@ int PowerSchemeOsApiLinux::SetInfoCpus() {
   const long last = strtol(dash + 1, nullptr, 10);
   // Numbers past int, or more CPUs than any kernel numbers, are no range: a
   // damaged file must not make millions of readings.
-  if (first < INT_MIN || first > INT_MAX || last < INT_MIN || last > INT_MAX || last - first + 1 > kMaxCpus)
-    return -1;
+  if (first < INT_MIN || first > INT_MAX || last < INT_MIN || last > INT_MAX || last - first + 1 > kMaxCpus) return -1;
   cpuInfo.first = static_cast<int>(first);
   cpuInfo.last = static_cast<int>(last);
   cpuInfo.count = static_cast<int>(last - first + 1);
@@ -221,9 +219,7 @@ int PowerSchemesManager::Update() {
   const int r = GetActiveData();
   const PowerSchemeCpuInfo a = active.CpuInfo();
   const PowerSchemeCpuInfo t = target.CpuInfo();
-  if (active.Count() == target.Count() && a.count == t.count && a.first == t.first &&
-      a.last == t.last)
-    return r;
+  if (active.Count() == target.Count() && a.count == t.count && a.first == t.first && a.last == t.last) return r;
   return GetTargetData();
 }
 

@@ -77,8 +77,7 @@ int RunCommandLinux(const tString& command, const char* folder) {
   if (status == -1) {
     const int error = errno;
     vekLog(vlWarn, "\n[WARN ][SERVER] %s%u%s%d%s%s%s", vekTr("[Thread ").Str(), vekThreadId(),
-           vekTr("] System Call Failed, Errno: ").Str(), error, vekTr(" Description: ").Str(), strerror(error),
-           " \n");
+           vekTr("] System Call Failed, Errno: ").Str(), error, vekTr(" Description: ").Str(), strerror(error), " \n");
   }
   return status;
 }

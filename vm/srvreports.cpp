@@ -218,8 +218,8 @@ void GlobalTableSection(tString& report) {
                {"Global Table A", bytesA, "Keys A", keysA},
                {"Total (X + A + extras)", total, "Num Tables", tables}};
   for (const auto& l : lines)
-    report += part.sprintf("%30s ... %12.3f %s.\t%s: %llu\n", vekTr(l.label).Str(), l.bytes / 1024.0,
-                           vekTr(kb).Str(), vekTr(l.keysLabel).Str(), l.keys);
+    report += part.sprintf("%30s ... %12.3f %s.\t%s: %llu\n", vekTr(l.label).Str(), l.bytes / 1024.0, vekTr(kb).Str(),
+                           vekTr(l.keysLabel).Str(), l.keys);
 }
 
 void RegistryLines(tString& report) {
@@ -282,8 +282,8 @@ void InitGlbs::GetOSMemory(tString& report) {
     Starred(report, "Unable to obtain global memory info");
     return;
   }
-  static const char* const kKeys[] = {"MemTotal:", "MemFree:",  "Active:",    "Inactive:", "HighTotal:",
-                                      "HighFree:", "LowTotal:", "LowFree:",   "SwapTotal:", "SwapFree:"};
+  static const char* const kKeys[] = {"MemTotal:", "MemFree:",  "Active:",  "Inactive:",  "HighTotal:",
+                                      "HighFree:", "LowTotal:", "LowFree:", "SwapTotal:", "SwapFree:"};
   int kept = 0;
   const char* line = text.Str();
   while (*line) {

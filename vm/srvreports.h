@@ -18,11 +18,11 @@
 
 // What the status report shows of one opened program map.
 struct tAppMapFigures {
-  int users = 0;                  // environments using the map
-  double memUsed = 0;             // bytes its last load took
-  tString apoFileName;            // its RPO file
-  double symTabBytes = 0;         // text bytes of its own name table
-  double codeCacheBytes = 0;      // memory of its loaded programs
+  int users = 0;              // environments using the map
+  double memUsed = 0;         // bytes its last load took
+  tString apoFileName;        // its RPO file
+  double symTabBytes = 0;     // text bytes of its own name table
+  double codeCacheBytes = 0;  // memory of its loaded programs
 };
 // Placeholder: the program map (tAppMap) implements this when it is built:
 // the users read under its mapLock, the rest as the map keeps them.

@@ -91,7 +91,8 @@ TEST_F(GlbNamedLockTest, TwoThreadsOneTable) {
 }
 
 TEST_F(GlbNamedLockTest, ReleasingByThreadFreesAllItsLocksAndKeepsTheOrder) {
-  for (const char* name : {"R", "P", "\xC3\xA9t\xC3\xA9", "Q", "~"}) EXPECT_TRUE(a.Run([&] { return init.GetGlbNamedLock(name); }));
+  for (const char* name : {"R", "P", "\xC3\xA9t\xC3\xA9", "Q", "~"})
+    EXPECT_TRUE(a.Run([&] { return init.GetGlbNamedLock(name); }));
   EXPECT_TRUE(b.Run([&] { return init.GetGlbNamedLock("S"); }));
   // Unsigned byte order: bytes above 127 after every plain ASCII name.
   EXPECT_EQ(Held(), (std::vector<std::string>{"P", "Q", "R", "S", "~", "\xC3\xA9t\xC3\xA9"}));

@@ -67,7 +67,7 @@ TEST_F(PowerSchemesTest, OnlineRanges) {
       {"0\n", {-1}},
       {"0-3,5-7\n", {-1}},
       {"", {-1}},
-      {"0-99999999\n", {-1}},            // no machine has these: no range
+      {"0-99999999\n", {-1}},  // no machine has these: no range
       {"0-99999999999999999999\n", {-1}},
       {"5-2\n", {-1}},
   };

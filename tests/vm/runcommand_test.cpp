@@ -1,11 +1,10 @@
 #include "vm/runcommand.h"
 
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -60,9 +59,18 @@ TEST_F(RunCommandTest, ALongCommandRunsWhole) {
 // hidden in the name runs anywhere.
 TEST_F(RunCommandTest, FoldersAreOneWord) {
   const std::string names[] = {
-      "with blank",       "it's",           "a;touch pwned;b", "$(touch pwned)", "`touch pwned`",
-      "%s%n%s",           "line\ntouch pwned", "-P",             "-",              "x' && touch pwned && '",
-      "\\'; touch pwned", "*",
+      "with blank",
+      "it's",
+      "a;touch pwned;b",
+      "$(touch pwned)",
+      "`touch pwned`",
+      "%s%n%s",
+      "line\ntouch pwned",
+      "-P",
+      "-",
+      "x' && touch pwned && '",
+      "\\'; touch pwned",
+      "*",
   };
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());  // relative folders, and a place for a stray "pwned"
@@ -96,8 +104,8 @@ TEST_F(RunCommandTest, ASecondCallerWaitsForTheFirst) {
   const std::string order = dir / "order";
   int first = -1, second = -1;
   std::thread a([&] {
-    first = Run("touch '" + started + "'; while [ ! -e '" + go + "' ]; do sleep 0.01; done; echo first >> '" + order +
-                "'");
+    first =
+        Run("touch '" + started + "'; while [ ! -e '" + go + "' ]; do sleep 0.01; done; echo first >> '" + order + "'");
   });
   while (!testsupport::Exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::thread b([&] { second = Run("echo second >> '" + order + "'"); });

@@ -154,7 +154,8 @@ TEST_F(SrvReportsTest, MemoryLines) {
        "MemTotal:       16315060 kB\t\tMemFree:         1033416 kB\t\t\n"
        "Active:          7000000 kB\t\tInactive:        5000000 kB\t\t\n"
        "SwapTotal:       2097148 kB\t\tSwapFree:        2097148 kB\t\t\n"},
-      {"MemTotal: 1 kB\nMemFree: 2 kB\nHighTotal: 3 kB\n", "MemTotal: 1 kB\t\tMemFree: 2 kB\t\t\nHighTotal: 3 kB\t\t\n"},
+      {"MemTotal: 1 kB\nMemFree: 2 kB\nHighTotal: 3 kB\n",
+       "MemTotal: 1 kB\t\tMemFree: 2 kB\t\t\nHighTotal: 3 kB\t\t\n"},
       {"MemTotalX: 1 kB\n\nLowFree: 4 kB", "LowFree: 4 kB\t\t\n"},
       {"", ""},
       {nullptr, "*** Unable to obtain global memory info ***\n"},
@@ -274,42 +275,51 @@ TEST_F(SrvReportsTest, StatusReportSectionsInOrder) {
   char sessionLine[128];
   snprintf(sessionLine, sizeof sessionLine, "[%10u][%12.3f Kb]", 4242u, 2.0);
   char processLine[256];
-  snprintf(processLine, sizeof processLine, "[%10u][%12.3f Kb][%15s][%15s][]\n", jobId, 0.0,
-           ThreadTypeStr(ttJobThread), "tWThreadBase");
+  snprintf(processLine, sizeof processLine, "[%10u][%12.3f Kb][%15s][%15s][]\n", jobId, 0.0, ThreadTypeStr(ttJobThread),
+           "tWThreadBase");
   char header[64];
   snprintf(header, sizeof header, "\n----------- Detailed Process List ---- (*%u)\n", before + 1);
   char total[128];
   snprintf(total, sizeof total, "[%10s][%12.3f Kb][Num: %-10d]\n", "TOTAL", 2.0, 1);
   char processTotal[128];
   snprintf(processTotal, sizeof processTotal, "\n[%10s][%12.3f Kb][Num: %-10d][%15s][]\n", "TOTAL", 0.0, 1, "");
-  InOrder(report,
-          {"\n-------------- APO Map List ---------------\n",
-           "Users [03] MAP [1.50 MB.] APO [/srv/apo/default.rpo] SYM [0.25 MB.] CODECACHE [2.00 MB.]\n",
-           "\n----------- Total Thread Count ------------\n", "Total Threads ... 2\n",
-           "\n----------- Detailed Thread List ----------\n",
-           std::string(sessionLine) +
-               "\tana\tdesk-7\t\tMAINMENU\tPROD\t17/12/2026 09:00:00\t00:10:00\t1234\t56\tS-1\t[night shift]\n",
-           std::string("\n") + total, header, processLine, processTotal,
-           "\n----------- Global List Info --------------\n",
-           "                 IMAP Glb List ...        0.227 kB. Count 1\n",
-           "             Variable Glb List ...        0.444 kB. Count 2\n",
-           "              Session Glb List ...        0.000 kB. Count 0\n", "SymTab List ... ",
-           "                  TCP Glb List ... Count 1\n", "\n----------- Global Stack Info --------------\n",
-           "stack UNDO items 1\n", "\n----------- Global Queue Info --------------\n", "queue ORDERS items 4\n\n",
-           "\n----------- Global File Queue Info --------------\n",
-           "\n----------- Global Table and Hash Map Info --------------\n",
-           "                Global Table X ...        4.000 Kb.\tKeys X: 3\n",
-           "                Global Table A ...        2.000 Kb.\tKeys A: 1\n",
-           "        Total (X + A + extras) ...       16.000 Kb.\tNum Tables: 2\n",
-           "                 IntClass List ...        0.000 Kb. Count ", "                  IntFunc List ...        0.000 Kb. Count ",
-           "                  APPMAP Array ...        0.000 Kb. Count 1\n",
-           "\n\n----------- SmartHeap Pools Info ----------\n\n",
-           "\n----------- OS Memory Summary -------------\n", "MemTotal:       16315060 kB\t\t",
-           "\n----------- APP Memory Summary ------------\n",
-           "        Server Memory Capacity ...    32768.000 MB.\n",
-           "      Service Addressed Memory ...        0.000 MB.\n",
-           "       Service Resident Memory ...        0.000 MB.\n\n",
-           "\n (Turn on DebugThreadUsedMemory to see more detailed information of allocation)\n"});
+  InOrder(report, {"\n-------------- APO Map List ---------------\n",
+                   "Users [03] MAP [1.50 MB.] APO [/srv/apo/default.rpo] SYM [0.25 MB.] CODECACHE [2.00 MB.]\n",
+                   "\n----------- Total Thread Count ------------\n",
+                   "Total Threads ... 2\n",
+                   "\n----------- Detailed Thread List ----------\n",
+                   std::string(sessionLine) +
+                       "\tana\tdesk-7\t\tMAINMENU\tPROD\t17/12/2026 09:00:00\t00:10:00\t1234\t56\tS-1\t[night shift]\n",
+                   std::string("\n") + total,
+                   header,
+                   processLine,
+                   processTotal,
+                   "\n----------- Global List Info --------------\n",
+                   "                 IMAP Glb List ...        0.227 kB. Count 1\n",
+                   "             Variable Glb List ...        0.444 kB. Count 2\n",
+                   "              Session Glb List ...        0.000 kB. Count 0\n",
+                   "SymTab List ... ",
+                   "                  TCP Glb List ... Count 1\n",
+                   "\n----------- Global Stack Info --------------\n",
+                   "stack UNDO items 1\n",
+                   "\n----------- Global Queue Info --------------\n",
+                   "queue ORDERS items 4\n\n",
+                   "\n----------- Global File Queue Info --------------\n",
+                   "\n----------- Global Table and Hash Map Info --------------\n",
+                   "                Global Table X ...        4.000 Kb.\tKeys X: 3\n",
+                   "                Global Table A ...        2.000 Kb.\tKeys A: 1\n",
+                   "        Total (X + A + extras) ...       16.000 Kb.\tNum Tables: 2\n",
+                   "                 IntClass List ...        0.000 Kb. Count ",
+                   "                  IntFunc List ...        0.000 Kb. Count ",
+                   "                  APPMAP Array ...        0.000 Kb. Count 1\n",
+                   "\n\n----------- SmartHeap Pools Info ----------\n\n",
+                   "\n----------- OS Memory Summary -------------\n",
+                   "MemTotal:       16315060 kB\t\t",
+                   "\n----------- APP Memory Summary ------------\n",
+                   "        Server Memory Capacity ...    32768.000 MB.\n",
+                   "      Service Addressed Memory ...        0.000 MB.\n",
+                   "       Service Resident Memory ...        0.000 MB.\n\n",
+                   "\n (Turn on DebugThreadUsedMemory to see more detailed information of allocation)\n"});
   EXPECT_EQ(report.rfind("\n (Turn on"), report.size() - 81);
   EXPECT_EQ(report.find("Service Memory LIMIT"), std::string::npos);
   EXPECT_EQ(report.find("*** EMPTY ***"), std::string::npos);
