@@ -230,6 +230,20 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceCallOrOperand(int production, tInstrVar*& node);
   bool reduceControl(int production, tInstrVar*& node);
   bool reduceCodeBlock(int production, tInstrVar*& node);
+  // Embedded SQL (sql.cpp): the reductions of the cursor and SELECT statements.
+  bool reduceSql(int production, int size, tInstrVar*& node);
+  tInstrVar* buildSql(int production);
+  // FIND and FOREACHABL as the cursor statements they stand for.
+  tInstrVar* findExpansion(bool cursorExpression);
+  tInstrVar* foreachAblExpansion();
+  // SESSION:ConnectToDb(database).
+  tInstrVar* sessionConnect(int line, tInstrVar* database);
+  // ABLAVAILABLE over copies of the targets of an INTO clause.
+  tInstrVar* availableCall(int line, tInstrVar* into);
+  // A new node equal to `node` (none for none).
+  tInstrVar* copyNode(tInstrVar* node);
+  // A call of a built-in: bound when the environment or the process knows it, else by name when it runs.
+  tInstrVar* builtinCall(int line, const char* name, tStatList* args);
   // TRY and FINALLY outside Yelk mode.
   [[noreturn]] void stopTryOutsideYelk(int line);
   // The call node of a name and its arguments (none without a list).

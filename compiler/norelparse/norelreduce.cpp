@@ -75,7 +75,7 @@ tInstrVar* AYaccClass::reduceProduction(int production, int size) {
     if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
         reduceDeclaration(production, node) || reduceOperand(production, node) ||
         reduceExpression(production, node) || reduceCallOrOperand(production, node) ||
-        reduceControl(production, node) || reduceCodeBlock(production, node))
+        reduceControl(production, node) || reduceCodeBlock(production, node) || reduceSql(production, size, node))
       return node;
   } catch (...) {
     // A check that stops the compile after the node was built: the node is nobody's yet.
@@ -603,20 +603,20 @@ tInstrVar* AYaccClass::arrayDeclaration(tInstrVar* element) {
   if (!array) return element;
   auto* assignment = new tAssign(array->arrayNode);
   assignment->line = element->line;
-  auto* sizes = static_cast<tStatList*>(array->indexList);
-  tFunction* builtin = env ? env->baseFrame.func("ARRAY", 10, 0, 1) : nullptr;
-  if (!builtin && glbIntFuncLst) builtin = glbIntFuncLst->Find("ARRAY");
-  if (builtin)
-    assignment->value = new tDirectFunctionCall(static_cast<unsigned>(std::max(element->line, 0)), builtin, sizes);
-  else  // no ARRAY registered: the call is bound by name when it runs
-    assignment->value = new tFunctionCall(static_cast<unsigned>(std::max(element->line, 0)),
-                                          new tIdentifier(static_cast<unsigned>(std::max(element->line, 0)), "ARRAY"),
-                                          sizes, nullptr);
+  assignment->value = builtinCall(element->line, "ARRAY", static_cast<tStatList*>(array->indexList));
   assignment->hasValue = 1;
   array->arrayNode = nullptr;
   array->indexList = nullptr;
   delete element;
   return assignment;
+}
+
+tInstrVar* AYaccClass::builtinCall(int line, const char* name, tStatList* args) {
+  const auto at = static_cast<unsigned>(std::max(line, 0));
+  tFunction* builtin = env ? env->baseFrame.func(name, 10, 0, 1) : nullptr;
+  if (!builtin && glbIntFuncLst) builtin = glbIntFuncLst->Find(name);
+  if (builtin) return new tDirectFunctionCall(at, builtin, args);
+  return new tFunctionCall(at, new tIdentifier(at, name), args, nullptr);
 }
 
 bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
