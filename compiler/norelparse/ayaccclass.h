@@ -154,6 +154,11 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   // alias->field: element 0 the alias, 1 the arrow, 2 the field name.
   tInstrVar* selAlias();
 
+  // ---- end of the parse ----------------------------------------------------------
+  // The recorded object creations whose class, qualified with the program's
+  // namespace, the application knows: they create that class. Nothing is reported.
+  void checkCreateObject();
+
   // ---- tYaccClassAbs -----------------------------------------------------------
   void setLineOffset(int offset) override { lineOffset_ = offset; }
   int lineOffset() const override { return lineOffset_; }

@@ -194,7 +194,7 @@ tInstrVar* AYaccClass::expressionStatement(tInstrVar* statement, tStackElement* 
 void AYaccClass::endOfProgram() {
   clearLastFunct();
   checkFunctionCall();
-  // Placeholder: checkCreateObject comes with object creation and the class lookup.
+  checkCreateObject();
 }
 
 bool AYaccClass::reduceName(int production, tInstrVar*& node) {

@@ -19,6 +19,7 @@
 #include "vm/array.h"
 #include "vm/blocks.h"
 #include "vm/builtinreg.h"
+#include "vm/classinst.h"
 #include "vm/env.h"
 #include "vm/funcall.h"
 #include "vm/identifier.h"
@@ -26,6 +27,7 @@
 #include "vm/interfunct.h"
 #include "vm/ilist.h"
 #include "vm/macroiv.h"
+#include "vm/objs.h"
 #include "vm/parmiv.h"
 #include "vm/program.h"
 #include "vm/statlist.h"
@@ -439,6 +441,29 @@ void AYaccClass::checkFunctionCall() {
       stopAt(0, message.Str());
     }
     compilerWarning(16, call->line, "");
+  }
+}
+
+// Placeholder: the frame's class lookup (tLocalEnv::cls with searchAll) replaces this search; it also finds the
+// language classes and loads the defining program from the repositories.
+static tClassInterface* ClassNamed(tPublicEnv* app, const char* name) {
+  if (!app || !*name) return nullptr;
+  tArray<tClassInterface>& classes = app->ClassList();
+  for (int i = 0; i < classes.Count(); ++i)
+    if (strcasecmp(classes[i]->ShortClassName(), name) == 0) return classes[i];
+  return nullptr;
+}
+
+void AYaccClass::checkCreateObject() {
+  tProgram* source = sourceProgram();
+  const tString nameSpace = source ? source->namespaceName : tString();
+  for (int i = 0; i < pendingCreations.Count(); ++i) {
+    tCreateDynObj* creation = pendingCreations[i];
+    tString qualified(nameSpace);
+    qualified.Concat(".");
+    qualified.Concat(creation->ClassName());
+    if (tClassInterface* found = ClassNamed(env, qualified.Str()))
+      SetNodeText(creation->classNameNode, tString(found->ShortClassName()));
   }
 }
 
