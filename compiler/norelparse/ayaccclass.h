@@ -141,6 +141,10 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   int processParameters(tStackElement* parms, unsigned line);
   void reservedwords(const tString& name, int line);
   void clearLastFunct();
+  // The function takes the parameter annotations read so far.
+  void adoptParameterAnnotations(tInterFunctionAbs* function);
+  // In Yelk mode, a call's value type: the declared return type of the source's function it calls, else U.
+  void callValueType(tInstrVar* call);
 
   // ---- declarations and references ---------------------------------------------
   tInstrVar* localDefs();
@@ -187,6 +191,8 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   tAutoArray<tClassInterface> interfaces;
   tInterFunctionAbs* currentFunction = nullptr;
   tAutoArray<tAnnotationRT> pendingAnnotations;
+  // The annotations of parameters read since the last function took them.
+  tAutoArray<tAnnotationRT> parameterAnnotations;
   tAutoArray<tAnnotationRT> annotationDefs;
   int codeBlockDepth = 0;
   // The open "{|" tokens, innermost last: their line and offset in the text.

@@ -163,6 +163,10 @@ bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
       auto* ret = new tReturn(eleFromProd(0)->line());
       if (production == 268) ret->value = eleFromProd(1)->take();
       program->missingReturn = 0;
+      if (production == 268 && yelk() && currentFunction) {
+        auto* function = dynamic_cast<tInterFunction*>(currentFunction);
+        tCheckType::checkType(12, nullptr, function ? function->returnLetter : 'U', getDatatype(ret->value));
+      }
       node = ret;
       return true;
     }
@@ -346,7 +350,13 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
     case 93:
       staticDefinition = false;
       newFunction(eleFromProd(0), eleFromProd(2), eleFromProd(3), eleFromProd(production == 92 ? 7 : 6));
-      // Placeholder: the declared return type of a Yelk function comes with the type checker.
+      if (production == 91 && yelk() && eleFromProd(4)->node && currentFunction) {
+        const char letter = getDatatypeName(getVarType(NodeText(eleFromProd(4)->node).Str()));
+        if (currentFunction->eType() == 68)
+          tCheckType::checkMethodImpl(currentFunction, letter);
+        else if (auto* function = dynamic_cast<tInterFunction*>(currentFunction))
+          function->returnLetter = letter;
+      }
       return true;
     case 94: {
       staticDefinition = false;
@@ -358,6 +368,12 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       SetNodeText(name->node, coded);
       eleFromProd(5)->deleteInstr();
       newFunction(nullptr, name, eleFromProd(2), eleFromProd(7));
+      if (yelk()) {
+        const tString type = NodeText(eleFromProd(3)->node);
+        tCheckType::preChecking(type.Str(), false);
+        const char letter = type.Len() > 0 ? tCheckType::getValType(type.Str()) : 'U';
+        if (currentFunction && currentFunction->eType() == 68) tCheckType::checkMethodImpl(currentFunction, letter);
+      }
       return true;
     }
     case 95:
@@ -389,6 +405,8 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
         while (idents->Count() > 0) parms->stats.Add(idents->stats.Remove(0));
       if (production != 106 && parms->line > 0 && parms->line < static_cast<int>(program->lineMap.size()))
         program->lineMap[parms->line] = 255;
+      // PARAMETERS belongs to the function being compiled (or to the implicit one, which adopts them later).
+      if (production == 106) adoptParameterAnnotations(currentFunction);
       if (production == 103 && yelk()) tCheckType::checkType(10, parms);
       node = parms;
       return true;
@@ -415,6 +433,21 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
         delete node;
         node = typed;
       }
+      return true;
+    }
+    case 110: {
+      // @Name(args) parameter AS type.
+      tStackElement* name = eleFromProd(5);
+      // Placeholder: the class model's annotation use (checked against the definitions in scope) replaces this record of the name alone; the arguments wait among the detached nodes.
+      tString annotationName(eleFromProd(1)->text());
+      annotationName.Upper();  // the name of an identifier
+      auto* annotation = new tAnnotation(annotationName.Str());
+      detach(eleFromProd(3)->take());
+      parameterAnnotations.Add(annotation);
+      tInstrVar* type = eleFromProd(6)->node;
+      node = new tIdentifierTyped(static_cast<unsigned>(std::max(name->line(), 0)), NodeText(name->node).Str(),
+                                  type ? DataTypeOf(NodeText(type)) : 'U', annotation);
+      name->deleteInstr();
       return true;
     }
     case 111:
@@ -662,13 +695,18 @@ bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
     case 274: {
       auto* list = new tParmList(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)));
       list->stats.Add(OrEmpty(eleFromProd(0)->take()));
+      if (yelk()) list->ValueType(getDatatype(list->stats[0]));
       node = list;
       return true;
     }
-    case 275:
+    case 275: {
       node = eleFromProd(0)->take();
-      static_cast<tStatList*>(node)->stats.Add(OrEmpty(eleFromProd(2)->take()));
+      tInstrVar* last = OrEmpty(eleFromProd(2)->take());
+      static_cast<tStatList*>(node)->stats.Add(last);
+      // A list's value is its last item's.
+      if (yelk()) node->ValueType(getDatatype(last));
       return true;
+    }
     case 277:
       node = new tInstrVar(0);
       return true;

@@ -114,8 +114,10 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
     }
     case 241: {
       auto* list = new tStatList(LineOf(eleFromProd(1)->node));
-      if (auto* arguments = dynamic_cast<tStatList*>(eleFromProd(1)->node))
+      if (auto* arguments = dynamic_cast<tStatList*>(eleFromProd(1)->node)) {
+        if (yelk()) list->ValueType(getDatatype(arguments));
         while (arguments->Count() > 0) list->stats.Add(arguments->stats.Remove(0));
+      }
       eleFromProd(1)->deleteInstr();
       node = list;
       return true;
@@ -203,6 +205,7 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
       return true;
     case 141:
       node = functionCall(eleFromProd(0), eleFromProd(2)->take());
+      callValueType(node);
       return true;
     case 142: {
       auto* arguments = new tParmList(LineOf(eleFromProd(2)->node));
@@ -212,6 +215,7 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
     }
     case 143:
       node = functionCall(eleFromProd(0), nullptr);
+      callValueType(node);
       return true;
     case 164:
       node = new tIdentifier(LineOf(eleFromProd(0)), "SELECT");
@@ -395,6 +399,22 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
   pendingCalls.Add(call);
   if (source && source->usingNamespaces.Count() > 0 && !strchr(text.Str(), '.')) call->namespaceLookup = 1;
   return call;
+}
+
+void AYaccClass::callValueType(tInstrVar* call) {
+  if (!yelk() || !(dynamic_cast<tFunctionCall*>(call) || dynamic_cast<tDirectFunctionCall*>(call))) return;
+  char letter = 'U';
+  auto* byName = dynamic_cast<tFunctionCall*>(call);
+  tProgram* source = sourceProgram();
+  if (byName && byName->funcName && source) {
+    tFunctionList& functions = source->staticEnv()->FunctionList();
+    for (int i = 0; i < functions.Count(); ++i) {
+      if (strcasecmp(functions[i]->name(), byName->funcName) != 0) continue;
+      if (functions[i]->eType() == 67) letter = static_cast<tInterFunction*>(functions[i])->returnLetter;
+      break;
+    }
+  }
+  call->ValueType(letter);
 }
 
 void AYaccClass::checkFunctionCall() {

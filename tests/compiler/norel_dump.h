@@ -56,8 +56,11 @@ inline std::string Value(tInstrVar* node) {
 }
 
 // The node's own mark besides its value: the comparison kind, the unary
-// operator, the increment position.
+// operator, the increment position, a call's value type.
 inline std::string Mark(tInstrVar* node) {
+  // A call's value type, when one is known (Yelk sources).
+  if (dynamic_cast<tFunctionCall*>(node) || dynamic_cast<tDirectFunctionCall*>(node))
+    return node->currentLetter() != 'U' ? std::string(":") + node->currentLetter() : "";
   if (extraMark) {
     std::string mark = extraMark(node);
     if (!mark.empty()) return mark;

@@ -1,0 +1,112 @@
+// Yelk sources: declared return types, the value types of calls and lists,
+// and annotated parameters.
+#include <string>
+
+#include "norel_fixture.h"
+#include "vm/classintf.h"
+
+namespace {
+
+class NorelYelkTest : public NorelCompileTest {
+ protected:
+  char ReturnLetter(const char* name = "F") {
+    auto* function = dynamic_cast<tInterFunction*>(Function(name));
+    return function ? function->returnLetter : '?';
+  }
+};
+
+TEST_F(NorelYelkTest, DeclaredReturnTypes) {
+  struct Case {
+    const char* heading;
+    bool yelk;
+    char letter;
+  };
+  const Case cases[] = {
+      {"STATIC FUNCTION F() AS Numeric", true, 'N'},
+      {"FUNCTION F() AS character", true, 'C'},
+      {"FUNCTION F(a, b) AS integer", true, 'I'},
+      {"FUNCTION F() AS decimal", true, 'F'},
+      {"FUNCTION F() AS json", true, 'J'},
+      {"FUNCTION F()", true, 'U'},
+      // A procedure, or a source that is not Yelk: no declared type.
+      {"PROCEDURE F() AS Numeric", true, 'U'},
+      {"FUNCTION F() AS Numeric", false, 'U'},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Compile(std::string(c.heading) + "\nRETURN 1\n", "src/dir/Report.gdw", true, c.yelk))
+        << c.heading << ": " << message;
+    EXPECT_EQ(ReturnLetter(), c.letter) << c.heading;
+  }
+}
+
+TEST_F(NorelYelkTest, CallsTakeTheDeclaredTypeOfTheSourcesFunction) {
+  struct Case {
+    const char* source;
+    bool yelk;
+    const char* body;
+  };
+  const Case cases[] = {
+      // G is defined before F calls it; H only after, K nowhere.
+      {"FUNCTION G() AS character\nRETURN ''\nFUNCTION F()\nx := G()\ny := H(1)\nz := K()\nRETURN 1\n"
+       "FUNCTION H(n) AS Numeric\nRETURN n\n",
+       true, "2(36(31 X, 50 G :C(27 G, 92)), 36(31 Y, 50 H(27 H, 93 0(25 1))), 36(31 Z, 50 K(27 K, 92)), 72(25 1))"},
+      {"FUNCTION G() AS character\nRETURN ''\nFUNCTION F()\nx := G()\nRETURN 1\n", false,
+       "2(36(31 X, 50 G(27 G, 92)), 72(25 1))"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Compile(c.source, "src/dir/Report.gdw", true, c.yelk)) << c.source << ": " << message;
+    EXPECT_EQ(Body(), c.body) << c.source;
+  }
+}
+
+TEST_F(NorelYelkTest, ListsTakeTheTypeOfTheirLastItem) {
+  struct Case {
+    const char* statement;
+    bool yelk;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"x := K(1, 'a')\n", true, "2(36(31 X, 50 K(27 K, 93 ''(25 1, 25 'a'))), 72(25 1))"},
+      {"x := K('a', 1)\n", true, "2(36(31 X, 50 K(27 K, 93 0(25 'a', 25 1))), 72(25 1))"},
+      {"x := (1, 'a')\n", true, "2(36(31 X, 2 ''(25 1, 25 'a')), 72(25 1))"},
+      {"x := K(1, 'a')\n", false, "2(36(31 X, 50 K(27 K, 93(25 1, 25 'a'))), 72(25 1))"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Compile(std::string("FUNCTION F()\n") + c.statement + "RETURN 1\n", "src/dir/Report.gdw", true, c.yelk))
+        << c.statement << ": " << message;
+    EXPECT_EQ(Body(), c.body) << c.statement;
+  }
+}
+
+TEST_F(NorelYelkTest, AnnotatedParameters) {
+  ASSERT_TRUE(Compile("FUNCTION F(@Doc('first') a AS numeric, b, @Opt() c)\nRETURN 1\nFUNCTION G(@Doc() d)\nRETURN 1\n",
+                      "src/dir/Report.gdw", true, true))
+      << message;
+  auto* f = dynamic_cast<tInterFunction*>(Function("F"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->Count(), 3);
+  struct Expected {
+    const char* name;
+    char type;
+    const char* annotation;
+  };
+  const Expected parameters[] = {{"A", 'N', "DOC"}, {"B", 'U', nullptr}, {"C", 'U', "OPT"}};
+  for (int i = 0; i < 3; ++i) {
+    tParmDefDet* parameter = (*f)[i];
+    EXPECT_EQ(std::string(parameter->name.Str()), parameters[i].name);
+    EXPECT_EQ(parameter->type, parameters[i].type) << parameters[i].name;
+    if (!parameters[i].annotation) {
+      EXPECT_EQ(parameter->annotation, nullptr);
+      continue;
+    }
+    ASSERT_NE(parameter->annotation, nullptr) << parameters[i].name;
+    EXPECT_EQ(std::string(parameter->annotation->name.Str()), parameters[i].annotation);
+  }
+  // Each function owns the annotations of its own parameters.
+  EXPECT_EQ(f->parameterAnnotations.Count(), 2);
+  auto* g = dynamic_cast<tInterFunction*>(Function("G"));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->parameterAnnotations.Count(), 1);
+}
+
+}  // namespace
