@@ -54,6 +54,10 @@ void RegisterNorelParser();
 int getNorelVarType(const char* name, bool yelk);
 char getDatatypeName(int contentType);
 
+// The statements of a block as the items of a list node: a plain list gives
+// its items, one statement itself.
+void TakeBlock(tStatList* list, tInstrVar* block);
+
 // An element of the parse stack: the kit's element (with the lexeme of a
 // token) plus the node built for the symbol and the line offset in force
 // when the element was made.

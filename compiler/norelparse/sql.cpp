@@ -391,7 +391,7 @@ tInstrVar* AYaccClass::foreachAblExpansion() {
   test->condition = exhausted;
   test->thenPart = new tExitForeach(unsignedLine);
   loop->Add(test);
-  loop->Add(eleFromProd(7)->take());
+  TakeBlock(loop, eleFromProd(7)->take());
   list->Add(loop);
   list->Add(sql->closeStmt(line, copyNode(cursor)));
   forcedDepth_ = deepest + 6;  // the INTO targets' copies sit six levels down

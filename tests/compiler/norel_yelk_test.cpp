@@ -39,7 +39,8 @@ TEST_F(NorelYelkTest, DeclaredReturnTypes) {
   }
 }
 
-TEST_F(NorelYelkTest, CallsTakeTheDeclaredTypeOfTheSourcesFunction) {
+// Calls take the declared type of the source's function they call; lists take the type of their last item.
+TEST_F(NorelYelkTest, ValueTypesOfCallsAndLists) {
   struct Case {
     const char* source;
     bool yelk;
@@ -52,29 +53,14 @@ TEST_F(NorelYelkTest, CallsTakeTheDeclaredTypeOfTheSourcesFunction) {
        true, "2(36(31 X, 50 G :C(27 G, 92)), 36(31 Y, 50 H(27 H, 93 0(25 1))), 36(31 Z, 50 K(27 K, 92)), 72(25 1))"},
       {"FUNCTION G() AS character\nRETURN ''\nFUNCTION F()\nx := G()\nRETURN 1\n", false,
        "2(36(31 X, 50 G(27 G, 92)), 72(25 1))"},
+      {"FUNCTION F()\nx := K(1, 'a')\nRETURN 1\n", true, "2(36(31 X, 50 K(27 K, 93 ''(25 1, 25 'a'))), 72(25 1))"},
+      {"FUNCTION F()\nx := K('a', 1)\nRETURN 1\n", true, "2(36(31 X, 50 K(27 K, 93 0(25 'a', 25 1))), 72(25 1))"},
+      {"FUNCTION F()\nx := (1, 'a')\nRETURN 1\n", true, "2(36(31 X, 2 ''(25 1, 25 'a')), 72(25 1))"},
+      {"FUNCTION F()\nx := K(1, 'a')\nRETURN 1\n", false, "2(36(31 X, 50 K(27 K, 93(25 1, 25 'a'))), 72(25 1))"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(Compile(c.source, "src/dir/Report.gdw", true, c.yelk)) << c.source << ": " << message;
     EXPECT_EQ(Body(), c.body) << c.source;
-  }
-}
-
-TEST_F(NorelYelkTest, ListsTakeTheTypeOfTheirLastItem) {
-  struct Case {
-    const char* statement;
-    bool yelk;
-    const char* body;
-  };
-  const Case cases[] = {
-      {"x := K(1, 'a')\n", true, "2(36(31 X, 50 K(27 K, 93 ''(25 1, 25 'a'))), 72(25 1))"},
-      {"x := K('a', 1)\n", true, "2(36(31 X, 50 K(27 K, 93 0(25 'a', 25 1))), 72(25 1))"},
-      {"x := (1, 'a')\n", true, "2(36(31 X, 2 ''(25 1, 25 'a')), 72(25 1))"},
-      {"x := K(1, 'a')\n", false, "2(36(31 X, 50 K(27 K, 93(25 1, 25 'a'))), 72(25 1))"},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(Compile(std::string("FUNCTION F()\n") + c.statement + "RETURN 1\n", "src/dir/Report.gdw", true, c.yelk))
-        << c.statement << ": " << message;
-    EXPECT_EQ(Body(), c.body) << c.statement;
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(NorelSqlTest, FindExpansion) {
 }
 
 TEST_F(NorelSqlTest, ForeachAblExpansion) {
-  EXPECT_EQ(Statements("FOREACHABL c1 INTO a dbnameabl db FOR SELECT x FROM t\n  n := n + 1\nendforeach\n"),
+  EXPECT_EQ(Statements("foreachabl c1 INTO a dbnameabl db FOR SELECT x FROM t\n  n := n + 1\n  m := 2\nendforeach\n"),
             "2(64(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
             "1015 i0s0h0(27 C1, 1010(1002(2(31 X)), -, 1005(1000(1013(27 T, -))), -, -, -, -, -), 1058 k0(-)), "
             "1057(27 C1, -), "
@@ -156,7 +156,7 @@ TEST_F(NorelSqlTest, ForeachAblExpansion) {
             "64(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
             "1017(1016 k0(-), 27 C1, 1004(2(31 A))), "
             "12(34 =0(49 ABLAVAILABLE(27 ABLAVAILABLE, 2(31 A)), 25 .F.), 1075, -), "
-            "36(31 N, 16(31 N, 25 1))), "
+            "36(31 N, 16(31 N, 25 1)), 36(31 M, 25 2)), "
             "1056(27 C1))");
   // Every node of the expansion takes the keyword's line.
   const std::string dump =
