@@ -18,6 +18,7 @@
 #include "vm/env.h"
 #include "vm/identifier.h"
 #include "vm/ivstream.h"
+#include "vm/localenv.h"
 #include "vm/objs.h"
 #include "vm/operators.h"
 #include "vm/statlist.h"
@@ -113,13 +114,26 @@ tInstrVar* AYaccClass::copyNode(tInstrVar* node) {
   if (!node) return nullptr;
   if (auto* identifier = dynamic_cast<tIdentifier*>(node); identifier && identifier->eType() == 27)
     return new tIdentifier(static_cast<unsigned>(std::max(node->line, 0)), identifier->name());
-  // Any other node is copied through the compiled-object stream, as a stored program would be.
+  // Any other node is copied through the compiled-object stream, as the
+  // compiler wrote it: the reader's load-time rewrites make nodes that are
+  // never stored, and the copy stays part of a program that will be.
+  struct KeepAsCompiled {
+    tPublicEnv* app;
+    unsigned char was;
+    explicit KeepAsCompiled(tPublicEnv* app_) : app(app_), was(app_ ? app_->baseFrame.keepAsCompiled : 0) {
+      if (app) app->baseFrame.keepAsCompiled = 1;
+    }
+    ~KeepAsCompiled() {
+      if (app) app->baseFrame.keepAsCompiled = was;
+    }
+  };
   try {
     tInstrVarStream out(env);
     node->save(&out);
     const std::string bytes(reinterpret_cast<const char*>(out.Data()), out.DataLength());
     tInstrVarStream in(env);
     in.loadBuff(bytes.data(), static_cast<int>(bytes.size()));
+    KeepAsCompiled keep(env);
     return in.ReadInstrVar();
   } catch (tAssertException* refused) {
     // A node that does not read back: the copy stands empty.

@@ -141,6 +141,14 @@ TEST_F(NorelSqlTest, FindExpansion) {
        "1087(27 CN, -), "
        "1084 f1(1016 k0(-), 27 CN, 1004(2(31 A))), "
        "49 ABLAVAILABLE(27 ABLAVAILABLE, 2(31 A)))"},
+      // The call's arguments are copies of the targets as compiled, whatever their kind (a copied call,
+      // like a stored one, finds its name when it first runs).
+      {"fnndabl c1 INTO a[1], @z, f(1) dbnameabl db FOR SELECT x FROM t\n",
+       "2(64(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
+       "1015 i0s0h0(27 C1, 1010(1002(2(31 X)), -, 1005(1000(1013(27 T, -))), -, -, -, -, -), 1058 k0(-)), "
+       "1057(27 C1, -), "
+       "1017(1016 k0(-), 27 C1, 1004(2(60(31 A, 93(25 1)), 61(31 Z), 50 F(27 F, 93(25 1))))), "
+       "49 ABLAVAILABLE(27 ABLAVAILABLE, 2(60(31 A, 93(25 1)), 61(31 Z), 50(27 F, 93(25 1)))))"},
       // Without a FOR select fnndabl builds nothing.
       {"fnndabl c1 INTO a dbnameabl db\n", ""},
   };
