@@ -170,6 +170,7 @@ void AYaccClass::Init(const char* text, tProgramAbs* program_, tPublicEnv* env_)
   annotationDefs.Destroy();
   pendingAnnotations.Destroy();
   parameterAnnotations.Destroy();
+  implicitAnnotations.Destroy();
   warnings.Destroy();
   codeBlockDepth = 0;
   codeBlockOpenings.clear();

@@ -145,8 +145,8 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   int processParameters(tStackElement* parms, unsigned line);
   void reservedwords(const tString& name, int line);
   void clearLastFunct();
-  // The function takes the parameter annotations read so far.
-  void adoptParameterAnnotations(tInterFunctionAbs* function);
+  // The function takes the annotations of the list (the parameter annotations read so far by default).
+  void adoptParameterAnnotations(tInterFunctionAbs* function, tAutoArray<tAnnotationRT>* from = nullptr);
   // In Yelk mode, a call's value type: the declared return type of the source's function it calls, else U.
   void callValueType(tInstrVar* call);
 
@@ -197,6 +197,8 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   tAutoArray<tAnnotationRT> pendingAnnotations;
   // The annotations of parameters read since the last function took them.
   tAutoArray<tAnnotationRT> parameterAnnotations;
+  // Those of PARAMETERS statements before the first heading, for the implicit function.
+  tAutoArray<tAnnotationRT> implicitAnnotations;
   tAutoArray<tAnnotationRT> annotationDefs;
   int codeBlockDepth = 0;
   // The open "{|" tokens, innermost last: their line and offset in the text.

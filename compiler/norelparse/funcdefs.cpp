@@ -270,7 +270,7 @@ void AYaccClass::clearLastFunct() {
     implicit->setFName(GlobalSymTab().getSymTabRef(base.Str(), 0));
     implicit->line = list->line;
     implicit->body = list;
-    adoptParameterAnnotations(implicit);
+    adoptParameterAnnotations(implicit, &implicitAnnotations);
     program->staticEnv()->FunctionList().Add(implicit);
     if (env) env->baseFrame.func(implicit, -1);
   } else {
@@ -289,9 +289,10 @@ void AYaccClass::clearLastFunct() {
   if (invalid.Len() > 0) throw SSException(1, invalid.Str());
 }
 
-void AYaccClass::adoptParameterAnnotations(tInterFunctionAbs* function) {
+void AYaccClass::adoptParameterAnnotations(tInterFunctionAbs* function, tAutoArray<tAnnotationRT>* from) {
+  tAutoArray<tAnnotationRT>& list = from ? *from : parameterAnnotations;
   auto* owner = dynamic_cast<tInterFunction*>(function);
-  while (owner && parameterAnnotations.Count() > 0) owner->parameterAnnotations.Add(parameterAnnotations.Remove(0));
+  while (owner && list.Count() > 0) owner->parameterAnnotations.Add(list.Remove(0));
 }
 
 }  // namespace norelparse

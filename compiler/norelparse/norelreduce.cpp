@@ -405,8 +405,12 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
         while (idents->Count() > 0) parms->stats.Add(idents->stats.Remove(0));
       if (production != 106 && parms->line > 0 && parms->line < static_cast<int>(program->lineMap.size()))
         program->lineMap[parms->line] = 255;
-      // PARAMETERS belongs to the function being compiled (or to the implicit one, which adopts them later).
-      if (production == 106) adoptParameterAnnotations(currentFunction);
+      // PARAMETERS belongs to the function being compiled, or to the implicit one made later.
+      if (production == 106 && currentFunction) {
+        adoptParameterAnnotations(currentFunction);
+      } else if (production == 106) {
+        while (parameterAnnotations.Count() > 0) implicitAnnotations.Add(parameterAnnotations.Remove(0));
+      }
       if (production == 103 && yelk()) tCheckType::checkType(10, parms);
       node = parms;
       return true;

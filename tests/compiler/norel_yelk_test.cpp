@@ -65,7 +65,7 @@ TEST_F(NorelYelkTest, ValueTypesOfCallsAndLists) {
 }
 
 TEST_F(NorelYelkTest, AnnotatedParameters) {
-  ASSERT_TRUE(Compile("FUNCTION F(@Doc('first') a AS numeric, b, @Opt() c)\nRETURN 1\nFUNCTION G(@Doc() d)\nRETURN 1\n",
+  ASSERT_TRUE(Compile("FUNCTION F(@Doc('first') a AS numeric, b, @Opt() c)\nRETURN 1\nFUNCTION G(@Doc() d)\nPARAMETERS @Opt() e\nRETURN 1\n",
                       "src/dir/Report.gdw", true, true))
       << message;
   auto* f = dynamic_cast<tInterFunction*>(Function("F"));
@@ -92,7 +92,15 @@ TEST_F(NorelYelkTest, AnnotatedParameters) {
   EXPECT_EQ(f->parameterAnnotations.Count(), 2);
   auto* g = dynamic_cast<tInterFunction*>(Function("G"));
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->parameterAnnotations.Count(), 1);
+  EXPECT_EQ(g->parameterAnnotations.Count(), 2);  // its heading's and its PARAMETERS statement's
+
+  // Statements before the first heading make the source's implicit function, which takes them too.
+  ASSERT_TRUE(Compile("PARAMETERS @Opt() e\nx := e\nFUNCTION F(@Doc() d)\nRETURN 1\n", "src/dir/Report.gdw", true, true))
+      << message;
+  auto* implicit = dynamic_cast<tInterFunction*>(Function("Report"));
+  ASSERT_NE(implicit, nullptr);
+  EXPECT_EQ(implicit->parameterAnnotations.Count(), 1);
+  EXPECT_EQ(dynamic_cast<tInterFunction*>(Function("F"))->parameterAnnotations.Count(), 1);
 }
 
 }  // namespace
