@@ -13,6 +13,7 @@
 #include "lib_base/assertexp.h"
 #include "lib_base/memstream.h"
 #include "lib_base/symtab.h"
+#include "vm/instrvar.h"
 #include "vm/initglbs.h"
 
 namespace {
@@ -66,10 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       TMemoryStream out;
       map.FillMap(out);
       map.buildXRef(out);
-      tStringArray names;
+      tInstrVar names;
       map.GetSrcArray("*", names);
       map.GetClsArray("A*", names);
-      map.GetChildClassList("A", names);
+      tStringArray children;
+      map.GetChildClassList("A", children);
       for (int i = 0; i < map.functionMap.Count(); ++i) map.FunctSrc(map.functionMap[i]->name, 10);
       // A refused replacement of the first source puts its entries back.
       if (map.functionMap.Count()) {

@@ -17,6 +17,7 @@ struct tInstrVarCache::tShared {
 
 tInstrVarCache::~tInstrVarCache() {
   for (int i = 0; i < numbers.Count(); ++i) delete numbers[i];
+  for (int i = 0; i < identifiers.Count(); ++i) delete identifiers[i];
 }
 
 tInstrVar* tInstrVarCache::GetInstrvarIdentifierCache(const char* text) {

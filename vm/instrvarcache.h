@@ -28,6 +28,7 @@ class tInstrVarCache {
   struct tShared;
   tCriticalSection lock;
   tArray<tInstrVar> numbers;
-  // In byte order of their texts.
-  tAutoArray<tShared> identifiers;
+  // In byte order of their texts; owned, deleted by the destructor (an
+  // owning array would delete them where their type is not known).
+  tArray<tShared> identifiers;
 };

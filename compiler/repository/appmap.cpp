@@ -10,6 +10,7 @@
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
 #include "vm/initglbs.h"
+#include "vm/instrvar.h"
 #include "vm/ivstream.h"
 #include "vm/serverlog.h"
 
@@ -526,10 +527,11 @@ bool tAppMap::GetApoInfo(const char* name, long double* date, eBuildType* buildT
          apoFile->GetApoInfo(name, date, buildType, binaryType, auxValue, checkValue, plainSize, nullptr);
 }
 
-bool tAppMap::GetAllApoInfo(tStringArray& names) {
+bool tAppMap::GetAllApoInfo(tInstrVar* result) {
   tCSLocker hold(fileLock);
-  if (!apoFile) return false;
-  for (int i = 0; i < apoFile->entries.Count(); ++i) names.Add(new tString(apoFile->entries[i]->name));
+  if (!apoFile || !result) return false;
+  MakeArray(*result);
+  for (int i = 0; i < apoFile->entries.Count(); ++i) AppendText(*result, apoFile->entries[i]->name);
   return true;
 }
 

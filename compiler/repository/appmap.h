@@ -222,7 +222,8 @@ class tAppMap : public ::tAppMap {
                   int* auxValue, int* checkValue, int* plainSize);
   bool GetApoInfo(const char* name, long double* date, eBuildType* buildType, eBinaryType* binaryType, int* auxValue,
                   int* checkValue, int* plainSize) override;
-  bool GetAllApoInfo(tStringArray& names);
+  // The listings make `result` an array of the language and append texts.
+  bool GetAllApoInfo(tInstrVar* result);
   long double ApoDtTm();
   const char* ApoVersion();
   const char* ApoFileName();
@@ -237,10 +238,10 @@ class tAppMap : public ::tAppMap {
   tPrgFunctCall& getPrgFunctCall() { return callMap; }
   void GetChildClassList(const char* parent, tStringArray& out);
   void GetFuncArray(const char* mask, TMemoryStream& stream, int& count);
-  void GetFuncArray(const char* mask, tStringArray& result);
-  void GetResArray(const char* mask, tStringArray& result);
-  void GetSrcArray(const char* mask, tStringArray& result);
-  void GetClsArray(const char* mask, tStringArray& result);
+  void GetFuncArray(const char* mask, tInstrVar& result);
+  void GetResArray(const char* mask, tInstrVar& result);
+  void GetSrcArray(const char* mask, tInstrVar& result);
+  void GetClsArray(const char* mask, tInstrVar& result);
   void buildXRef(TMemoryStream& stream);
   void FillMap(TMemoryStream& stream);
   int GetMapCount(const char* name);
@@ -320,7 +321,13 @@ class tAppMap : public ::tAppMap {
   void BuildWarning(const char* serverName);
 };
 
-// "Duplicated function ..." or none: the duplicate rules for one function.
+// Makes `value` an array of the language unless it is one; with a text,
+// appends it as a new element.
+void MakeArray(tInstrVar& value);
+void AppendText(tInstrVar& value, const char* text);
+
+// Whether a function defined in `newSource` duplicates the one found in
+// `oldSource` (null: none found), under the rules of its sources.
 bool IsDuplicateFunction(const char* name, const char* newSource, const char* oldSource, bool longNames);
 
 }  // namespace Halvor::RPO

@@ -7,6 +7,7 @@
 #include "lib_base/vektr.h"
 #include "lib_base/memstream.h"
 #include "lib_base/wildcard.h"
+#include "vm/varlist.h"
 
 namespace Halvor::RPO {
 
@@ -32,6 +33,16 @@ long double ObjectDate(tAppMap& map, const char* name) {
   return date;
 }
 }  // namespace
+
+void MakeArray(tInstrVar& value) {
+  rContent* content = value.Content();
+  if (!content || content->type != 'A' || !content->data.arr) value = new tVarList();
+}
+
+void AppendText(tInstrVar& value, const char* text) {
+  MakeArray(value);
+  *value.Content()->data.arr->newEle() = tString(text ? text : "");
+}
 
 const char* tAppMap::FunctSrc(const char* name, int n) {
   if (!name) return nullptr;
@@ -77,19 +88,22 @@ void tAppMap::GetFuncArray(const char* mask, TMemoryStream& stream, int& count) 
   }
 }
 
-void tAppMap::GetFuncArray(const char* mask, tStringArray& result) {
+void tAppMap::GetFuncArray(const char* mask, tInstrVar& result) {
+  MakeArray(result);
   const tString m = UpperMask(mask);
   for (int i = 0; i < functionMap.nameIndex.Count(); ++i)
-    if (Matches(functionMap.nameIndex[i]->name, m)) result.Add(new tString(functionMap.nameIndex[i]->name));
+    if (Matches(functionMap.nameIndex[i]->name, m)) AppendText(result, functionMap.nameIndex[i]->name);
 }
 
-void tAppMap::GetResArray(const char* mask, tStringArray& result) {
+void tAppMap::GetResArray(const char* mask, tInstrVar& result) {
+  MakeArray(result);
   const tString m = UpperMask(mask);
   for (int i = 0; i < resourceMap.Count(); ++i)
-    if (Matches(resourceMap[i]->source, m)) result.Add(new tString(resourceMap[i]->source));
+    if (Matches(resourceMap[i]->source, m)) AppendText(result, resourceMap[i]->source);
 }
 
-void tAppMap::GetSrcArray(const char* mask, tStringArray& result) {
+void tAppMap::GetSrcArray(const char* mask, tInstrVar& result) {
+  MakeArray(result);
   const tString m = UpperMask(mask);
   const char* last = nullptr;
   auto walk = [&](tPrgFunctXRef& map, bool skipFunctionSources) {
@@ -99,7 +113,7 @@ void tAppMap::GetSrcArray(const char* mask, tStringArray& result) {
       if (last && strcasecmp(last, source ? source : "") == 0) continue;
       int pos = 0;
       if (skipFunctionSources && functionMap.FindSource(source, pos)) continue;
-      result.Add(new tString(source));
+      AppendText(result, source);
       last = source;
     }
   };
@@ -107,13 +121,14 @@ void tAppMap::GetSrcArray(const char* mask, tStringArray& result) {
   walk(classMap, true);
 }
 
-void tAppMap::GetClsArray(const char* mask, tStringArray& result) {
+void tAppMap::GetClsArray(const char* mask, tInstrVar& result) {
+  MakeArray(result);
   const tString m = UpperMask(mask);
   const char* last = nullptr;
   for (int i = 0; i < classMap.Count(); ++i) {
     const char* source = classMap[i]->source;
     if (!Matches(source, m) || (last && strcasecmp(last, source ? source : "") == 0)) continue;
-    result.Add(new tString(source));
+    AppendText(result, source);
     last = source;
   }
 }

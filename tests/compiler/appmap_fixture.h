@@ -9,6 +9,8 @@
 #include "apofile_fixture.h"
 #include "compiler/repository/appmap.h"
 #include "vm/initglbs.h"
+#include "vm/instrvar.h"
+#include "vm/varlist.h"
 
 namespace maptest {
 
@@ -46,6 +48,21 @@ struct Bytes {
     return *this;
   }
 };
+
+// The texts of a listing: an array of the language, or a list of strings.
+inline std::vector<std::string> Strings(const tInstrVar& array) {
+  std::vector<std::string> out;
+  rContent* content = array.Content();
+  if (!content || content->type != 'A') return out;
+  tVarList* list = content->data.arr;
+  for (int i = 0; i < list->Count(); ++i) out.push_back((*list)[i]->Content()->data.str->Str());
+  return out;
+}
+inline std::vector<std::string> Strings(const tStringArray& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]->Str());
+  return out;
+}
 
 class MapTest : public apotest::ApoFileTest {
  protected:

@@ -10,12 +10,6 @@ namespace {
 
 using namespace maptest;
 
-std::vector<std::string> Strings(const tStringArray& list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]->Str());
-  return out;
-}
-
 std::string StreamBytes(TMemoryStream& s) {
   return std::string(reinterpret_cast<const char*>(s.Data() + s.HeaderSize()), s.DataLength());
 }
@@ -151,7 +145,7 @@ TEST_F(ReplaceTest, ASourceWithoutFunctionsKeepsAPlaceholderUntilItDefinesSome) 
   ASSERT_EQ(map.functionMap.Count(), 1);
   EXPECT_STREQ(map.functionMap[0]->name, "#NONE#EMPTY.PRG#NONE#");
   EXPECT_TRUE(map.FindSrc("EMPTY.PRG"));
-  tStringArray sources;
+  tInstrVar sources;
   map.GetSrcArray("", sources);
   EXPECT_EQ(Strings(sources), std::vector<std::string>{"EMPTY.PRG"});
   Fill(map, {Unit("EMPTY.PRG", {Fn("NOW", "EMPTY.PRG")})});
@@ -228,7 +222,7 @@ TEST_F(ReplaceTest, ListingsByMaskCompareInUpperCase) {
       {"?", {"X"}},
   };
   for (const auto& c : cases) {
-    tStringArray names;
+    tInstrVar names;
     map.GetFuncArray(c.mask, names);
     std::vector<std::string> got = Strings(names);
     got.erase(std::remove_if(got.begin(), got.end(), [](const std::string& s) { return s[0] == '#'; }), got.end());
@@ -240,7 +234,16 @@ TEST_F(ReplaceTest, ListingsByMaskCompareInUpperCase) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(StreamBytes(stream), std::string("ABLE\0ALPHA\0", 11));
 
-  tStringArray sources, classSources, children;
+  map.replaceRes("LOGO.BMP", BUILD_USER);
+  tInstrVar logos, none;
+  map.GetResArray("l*", logos);
+  EXPECT_EQ(Strings(logos), std::vector<std::string>{"LOGO.BMP"});
+  map.GetResArray("X*", none);
+  ASSERT_NE(none.Content(), nullptr);
+  EXPECT_EQ(none.Content()->type, 'A');  // an array also without hits
+
+  tInstrVar sources, classSources;
+  tStringArray children;
   map.GetSrcArray("*", sources);
   EXPECT_EQ(Strings(sources), (std::vector<std::string>{"A.PRG", "B.PRG", "CLS.PRG"}));
   map.GetClsArray("", classSources);
@@ -257,7 +260,7 @@ TEST_F(ReplaceTest, SourcesDefiningOnlyClassesAreListedAfterTheOthers) {
   tCompilation classOnly = Unit("A.PRG", {}, {{"SHAPE", "", "A.PRG", false, false}});
   classOnly.programs.clear();  // no program: no placeholder either
   Fill(map, {classOnly, Unit("Z.PRG", {Fn("F", "Z.PRG")})});
-  tStringArray sources;
+  tInstrVar sources;
   map.GetSrcArray("", sources);
   EXPECT_EQ(Strings(sources), (std::vector<std::string>{"Z.PRG", "A.PRG"}));
 }
@@ -320,8 +323,8 @@ TEST_F(ReplaceTest, PackDeletesPatchDataAndDebugInformationAndChecksThePrograms)
     tString err;
     std::vector<std::string> out;
     if (!map.OpenApo(0, 0, err, 0, 0) || !map.ReadIndex(err, 0)) return out;
-    tStringArray all;
-    map.GetAllApoInfo(all);
+    tInstrVar all;
+    map.GetAllApoInfo(&all);
     return Strings(all);
   };
   auto readable = [](const unsigned char* bytes, int size, void*) {

@@ -262,9 +262,10 @@ TEST_F(SetTest, ABuildIsReadBackByAFreshProcessAcrossTheRepositories) {
     if (!source || strcmp(source, "MAIN.PRG") != 0 || kind != eRpoDefault) return 4;
     kind = eRpoNone;
     if (set.FindFunctionSource("NOTHERE", -1, &kind) || kind != eRpoNone) return 5;
-    tStringArray sources, children;
+    tInstrVar sources;
+    tStringArray children;
     def->GetSrcArray("", sources);
-    if (sources.Count() != 2 || strcmp(sources[0]->Str(), "LIB.PRG") != 0) return 6;
+    if (Strings(sources) != std::vector<std::string>{"LIB.PRG", "MAIN.PRG"}) return 6;
     def->GetChildClassList("SHAPE", children);
     if (children.Count() != 1 || strcmp(children[0]->Str(), "ROUND") != 0) return 7;
     // The calls are loaded only when asked for.
