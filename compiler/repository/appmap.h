@@ -239,6 +239,11 @@ class tAppMap : public ::tAppMap {
   void GetChildClassList(const char* parent, tStringArray& out);
   void GetFuncArray(const char* mask, TMemoryStream& stream, int& count);
   void GetFuncArray(const char* mask, tInstrVar& result);
+  // The long listing: per hit the upper-case name in `result` and, in the
+  // parallel arrays, the build type text, the source in upper case, the
+  // day, the line and the time of day of the source's stored object.
+  void GetFuncArray(const char* mask, tInstrVar& result, tInstrVar& buildTypes, tInstrVar& sources, tInstrVar& dates,
+                    tInstrVar& lines, tInstrVar& times);
   void GetResArray(const char* mask, tInstrVar& result);
   void GetSrcArray(const char* mask, tInstrVar& result);
   void GetClsArray(const char* mask, tInstrVar& result);

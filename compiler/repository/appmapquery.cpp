@@ -5,6 +5,7 @@
 
 #include "compiler/repository/appmap.h"
 #include "lib_base/vektr.h"
+#include "lib_base/datetime.h"
 #include "lib_base/memstream.h"
 #include "lib_base/wildcard.h"
 #include "vm/varlist.h"
@@ -93,6 +94,37 @@ void tAppMap::GetFuncArray(const char* mask, tInstrVar& result) {
   const tString m = UpperMask(mask);
   for (int i = 0; i < functionMap.nameIndex.Count(); ++i)
     if (Matches(functionMap.nameIndex[i]->name, m)) AppendText(result, functionMap.nameIndex[i]->name);
+}
+
+void tAppMap::GetFuncArray(const char* mask, tInstrVar& result, tInstrVar& buildTypes, tInstrVar& sources,
+                           tInstrVar& dates, tInstrVar& lines, tInstrVar& times) {
+  for (tInstrVar* array : {&result, &buildTypes, &sources, &dates, &lines, &times}) MakeArray(*array);
+  const tString m = UpperMask(mask);
+  for (int i = 0; i < functionMap.nameIndex.Count(); ++i) {
+    const tPrgFunctXRefEle* e = functionMap.nameIndex[i];
+    tString name(e->name ? e->name : "");
+    name.Upper();
+    if (!Match(name.Str(), m.Str())) continue;
+    AppendText(result, name.Str());
+    long double date = 0;
+    eBuildType build = BUILD_NONE;
+    if (!GetApoInfo(e->source, &date, &build, nullptr, nullptr, nullptr, nullptr)) {
+      date = 0;
+      build = BUILD_NONE;
+    }
+    AppendText(buildTypes, BuildTypeStr(build));
+    tString source(e->source ? e->source : "");
+    source.Upper();
+    AppendText(sources, source.Str());
+    *dates.Content()->data.arr->newEle() = static_cast<long double>(static_cast<long long>(date));
+    tString text;
+    text.sprintf("%d", static_cast<int>(e->line));
+    AppendText(lines, text.Str());
+    int hour = 0, minute = 0, second = 0, millis = 0;
+    DecodeTime(date, hour, minute, second, millis);
+    text.sprintf("%02d:%02d:%02d", hour, minute, second);
+    AppendText(times, text.Str());
+  }
 }
 
 void tAppMap::GetResArray(const char* mask, tInstrVar& result) {

@@ -255,6 +255,31 @@ TEST_F(ReplaceTest, ListingsByMaskCompareInUpperCase) {
   EXPECT_EQ(children.Count(), 0);
 }
 
+TEST_F(ReplaceTest, TheLongListingTellsTheStoredObjectOfEachFunction) {
+  Map map("ENV", Path().c_str(), eRpoDefault);
+  tString err;
+  ASSERT_TRUE(map.OpenApo(1, 0, err, 0, 0) && map.ReadIndex(err, 0) && map.StartBuild(0));
+  std::string bytes = "compiled";
+  tCompilation stored = Unit("a.prg", {Fn("alpha", "a.prg", 12)});
+  stored.buildType = BUILD_PATCH;
+  ASSERT_TRUE(map.StoreProgram("a.prg", 45000.75L, static_cast<int>(bytes.size()), bytes.data(), stored, err));
+  Fill(map, {Unit("B.PRG", {Fn("BETA", "B.PRG", 3)})});  // nothing stored for B.PRG
+
+  tInstrVar names, builds, sources, dates, lines, times;
+  map.GetFuncArray("*", names, builds, sources, dates, lines, times);
+  EXPECT_EQ(Strings(names), (std::vector<std::string>{"ALPHA", "BETA"}));
+  EXPECT_EQ(Strings(builds), (std::vector<std::string>{"PATCH", "NONE"}));
+  EXPECT_EQ(Strings(sources), (std::vector<std::string>{"A.PRG", "B.PRG"}));
+  EXPECT_EQ(Strings(lines), (std::vector<std::string>{"12", "3"}));
+  EXPECT_EQ(Strings(times), (std::vector<std::string>{"18:00:00", "00:00:00"}));
+  tVarList* days = dates.Content()->data.arr;
+  ASSERT_EQ(days->Count(), 2);
+  EXPECT_EQ((*days)[0]->Content()->type, 'D');
+  EXPECT_EQ((*days)[0]->Content()->data.d, 45000);
+  EXPECT_EQ((*days)[1]->Content()->data.d, 0);
+  ASSERT_TRUE(map.EndBuild());
+}
+
 TEST_F(ReplaceTest, SourcesDefiningOnlyClassesAreListedAfterTheOthers) {
   Map map("ENV", Path().c_str(), eRpoDefault);
   tCompilation classOnly = Unit("A.PRG", {}, {{"SHAPE", "", "A.PRG", false, false}});
