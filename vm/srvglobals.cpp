@@ -2,7 +2,7 @@
 
 #include "vm/rpomanager.h"
 
-tArray<tAppMap> tManagerRpo::allmaps;
+tAppMapArray tManagerRpo::allmaps;
 
 namespace {
 tGlbQueueManager queueManager;
