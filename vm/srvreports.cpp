@@ -17,7 +17,6 @@
 #include "vm/threadmonitor.h"
 #include "vm/varlist.h"
 
-tCriticalSection allMapsLock;
 std::atomic<unsigned> dplCounter{0};
 
 namespace {
@@ -232,7 +231,7 @@ void RegistryLines(tString& report) {
                            static_cast<unsigned>(glbIntFuncLst->Count()));
   unsigned maps;
   {
-    tCSLocker hold(allMapsLock);
+    tCSLocker hold(tManagerRpo::allmaps.lock);
     maps = static_cast<unsigned>(tManagerRpo::allmaps.Count());
   }
   report += part.sprintf("%30s ... %12.3f Kb. Count %u\n", "APPMAP Array", 0.0, maps);
@@ -260,7 +259,7 @@ void AppMemorySection(tString& report, tMemoryMonitor* monitor) {
 }  // namespace
 
 bool getAllMapsInfo(tString& report) {
-  tCSLocker hold(allMapsLock);
+  tCSLocker hold(tManagerRpo::allmaps.lock);
   tString part;
   for (int i = 0; i < tManagerRpo::allmaps.Count(); ++i) {
     tAppMapFigures figures;

@@ -24,17 +24,13 @@ struct tAppMapFigures {
   double symTabBytes = 0;     // text bytes of its own name table
   double codeCacheBytes = 0;  // memory of its loaded programs
 };
-// Placeholder: the program map (tAppMap) implements this when it is built:
-// the users read under its mapLock, the rest as the map keeps them.
+// Implemented by the repository's program maps: the users read under the
+// map's lock, the rest as the map keeps them.
 class tAppMapStatus {
  public:
   virtual ~tAppMapStatus() = default;
   virtual void GetStatusFigures(tAppMapFigures& figures) = 0;
 };
-// Placeholder: the lock of the process-wide map array (tAppMapArray)
-// replaces this; it is held for the whole map walk.
-extern tCriticalSection allMapsLock;
-
 // One line per opened map of tManagerRpo::allmaps; true when there is one.
 // A map that offers no figures shows zeros.
 bool getAllMapsInfo(tString& report);

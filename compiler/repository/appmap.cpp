@@ -550,4 +550,17 @@ const char* tAppMap::ApoFileName() {
   return apoFile ? apoFile->path.Str() : nullptr;
 }
 
+
+void tAppMap::GetStatusFigures(tAppMapFigures& figures) {
+  {
+    tCSLocker hold(mapLock);
+    figures.users = useCount;
+  }
+  figures.memUsed = static_cast<double>(mapMemUsed);
+  figures.apoFileName = rpoFileName;
+  figures.symTabBytes = mapSymTab.storedBytes;
+  // Loaded programs live in the environments, not in the map.
+  figures.codeCacheBytes = 0;
+}
+
 }  // namespace Halvor::RPO

@@ -33,6 +33,7 @@
 #include "lib_base/locks.h"
 #include "lib_base/symtab.h"
 #include "vm/rpomanager.h"
+#include "vm/srvreports.h"
 #include "vm/yaccintf.h"
 
 class tInstrVar;
@@ -187,7 +188,7 @@ struct tCompilation {
   const char* serverName = "";
 };
 
-class tAppMap : public ::tAppMap {
+class tAppMap : public ::tAppMap, public tAppMapStatus {
  public:
   tAppMap(const char* envName, const char* rpoFileName, eRpoType kind);
   ~tAppMap() override;
@@ -285,6 +286,9 @@ class tAppMap : public ::tAppMap {
   struct tSourceSnapshot;
   std::unique_ptr<tSourceSnapshot> Snapshot(const char* source);
   void Restore(tSourceSnapshot& snapshot);
+
+  // What the server status report shows of the map.
+  void GetStatusFigures(tAppMapFigures& figures) override;
 
   tCriticalSection mapLock;
   tCriticalSection fileLock;

@@ -8,6 +8,7 @@
 #include "lib_base/memstream.h"
 #include "vm/instrvar.h"
 #include "vm/instrvarcache.h"
+#include "vm/srvreports.h"
 
 namespace {
 
@@ -339,6 +340,22 @@ TEST_F(MapTest, ABuildRefusesToChangeAMapThatTwoEnvironmentsUse) {
   }
   EXPECT_STREQ(map.FunctSrc("ALPHA", -1), "A.PRG");
   map.useCount = 0;
+}
+
+TEST_F(MapTest, TheStatusReportShowsAListedMapWithItsUsersAndFile) {
+  auto* map = new Map("ENV", Path().c_str(), eRpoDefault);
+  ASSERT_TRUE(BuildInto(*map, {Unit("A.PRG", {Fn("ALPHA", "A.PRG")})}));
+  map->useCount = 3;
+  ASSERT_EQ(tManagerRpo::allmaps.Add(map), map);
+  tString report;
+  EXPECT_TRUE(getAllMapsInfo(report));
+  const std::string text = report.Str();
+  EXPECT_NE(text.find("Users [03]"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string("[") + map->rpoFileName.Str() + "]"), std::string::npos) << text;
+  map->useCount = 0;
+  tManagerRpo::allmaps.RemoveMap(map);
+  tString none;
+  EXPECT_FALSE(getAllMapsInfo(none));
 }
 
 TEST_F(MapTest, SaveReportsAStreamThatWasNotStored) {
