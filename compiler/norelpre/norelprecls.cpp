@@ -178,6 +178,8 @@ void NorelPreYaccClass::clear() {
     copyName = "";
   }
   DestroyLines();
+  delete spareTokenList;
+  spareTokenList = nullptr;
   includes.Destroy();
   ifStack.Destroy();
   skipping = 0;

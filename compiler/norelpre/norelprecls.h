@@ -252,6 +252,9 @@ class NorelPreYaccClass : public SSYacc {
   tString realPath;  // the file's canonical path (empty for an in-memory text)
   tSourceCode lines;
   tString pendingSpacing;
+  // The token list of the last plain line, emptied for the next one to fill
+  // (its room stays), or null.
+  tAutoArray<tSpcString>* spareTokenList = nullptr;
   tString prevPendingSpacing;
   tAutoArray<tIFDef> ifStack;
   unsigned char skipping = 0;

@@ -75,14 +75,21 @@ void tTknString::doReset(NorelPreYaccClass*, int first) {
       else
         Push(tokens, output[i]);
     }
-    output.tArray<tSpcString>::Destroy();  // the tokens moved, they are not deleted
+    output.SetCount(0);  // the tokens moved, they are not deleted; the room stays for the next rule
     return;
   }
   cursor = 0;
   if (tokens.Count() > 0 && output.Count() > 0) output[0]->spacing = tokens[0]->spacing;
-  tokens.Destroy();
-  for (int i = 0; i < output.Count(); ++i) Push(tokens, output[i]);
-  output.tArray<tSpcString>::Destroy();
+  // The statement's tokens go, their array's room stays.
+  for (int i = tokens.Count() - 1; i >= 0; --i) {
+    tSpcString* gone = tokens.Items()[i];
+    tokens.Items()[i] = nullptr;
+    delete gone;
+  }
+  tokens.SetCount(0);
+  if (tokens.Capacity() < output.Count()) tokens.SetCapacity(output.Count());
+  for (int i = 0; i < output.Count(); ++i) tokens.Add(output.Items()[i]);
+  output.SetCount(0);
 }
 
 // ---- output text ----------------------------------------------------------------

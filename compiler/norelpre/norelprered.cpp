@@ -102,7 +102,15 @@ struct tReductions {
   // the list only points at them.
   static void TokenLine(Engine& g, Element*, int) {
     g.curLine = LineOf(g, 1);
-    g.eleFromProd(0)->DropTokenList();
+    Element* list = g.eleFromProd(0);
+    if (list->tokenList && list->listShared && !g.spareTokenList) {
+      // Kept for the next line: the tokens are the line's.
+      list->tokenList->SetCount(0);
+      g.spareTokenList = list->tokenList;
+      list->tokenList = nullptr;
+      list->listShared = false;
+    }
+    list->DropTokenList();
     Clear(g.pendingSpacing);
   }
 
@@ -234,7 +242,14 @@ struct tReductions {
 
   // paramList -> param (15), tokenList -> token (39): a new list (the
   // result may be the right-side element itself)
-  static void ListStart(Engine& g, Element* e, int) { e->AppendTokenFrom(*g.eleFromProd(0)); }
+  static void ListStart(Engine& g, Element* e, int production) {
+    if (production == 39 && g.spareTokenList && !e->tokenList) {
+      e->tokenList = g.spareTokenList;
+      e->listShared = true;  // empty
+      g.spareTokenList = nullptr;
+    }
+    e->AppendTokenFrom(*g.eleFromProd(0));
+  }
 
   // paramList -> paramList ',' param (16), tokenList -> tokenList token (40),
   // wordList -> wordList ',' word (69): the last element's token is appended
