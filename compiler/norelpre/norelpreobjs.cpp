@@ -94,7 +94,7 @@ void tTknString::doReset(NorelPreYaccClass*, int first) {
 
 // ---- output text ----------------------------------------------------------------
 
-void AppendText(tString& out, const char* text, int n) {
+void AppendTextGrowing(tString& out, const char* text, int n) {
   if (n <= 0) return;
   const int length = out.Len();
   const int need = length + n + 1;

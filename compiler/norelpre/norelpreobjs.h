@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "lib_base/list.h"
 #include "lib_base/stringz.h"
@@ -126,7 +127,19 @@ void DeleteAt(tAutoArray<T>& list, int index) {
 
 // Appends n bytes to a text that keeps growing (the engine's output), so
 // that its buffer grows geometrically rather than by exactly what is added.
-void AppendText(tString& out, const char* text, int n);
+void AppendTextGrowing(tString& out, const char* text, int n);
+inline void AppendText(tString& out, const char* text, int n) {
+  // The usual case, a few bytes into a private buffer with room, in place.
+  tStrRef* ref = out.Ref();
+  if (n > 0 && text && ref->count == 1 && !out.IsConst() && !out.IsNullRef() && ref->length + n < ref->capacity &&
+      (text < ref->text() || text >= ref->text() + ref->capacity)) {
+    memcpy(ref->text() + ref->length, text, static_cast<size_t>(n));
+    ref->length += n;
+    ref->text()[ref->length] = 0;
+    return;
+  }
+  AppendTextGrowing(out, text, n);
+}
 inline void AppendText(tString& out, const tString& text) { AppendText(out, text.Str(), text.Len()); }
 
 }  // namespace precomp
