@@ -799,7 +799,7 @@ SSYaccStackElement* NorelPreYaccClass::reduce(int production, int) {
   if (justIncluded && (result->token || (result->tokenList && result->tokenList->Count() > 0))) justIncluded = 0;
   prevLine = static_cast<unsigned>(curLine);
   element.release();
-  return ifValid(result);
+  return skipping ? ifValid(result) : result;
 }
 
 }  // namespace precomp

@@ -102,6 +102,7 @@ void tTextTable::Clear() {
   delete[] slots_;
   slots_ = nullptr;
   mask_ = filled_ = 0;
+  ++generation_;
 }
 
 void tTextTable::Grow() {

@@ -84,10 +84,13 @@ class tTextTable {
   tTextTable(const tTextTable&) = delete;
   tTextTable& operator=(const tTextTable&) = delete;
 
-  // The string for the n bytes at text.
+  // The string for the n bytes at text. It stays in the table (at the same
+  // address) until Clear.
   const tString& Get(const char* text, int n);
   // Drops every text (strings made from them keep their buffers).
   void Clear();
+  // Counts the Clear calls: a string of Get is still filed while it holds.
+  unsigned Generation() const { return generation_; }
 
  private:
   // A filed text: its hash and bytes are kept beside the string, so that a
@@ -104,6 +107,7 @@ class tTextTable {
   tSlot* slots_ = nullptr;  // open addressing
   unsigned mask_ = 0;
   unsigned filled_ = 0;
+  unsigned generation_ = 0;
 };
 
 class tRunMemory {

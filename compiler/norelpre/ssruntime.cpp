@@ -80,10 +80,7 @@ bool SSYacc::parse() {
   return accepted;
 }
 
-SSYaccStackElement* SSYacc::elementFromProduction(int k) const {
-  if (k < 0 || k >= rhsSize_ || !rhs_) throw SSException(kInvalidElement, "SSYacc0002e: Invalid element index");
-  return rhs_[k];
-}
+void SSYacc::InvalidElement() { throw SSException(kInvalidElement, "SSYacc0002e: Invalid element index"); }
 
 SSYaccStackElement* SSYacc::stackElement() { return new SSYaccStackElement; }
 

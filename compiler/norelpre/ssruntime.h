@@ -225,7 +225,10 @@ class SSYacc {
   bool parse();
 
   // The k-th right-side element (from 0) of the production being reduced.
-  SSYaccStackElement* elementFromProduction(int k) const;
+  SSYaccStackElement* elementFromProduction(int k) const {
+    if (k < 0 || k >= rhsSize_ || !rhs_) InvalidElement();
+    return rhs_[k];
+  }
 
   // The element for a terminal or a reduction; the engines make their own.
   virtual SSYaccStackElement* stackElement();
@@ -244,6 +247,7 @@ class SSYacc {
   void SyntaxError(int state);
 
  private:
+  [[noreturn]] static void InvalidElement();
   void Adopt(SSYaccStackElement* element);
   void Release(SSYaccStackElement* element);
   void ReleaseAll();
