@@ -164,6 +164,8 @@ void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& out) {
     out.Remove(n, 0);
   }
   if (const char* at = strstr(out.Str() + start, "()(")) out.Remove(static_cast<int>(at - out.Str()), 2);
+  // The room the rules' output took while the line was rewritten goes back.
+  if (line.output.Count() == 0) line.output.tArray<tSpcString>::Destroy();
 }
 
 // The statements split off a line follow it, each after a ";": the text of a

@@ -27,7 +27,7 @@ using TokenList = tAutoArray<tSpcString>;
 
 // Empties a string (no call when it is empty already).
 void Clear(tString& text) {
-  if (!text.IsNullRef()) text = "";
+  if (!text.IsNullRef()) text = tString();
 }
 
 tSpcString* NewToken(const tString& text, const tString& spacing, int kind, int column) {

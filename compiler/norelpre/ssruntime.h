@@ -185,7 +185,8 @@ class SSYaccStackElement {
 
  private:
   friend class SSYacc;
-  SSLexLexeme* lexeme_ = nullptr;  // owned
+  SSLexLexeme* lexeme_ = nullptr;  // &terminal_ in a terminal's element
+  SSLexLexeme terminal_;           // read in place: no block of its own per token
   SSYaccStackElement* prevLive_ = nullptr;
   SSYaccStackElement* nextLive_ = nullptr;
 };
