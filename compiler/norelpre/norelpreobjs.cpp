@@ -65,15 +65,30 @@ tSpcString* tTknString::At(int i) {
 
 void tTknString::doReset(NorelPreYaccClass*, int first) {
   if (first >= 0) {
+    // The tokens from first up to the stop go (the last first), the output
+    // takes their place: one move of the rest of the line each way.
     const int count = tokens.Count();
     const int stop = (cursor >= 1 && cursor <= count - 1) ? cursor : count;
-    for (int i = stop - 1; i >= first && i < count; --i) DeleteAt(tokens, i);
-    int at = first < tokens.Count() ? first : tokens.Count();
-    for (int i = 0; i < output.Count(); ++i, ++at) {
-      if (at < tokens.Count())
-        tokens.Insert(output[i], at);
-      else
-        Push(tokens, output[i]);
+    int kept = count;
+    if (first < count && stop > first) {
+      tSpcString** items = tokens.Items();
+      for (int i = stop - 1; i >= first; --i) {
+        tSpcString* gone = items[i];
+        items[i] = nullptr;
+        delete gone;
+      }
+      memmove(items + first, items + stop, sizeof(tSpcString*) * static_cast<size_t>(count - stop));
+      kept = count - (stop - first);
+      tokens.SetCount(kept);
+    }
+    const int at = first < kept ? first : kept;
+    const int added = output.Count();
+    if (added > 0) {
+      if (tokens.Capacity() < kept + added) tokens.SetCapacity(kept + added);
+      tokens.SetCount(kept + added);
+      tSpcString** items = tokens.Items();
+      memmove(items + at + added, items + at, sizeof(tSpcString*) * static_cast<size_t>(kept - at));
+      memcpy(items + at, output.Items(), sizeof(tSpcString*) * static_cast<size_t>(added));
     }
     output.SetCount(0);  // the tokens moved, they are not deleted; the room stays for the next rule
     return;

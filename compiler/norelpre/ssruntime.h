@@ -124,8 +124,11 @@ class SSLexPosition {
     startLine = line_;
     startColumn = column_;
     startOffset = offset_;
-    if (n > 0 && !memchr(text_ + offset_, '\n', static_cast<size_t>(n)) &&
-        !memchr(text_ + offset_, '\r', static_cast<size_t>(n))) {
+    // Tokens are short: a plain look at their bytes finds a line end soonest.
+    const char* bytes = text_ + offset_;
+    int i = 0;
+    while (i < n && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+    if (i == n) {
       column_ += n;  // no line end among the bytes
       offset_ += n;
       return;
