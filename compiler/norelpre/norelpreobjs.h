@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "lib_base/list.h"
 #include "lib_base/stringz.h"
@@ -49,6 +50,18 @@ class tSpcString : public tString {
   tSpcString* next = nullptr;  // owned (the words of a multi-word alternative)
 };
 
+// An owning list that can hand its whole contents to another in one step.
+template <class T>
+class tMovableArray : public tAutoArray<T> {
+ public:
+  // Exchanges the contents (elements and room) of the two lists.
+  void Swap(tMovableArray& other) {
+    std::swap(this->items, other.items);
+    std::swap(this->count, other.count);
+    std::swap(this->capacity, other.capacity);
+  }
+};
+
 // One source line, or one statement split off a line at ";".
 class tTknString {
  public:
@@ -89,9 +102,9 @@ class tTknString {
   unsigned char rewritten = 0;
   int lineNumber;
   int stmtCount = 0;
-  tAutoArray<tSpcString> tokens;
+  tMovableArray<tSpcString> tokens;
   tAutoArray<tSpcString> output;
-  tAutoArray<tTknString> subLines;
+  tMovableArray<tTknString> subLines;
 };
 
 // The engine's lines; line n stands at index n - 1.

@@ -278,10 +278,10 @@ struct tReductions {
     if (!next || next->tokens.Count() > 0) DoAssert(kRedFile, comment ? 1719 : 1709, nullptr, 0);
     line.rewritten = 1;
     ClearLine(*next);
-    for (int i = 0; i < line.tokens.Count(); ++i) next->tokens.Add(line.tokens[i]);
-    line.tokens.tArray<tSpcString>::Destroy();
-    for (int i = 0; i < line.subLines.Count(); ++i) next->subLines.Add(line.subLines[i]);
-    line.subLines.tArray<tTknString>::Destroy();
+    // The whole logical line moves on at once (a long chain of continued
+    // lines would otherwise copy it again at every line).
+    next->tokens.Swap(line.tokens);
+    next->subLines.Swap(line.subLines);
     if (!comment) g.pendingSpacing = " ";
   }
 
