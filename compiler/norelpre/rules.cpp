@@ -413,8 +413,7 @@ void tXChgArray::Destroy() {
   tAutoArray<tBaseXChg>::Destroy();
 }
 
-bool tXChgArray::FindRange(const char* text, bool exactToo, int& lo, int& hi) const {
-  if (!index_.MayHold(text, exactToo)) return false;
+bool tXChgArray::SearchRange(const char* text, bool exactToo, int& lo, int& hi) const {
   int hit = Search(items, Count(), [text](const tBaseXChg* probe) { return probe->compare(probe->key.Str(), text, 0); });
   if (hit < 0 && exactToo) hit = Search(items, Count(), [text](const tBaseXChg* probe) { return ExactOrder(probe, text); });
   if (hit < 0) return false;

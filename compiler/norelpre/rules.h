@@ -133,11 +133,17 @@ class tXChgArray : public tAutoArray<tBaseXChg> {
   // The candidates for a token: the entries around a binary-search hit whose
   // key compares equal to it. exactToo adds a second search by exact key
   // order when the first finds nothing. False when there is none.
-  bool FindRange(const char* text, bool exactToo, int& lo, int& hi) const;
+  // Most tokens are no rule's key: that answer costs one call.
+  bool FindRange(const char* text, bool exactToo, int& lo, int& hi) const {
+    return index_.MayHold(text, exactToo) && SearchRange(text, exactToo, lo, hi);
+  }
   // The index of rule, or -1.
   int IndexOf(const tBaseXChg* rule) const;
 
  private:
+  // FindRange past the key index.
+  bool SearchRange(const char* text, bool exactToo, int& lo, int& hi) const;
+
   tKeyIndex index_;
 };
 
