@@ -346,9 +346,7 @@ void tKeyIndex::Add(const tBaseXChg* rule) {
   }
 }
 
-bool tKeyIndex::MayHold(const char* text, bool exactToo) const {
-  unsigned bits = first_[static_cast<unsigned char>(text[0])];
-  if (!exactToo) bits &= 0x0F;
+bool tKeyIndex::HoldsAny(const char* text, unsigned bits) const {
   bits = (bits | bits >> 4) & 0x0F;
   for (unsigned mode = 0; bits; ++mode, bits >>= 1)
     if ((bits & 1) && Holds(Signature(text, mode))) return true;

@@ -104,10 +104,16 @@ class tKeyIndex {
   void Add(const tBaseXChg* rule);
   // False when no rule filed can compare equal to text, by its own
   // comparison or (exactToo) by the table's exact order.
-  bool MayHold(const char* text, bool exactToo) const;
+  bool MayHold(const char* text, bool exactToo) const {
+    unsigned bits = first_[static_cast<unsigned char>(text[0])];
+    if (!exactToo) bits &= 0x0F;
+    return bits && HoldsAny(text, bits);
+  }
   void Clear();
 
  private:
+  // Whether a signature of text under one of the forms in bits is filed.
+  bool HoldsAny(const char* text, unsigned bits) const;
   bool Holds(unsigned long long signature) const;
   void Insert(unsigned long long signature);
 
