@@ -130,6 +130,7 @@ tProgramAbs::~tProgramAbs() {
   delete exitCall;
   delete staticDefs;
   delete statEnv;
+  delete runFrame;
 }
 
 tProgram::~tProgram() {

@@ -207,6 +207,8 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tPublicEnv& operator=(const tPublicEnv&) = delete;
 
   eRunningLanguage RunningLanguage() const { return runningLanguage; }
+  // The classes declared in the outermost frame by Init.
+  const tClassInterfaceList& DeclaredClasses() const { return declaredClasses; }
 
   // ---- State and identity -----------------------------------------------------
   // 1 to 999,999,999, then 1 again.
