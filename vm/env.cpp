@@ -27,7 +27,7 @@ tYaccClassAbs* tPublicEnv::getYaccClass() {
 tRtException::tRtException(int kind_, double code_, const char* message_)
     : kind(kind_), code(code_), message(message_) {}
 
-tPublicEnv::tPublicEnv() : baseFrame(this, 0) {}
+tPublicEnv::tPublicEnv() : baseFrame(nullptr, this, nullptr, 1) {}
 
 tPublicEnv::~tPublicEnv() {
   deleting = 1;
@@ -172,4 +172,21 @@ void RaiseRunError(tLocalEnv* frame, const char* message) {
 tSymTab& GlobalSymTab() {
   static tSymTab* table = new tSymTab();
   return *table;
+}
+
+// frames:
+tLocalEnvManager* tPublicEnv::LocalEnvManager() {
+  if (!frameManager) frameManager = std::make_unique<tLocalEnvManager>();
+  return frameManager.get();
+}
+
+tInstrVar* tPublicEnv::UnRecoverableException(int kind, double code, const char* message, double line,
+                                              const char*, const char* operation, const char*, double, double) {
+  lastError.severity = kind;
+  lastError.genCode = code;
+  lastError.description = message ? message : "";
+  lastError.line = line;
+  lastError.operation = operation ? operation : "";
+  ++errorCount;
+  throw new tRtException(kind, code, message);
 }

@@ -2,6 +2,8 @@
 // running application, its settings and its run-time errors.
 #pragma once
 
+#include <memory>
+
 #include "lib_base/list.h"
 #include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
@@ -12,6 +14,7 @@
 class tCallFunctionList;
 class tClassInterface;
 class tDateFrmtLst;
+class tDebugger;
 class tFunction;
 class tFunctionList;
 class tHashMapManager;
@@ -195,6 +198,24 @@ class tPublicEnv {
   tConstStrList exitProgs;
   tYaccClassAbs* yaccClass = nullptr;  // owned
   int compiledDefs = 0;
+
+ public:
+  // frames:
+  // The parked frames of the application, made on first use.
+  tLocalEnvManager* LocalEnvManager();
+  tLocalEnvManager* LocalEnvManagerIfAny() const { return frameManager.get(); }
+  // Significant length of variable names.
+  int& getVarNameLen() { return varNameLen; }
+  tInstrVar* UnRecoverableException(int kind, double code, const char* message, double line = 0,
+                                    const char* subsystem = nullptr, const char* operation = nullptr,
+                                    const char* = nullptr, double = 0, double = 0);
+  tDebugger* Debugger() const { return debugger; }
+  tDebugger* Debugger(tDebugger* d) { return debugger = d; }
+  std::unique_ptr<tLocalEnvManager> frameManager;
+  int varNameLen = 10;
+  unsigned long statementCount = 0;  // statements run by statement lists
+  tString pendingGoto;               // the label a 4GL GOTO left for the lists
+  tDebugger* debugger = nullptr;
 };
 
 // tLocalEnv::RecoverableException for a frame that may be none (then the
