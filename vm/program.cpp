@@ -17,6 +17,8 @@
 #include "vm/vars.h"
 #include "vm/contenttype.h"
 #include "vm/ilist.h"
+#include "vm/privateenv.h"
+#include "vm/staticenv.h"
 
 namespace {
 // A lexer error names its line as "LINE <digits>," (in upper case): those
@@ -175,7 +177,7 @@ void CheckDeclaration(tProgramAbs* unit, tCreateVarIdConst* declared, tNamedVar*
 }  // namespace
 
 void tProgramAbs::CheckPublicDeclarations(tPublicEnv* app) {
-  tVariableList* publics = &app->baseFrame.Vars();
+  tVariableList* publics = app->baseFrame.getVarListPointer();
   if (!publics || !staticDefs) return;
   for (int s = 0; s < staticDefs->Count(); ++s) {
     auto* list = dynamic_cast<tStatList*>((*staticDefs)[s]);
@@ -208,23 +210,43 @@ void tProgramAbs::CheckPublicDeclarations(tPublicEnv* app) {
 void tProgramAbs::DoStaticDefs(tLocalEnv* caller, tDebugger* debugger) {
   if (staticDefsDone) return;
   staticDefsDone = 1;
-  staticEnv();
+  tStaticEnv* frame = staticEnv();
   if (!staticDefs) staticDefs = new tStatList();
-  if (env) CheckPublicDeclarations(env);
+  if (frame->app) CheckPublicDeclarations(frame->app);
+  if (caller) {
+    frame->app = caller->app;
+    frame->dbEnv = caller->dbEnv;
+  }
   staticDefs->link(this, nullptr);
   if (eType() != 1) return;
   auto* program = dynamic_cast<tProgram*>(this);
   if (program && program->eOriginalType() == 2026) {
-    staticDefs->run(caller, debugger);  // the static frame is no frame yet
+    staticDefs->run(frame, debugger);
     return;
   }
-  if (caller) staticDefs->run(caller, debugger);
+  if (!caller) return;
+  // The definitions declare into the caller's static scope while they run.
+  const unsigned char scope = caller->declScope;
+  caller->declScope = 3;
+  try {
+    staticDefs->run(caller, debugger);
+  } catch (...) {
+    caller->declScope = scope;
+    throw;
+  }
+  caller->declScope = scope;
 }
 
 int tProgramAbs::run(tLocalEnv* caller, tDebugger* debugger) {
   tPublicEnv* app = caller ? caller->app : env;
-  if (!runFrame) runFrame = new tLocalEnv(app, 2);
+  if (!runFrame) runFrame = new tPrivateEnv(nullptr, app, nullptr);
+  runFrame->owner(caller);
   runFrame->app = app;
+  runFrame->dbEnv = caller ? caller->dbEnv : nullptr;
+  struct OwnerScope {
+    tLocalEnv* frame;
+    ~OwnerScope() { frame->owner(nullptr); }
+  } ownerScope{runFrame};
   DebuggerStep(debugger, caller, this);
   DoStaticDefs(caller, debugger);
   if (eType() == 1 && app && !app->getMainProgram()) app->setMainProgram(this);

@@ -16,24 +16,13 @@
 #include "vm/begseq.h"
 #include "vm/classinst.h"
 #include "vm/funcall.h"
+#include "vm/staticenv.h"
 
 class tCodeBlockRef;
 class tInterFunctionCall;
 class tPublicEnv;
 
-// Placeholder: the environments' programs and static frames replace these classes; here they carry the fields their records need.
-
-// A program's own frame: its classes and functions (owned), each list made
-// on first use.
-class tStaticEnv {
- public:
-  ~tStaticEnv();
-  tClassInterfaceList& ClassList();
-  tFunctionList& FunctionList();
-
-  tClassInterfaceList* classes = nullptr;
-  tFunctionList* functions = nullptr;
-};
+// Placeholder: the environments' programs replace these classes; here they carry the fields their records need.
 
 class tProgramAbs : public tBeginSequence {
  public:

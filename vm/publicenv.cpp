@@ -90,7 +90,7 @@ tPrepareEnv::tPrepareEnv() { InitEnv(); }
 tPrepareEnv::~tPrepareEnv() { FreeEnv(); }
 
 tPublicEnv::tPublicEnv(unsigned short lastId, eRunningLanguage language)
-    : tAppAbs(lastId), baseFrame(this, 1), runningLanguage(language) {
+    : tAppAbs(lastId), baseFrame(nullptr, this, nullptr, 1), runningLanguage(language) {
   consoleDebugLevel = -1;
   valueList4GL = new tStatList();
   Init();
@@ -107,11 +107,16 @@ void tPublicEnv::Init() {
   deleting = quitting = wheneverErrorContinue = noError = 0;
   mustDone = 1;
 
+  // The outermost frame's lists: user functions compare on the process-wide
+  // method length.
+  if (!baseFrame.functions) baseFrame.functions = new tFunctionList(glbMethodVarLen);
+  if (!baseFrame.classes) baseFrame.classes = new tClassInterfaceList();
   // The error class first, in every language; then the native classes of
   // a Norel environment.
-  DeclareClass(new tClassInterface(glbErrorClassName));
+  DeclareNativeClass(new tClassInterface(glbErrorClassName));
   if (runningLanguage == eNorel)
-    for (const tNativeClass& native : glbNorelNativeClasses) DeclareClass(new tClassInterface(native.languageName));
+    for (const tNativeClass& native : glbNorelNativeClasses)
+      DeclareNativeClass(new tClassInterface(native.languageName));
 
   // The date picture's tokens are made from "mm/dd/yy" on first use.
   SetText(dateFormat, "mm/dd/yy");
@@ -153,8 +158,19 @@ void tPublicEnv::Init() {
   startTime = static_cast<long>(time(nullptr));
 }
 
-void tPublicEnv::DeclareClass(tClassInterface* cls) {
-  if (declaredClasses.Add(cls) != cls) delete cls;
+void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
+  if (!baseFrame.intClasses) baseFrame.intClasses = new tClassInterfaceList();
+  std::unique_ptr<tClassInterface> held(cls);
+  for (tClassInterfaceList* list : {baseFrame.intClasses, baseFrame.classes}) {
+    for (int i = 0; list && i < list->Count(); ++i) {
+      if (strcmp((*list)[i]->ShortClassName(), cls->ShortClassName()) != 0) continue;
+      tString text;
+      text.sprintf("\n%s %s %s.\n", vekTr("Class").Str(), cls->ShortClassName(), vekTr("duplicated").Str());
+      baseFrame.RecoverableException(3, 56, text.Str(), 0);
+      return;
+    }
+  }
+  baseFrame.intClasses->Add(held.release());
 }
 
 tPublicEnv::~tPublicEnv() {
@@ -174,6 +190,11 @@ tPublicEnv::~tPublicEnv() {
   delete datePicture;
   delete errorValue;
   delete valueList4GL;
+}
+
+tLocalEnvManager* tPublicEnv::LocalEnvManager() {
+  if (!frameManager) frameManager = std::make_unique<tLocalEnvManager>();
+  return frameManager.get();
 }
 
 tProtocolHandler* tPublicEnv::getProtocolHandler() {

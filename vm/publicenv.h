@@ -2,6 +2,8 @@
 // Norel or 4GL code, with its settings, programs, parser and run-time errors.
 #pragma once
 
+#include <memory>
+
 #include "lib_base/list.h"
 #include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
@@ -15,6 +17,7 @@
 class tCallFunctionList;
 class tClassInterface;
 class tDateFrmtLst;
+class tDebugger;
 class tFunction;
 class tFunctionList;
 class tHashMapManager;
@@ -207,8 +210,8 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tPublicEnv& operator=(const tPublicEnv&) = delete;
 
   eRunningLanguage RunningLanguage() const { return runningLanguage; }
-  // The classes declared in the outermost frame by Init.
-  const tClassInterfaceList& DeclaredClasses() const { return declaredClasses; }
+  // The native classes declared in the outermost frame.
+  const tClassInterfaceList* NativeClasses() const { return baseFrame.getIntClassListPointer(); }
 
   // ---- State and identity -----------------------------------------------------
   // 1 to 999,999,999, then 1 again.
@@ -437,13 +440,26 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   int countBldMap = 0;
   long startTime = 0;  // seconds since 1970, taken by Init
 
+  // ---- Frames -------------------------------------------------------------------
+  // The parked frames of the application, made on first use.
+  tLocalEnvManager* LocalEnvManager();
+  tLocalEnvManager* LocalEnvManagerIfAny() const { return frameManager.get(); }
+  // The attached debugger (or code-coverage collector); the setter answers
+  // its argument.
+  tDebugger* Debugger() const { return debugger; }
+  tDebugger* Debugger(tDebugger* d) { return debugger = d; }
+  std::unique_ptr<tLocalEnvManager> frameManager;
+  unsigned long statementCount = 0;  // statements run by statement lists
+  tString pendingGoto;               // the label a 4GL GOTO left for the lists
+  tDebugger* debugger = nullptr;
+
  private:
   // The state every environment starts from; the constructor calls it once.
   void Init();
-  // Declares a class in the outermost frame.
-  void DeclareClass(tClassInterface* cls);
+  // Declares a native class in the outermost frame; a second class of the
+  // name is a recoverable error 56 and is not kept.
+  void DeclareNativeClass(tClassInterface* cls);
 
-  tClassInterfaceList declaredClasses;
   tStatList* valueList4GL = nullptr;  // owned
   tHashMapManager* hashMapManager = nullptr;
   tInstrVarStream* stream = nullptr;

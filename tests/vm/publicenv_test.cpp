@@ -49,7 +49,8 @@ TEST(PublicEnvTest, TheRunningLanguageDecidesFamiliesAndClasses) {
     FamilyRecorder recorder;
     tPublicEnv env(2, static_cast<tPublicEnv::eRunningLanguage>(c.language));
     EXPECT_EQ(calledBases, c.bases) << c.language;
-    const tClassInterfaceList& classes = env.DeclaredClasses();
+    ASSERT_NE(env.NativeClasses(), nullptr);
+    const tClassInterfaceList& classes = *env.NativeClasses();
     ASSERT_EQ(classes.Count(), c.classes) << c.language;
     bool error = false;
     for (int i = 0; i < classes.Count(); ++i) error |= strcmp(classes[i]->className.Str(), "ERRORCLASS") == 0;
@@ -59,7 +60,7 @@ TEST(PublicEnvTest, TheRunningLanguageDecidesFamiliesAndClasses) {
 
 TEST(PublicEnvTest, NorelNativeClassesKeepTheirLanguageNames) {
   tPublicEnv env;
-  const tClassInterfaceList& classes = env.DeclaredClasses();
+  const tClassInterfaceList& classes = *env.NativeClasses();
   for (const tNativeClass& native : glbNorelNativeClasses) {
     tString upper(native.languageName);
     upper.Upper();
