@@ -9,6 +9,7 @@
 
 #include "test_hooks.h"
 #include "vm/classinst.h"
+#include "vm/initglbs.h"
 #include "vm/instrvar.h"
 
 namespace {
@@ -68,6 +69,21 @@ TEST(PublicEnvTest, NorelNativeClassesKeepTheirLanguageNames) {
     for (int i = 0; i < classes.Count(); ++i) found |= strcmp(classes[i]->className.Str(), upper.Str()) == 0;
     EXPECT_TRUE(found) << native.languageName;
   }
+}
+
+TEST(PublicEnvTest, NameLengthsAreTheProcessWideOnesOfConstruction) {
+  const int variables = glbVarNameLen, methods = glbMethodVarLen;
+  for (int length : {10, 255}) {
+    glbVarNameLen = glbMethodVarLen = length;
+    tPublicEnv env;
+    EXPECT_EQ(env.getVarNameLen(), length);
+    ASSERT_NE(env.baseFrame.getFuncListPointer(), nullptr);
+    EXPECT_EQ(env.baseFrame.getFuncListPointer()->nameLength, length);
+    glbVarNameLen = glbMethodVarLen = 10;
+    EXPECT_EQ(env.getVarNameLen(), length);  // a copy, not a view
+  }
+  glbVarNameLen = variables;
+  glbMethodVarLen = methods;
 }
 
 TEST(PublicEnvTest, SetDefaultsAfterInit) {
