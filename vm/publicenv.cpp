@@ -220,30 +220,37 @@ tString& tPublicEnv::GetRemark(tString& text) {
   return text;
 }
 
-tInstrVar* tPublicEnv::bRecoverableException(int kind, double code, const char* message, double line,
-                                             const char* subsystem, const char* operation, const char* text,
-                                             double subCode, double extra) {
+bool tPublicEnv::KeepSeverity(int kind) {
   if (lastSeverity != 5.0 && lastSeverity != 6.0) lastSeverity = kind;
-  if (deleting) return nullptr;
-  return RecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
+  return !deleting;
 }
 
-tInstrVar* tPublicEnv::bUnRecoverableException(int kind, double code, const char* message, double line,
-                                               const char* subsystem, const char* operation, const char* text,
-                                               double subCode, double extra) {
-  if (lastSeverity != 5.0 && lastSeverity != 6.0) lastSeverity = kind;
-  if (deleting) return nullptr;
-  return UnRecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
-}
-
-tInstrVar* tPublicEnv::UnRecoverableException(int kind, double code, const char* message, double line,
-                                              const char*, const char* operation, const char*, double, double) {
+void tPublicEnv::RecordError(int kind, double code, const char* message, double line, const char* operation) {
   lastError.severity = kind;
   lastError.genCode = code;
   lastError.description = message ? message : "";
   lastError.line = line;
   lastError.operation = operation ? operation : "";
   ++errorCount;
+}
+
+tInstrVar* tPublicEnv::bRecoverableException(int kind, double code, const char* message, double line,
+                                             const char* subsystem, const char* operation, const char* text,
+                                             double subCode, double extra) {
+  if (!KeepSeverity(kind)) return nullptr;
+  return RecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
+}
+
+tInstrVar* tPublicEnv::bUnRecoverableException(int kind, double code, const char* message, double line,
+                                               const char* subsystem, const char* operation, const char* text,
+                                               double subCode, double extra) {
+  if (!KeepSeverity(kind)) return nullptr;
+  return UnRecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
+}
+
+tInstrVar* tPublicEnv::UnRecoverableException(int kind, double code, const char* message, double line,
+                                              const char*, const char* operation, const char*, double, double) {
+  RecordError(kind, code, message, line, operation);
   throw new tRtException(kind, code, message);
 }
 
@@ -266,8 +273,8 @@ void tPublicEnv::ParserContent4GLOracleLike(tString& pattern, unsigned char keep
         out += *++c;
       } else {
         // Literal text must match itself, not what a regular expression
-        // would read into it.
-        if (strchr(".^$|?+()[]{}", *c)) out += '\\';
+        // would read into it (a backslash that escapes nothing included).
+        if (strchr(".^$|?+()[]{}\\", *c)) out += '\\';
         out += *c;
       }
     }
@@ -384,12 +391,7 @@ tProgram* tPublicEnv::loadProgram(const char* name) {
 
 tInstrVar* tPublicEnv::RecoverableException(int kind, double code, const char* message, double line, const char*,
                                             const char* operation, const char*, double, double) {
-  lastError.severity = kind;
-  lastError.genCode = code;
-  lastError.description = message ? message : "";
-  lastError.line = line;
-  lastError.operation = operation ? operation : "";
-  ++errorCount;
+  RecordError(kind, code, message, line, operation);
   if ((countRtError > 0 && kind < 3) || !(InsideTry() || errorBlock)) throw new tRtException(kind, code, message);
   if (!errorValue) errorValue = new tInstrVar();
   return errorValue;

@@ -456,6 +456,10 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
  private:
   // The state every environment starts from; the constructor calls it once.
   void Init();
+  // Takes the severity as the last one unless that is 5.0 or 6.0; false
+  // while the environment is being deleted.
+  bool KeepSeverity(int kind);
+  void RecordError(int kind, double code, const char* message, double line, const char* operation);
   // Declares a native class in the outermost frame; a second class of the
   // name is a recoverable error 56 and is not kept.
   void DeclareNativeClass(tClassInterface* cls);

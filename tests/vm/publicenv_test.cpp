@@ -388,7 +388,7 @@ TEST(PublicEnvTest, OracleLikeLiteralTextMatchesOnlyItself) {
   } cases[] = {
       {"A.B", "A.B", true},    {"A.B", "AxB", false},  {"A_B", "AxB", true},   {"A%", "Anything", true},
       {"A+", "AA", false},     {"A+", "A+", true},     {"A\\_B", "A_B", true}, {"A\\_B", "AxB", false},
-      {"(x)", "(x)", true},    {"AB", "AB  ", true},   {"AB", "xAB", false},
+      {"(x)", "(x)", true},    {"AB", "AB  ", true},   {"AB", "xAB", false},  {"A\\", "A\\", true},
   };
   for (const Case& c : cases) {
     tPublicEnv env;
