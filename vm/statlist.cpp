@@ -8,15 +8,13 @@
 #include "lib_base/vektr.h"
 #include "vm/debugger.h"
 #include "vm/env.h"
+#include "vm/instrname.h"
 #include "vm/srcfile.h"
 #include "vm/stacklinker.h"
 
 namespace {
 
 constexpr char kFile[] = "statlist";
-constexpr int kLocalDefs = 6;
-constexpr int kReturn = 72;
-constexpr int k4GLLabel = 2090;
 constexpr int kGoto = 64;
 
 // Codes that leave the run index on the member that answered them.
@@ -75,7 +73,7 @@ void tStatList::addInstr(int n) {
 }
 
 void tStatList::Insert(int pos, tInstrVar* node) {
-  auto* plain = node && node->eType() == 2 ? dynamic_cast<tStatList*>(node) : nullptr;
+  auto* plain = node && node->eType() == eStatList ? dynamic_cast<tStatList*>(node) : nullptr;
   if (!plain) {
     stats.Insert(node, pos);
     return;
@@ -269,7 +267,7 @@ int tStatList::MemberOf(int position) {
   int counted = -1;
   for (int i = 0; i < Count(); ++i) {
     tInstrVar* node = stats.Items()[i];
-    if (node && node->eType() == kLocalDefs) continue;
+    if (node && node->eType() == eLocalDefs) continue;
     if (++counted == position) return i;
   }
   // Not a member: the list's own assertion reports it.
@@ -286,7 +284,7 @@ int tStatList::runGoto(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* 
     return 1;
   }
   ++index;
-  if (s->eType() == k4GLLabel && index < Count()) return run(frame, debugger, index);
+  if (s->eType() == e4GLLabel && index < Count()) return run(frame, debugger, index);
   if (result == kGoto) assignRef(*s);
   return result;
 }
@@ -322,7 +320,7 @@ void tStatList::stackLink(tStackLinker* target) {
   int position = 0;
   for (int i = 0; i < Count(); ++i) {
     tInstrVar* node = stats.Items()[i];
-    if (node && node->eType() == kLocalDefs) continue;
+    if (node && node->eType() == eLocalDefs) continue;
     target->current->push(position);
     if (node) node->stackLink(target);
     target->current->pop();
@@ -361,7 +359,7 @@ bool tStatList::transNorel(tLocalEnv* frame, tSrcFile& target) {
     }
     result = node->transNorel(frame, target);
     if (!result) break;
-    if (k + 1 < Count() && bodyPrint && node->eType() == kReturn) break;
+    if (k + 1 < Count() && bodyPrint && node->eType() == eReturn) break;
   }
   return result;
 }
