@@ -37,6 +37,15 @@ tString AssertionText(const tAssertException& e) {
   return text;
 }
 
+// Reports a member's assertion as recoverable run-time error 56 of the frame
+// (kind 2 when it was raised quietly); the exception object is deleted first.
+void ReportAssertion(tLocalEnv* frame, tInstrVar* member, tAssertException* raised) {
+  const tString text = AssertionText(*raised);
+  const int kind = raised->quiet ? 2 : 3;
+  delete raised;
+  frame->RecoverableException(kind, 56, text.Str(), member->line);
+}
+
 }  // namespace
 
 tStatList::tStatList(int n) {
@@ -194,21 +203,12 @@ int tStatList::run(tLocalEnv* frame, tDebugger* debugger, int& index) {
   for (int p = index;; ++p) {
     tInstrVar* s = stats[p];
     if (e) ++e->statementCount;
-    int result = 0;
-    tString failure;
-    unsigned char quiet = 0;
-    bool failed = false;
+    int result;
     try {
       s->linkedRun = linkedRun;
       result = s->run(frame, e ? e->Debugger() : nullptr);
     } catch (tAssertException* raised) {
-      std::unique_ptr<tAssertException> owned(raised);
-      failure = AssertionText(*owned);
-      quiet = owned->quiet;
-      failed = true;
-    }
-    if (failed) {
-      frame->RecoverableException(quiet ? 2 : 3, 56, failure.Str(), s->line);
+      ReportAssertion(frame, s, raised);
       result = 0;
     }
     if (result == kGoto || (e && e->pendingGoto.Len() > 0)) {
