@@ -50,6 +50,13 @@ class Step : public tInstrVar {
     copy->type = type;
     return copy;
   }
+  tInstrVar* walkNode(eWalkOp, void*) override {
+    if (!replacement) return this;
+    tInstrVar* next = replacement;
+    replacement = nullptr;
+    delete this;
+    return next;
+  }
   bool transNorel(tLocalEnv*, tSrcFile& target) override {
     *target.line(line) += name.c_str();
     return true;
@@ -70,6 +77,7 @@ class Step : public tInstrVar {
   const char* label = nullptr;
   const char* pending = nullptr;
   bool resumes = false;
+  tInstrVar* replacement = nullptr;  // what a walk turns the step into
   tDebugger* seenDebugger = nullptr;
   unsigned char seenRunFlag = 0;
 };
@@ -475,6 +483,41 @@ TEST_F(StatListTest, TranslationWrapsOrSeparatesTheMembers) {
   tStatList empty;
   EXPECT_TRUE(empty.translate(&frame, static_cast<eLanguage>(10), "  ", nothing));
   EXPECT_STREQ(nothing.Str(), "");
+}
+
+TEST_F(StatListTest, WalksReplaceMembersInPlaceOrBuildANewList) {
+  Step* first = Member("a");
+  first->replacement = Member("A");
+  std::unique_ptr<tStatList> list(List({first, Member("b")}));
+  EXPECT_EQ(list->walkNode(static_cast<eWalkOp>(2), nullptr), list.get());
+  EXPECT_EQ(static_cast<Step*>((*list)[0])->name, "A");
+  EXPECT_EQ(static_cast<Step*>((*list)[1])->name, "b");
+
+  Step* later = Member("c");
+  later->line = 14;
+  std::unique_ptr<tStatList> numbered(List({later}));
+  numbered->line = 12;
+  std::unique_ptr<tInstrVar> walked(numbered->walkNode(static_cast<eWalkOp>(4), nullptr));
+  auto* built = dynamic_cast<tStatList*>(walked.get());
+  ASSERT_NE(built, nullptr);
+  EXPECT_NE(built, numbered.get());
+  EXPECT_EQ(built->line, 12);
+  ASSERT_EQ(built->Count(), 1);
+  EXPECT_EQ((*built)[0], (*numbered)[0]);
+  // Both lists hold the member now; only one may delete it.
+  built->stats.tArray<tInstrVar>::Destroy();
+}
+
+TEST_F(StatListTest, NewAndDeleteValueReachTheListAndItsMembers) {
+  Step* member = Member("m");
+  std::unique_ptr<tStatList> list(List({member}));
+  list->tInstrVar::operator=(tString("list"));
+  list->newValue();
+  EXPECT_EQ(list->Type(), 'U');
+  EXPECT_EQ(member->Type(), 'U');
+  list->deleteValue();
+  EXPECT_EQ(Text(*list), "list");
+  EXPECT_EQ(Text(*member), "m");
 }
 
 }  // namespace
