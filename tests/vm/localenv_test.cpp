@@ -419,4 +419,25 @@ TEST_F(LocalEnvTest, ADuplicateClassIsError56) {
   EXPECT_EQ(frame.classes->Count(), 1);
 }
 
+// A recursion level copies the variables under the application's significant
+// name length, 10 without an application: names that differ only after it
+// become one variable.
+TEST_F(LocalEnvTest, RecursionCopiesNamesUnderTheSignificantLength) {
+  tPublicEnv app;
+  app.getVarNameLen() = 255;
+  struct Case {
+    tPublicEnv* app;
+    int copied;
+  };
+  for (const Case& c : {Case{nullptr, 1}, Case{&app, 2}}) {
+    tLocalEnv local(nullptr, c.app, nullptr);
+    Declare(local, "COUNTER_OF_A");
+    Declare(local, "COUNTER_OF_B");
+    tLocalEnv* level = local.createRecurEnv(nullptr, nullptr);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->VarList()->Count(), c.copied) << (c.app ? "application" : "none");
+    level->DecRefs();
+  }
+}
+
 }  // namespace
