@@ -159,18 +159,11 @@ void tPublicEnv::Init() {
 }
 
 void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
-  if (!baseFrame.intClasses) baseFrame.intClasses = new tClassInterfaceList();
   std::unique_ptr<tClassInterface> held(cls);
-  for (tClassInterfaceList* list : {baseFrame.intClasses, baseFrame.classes}) {
-    for (int i = 0; list && i < list->Count(); ++i) {
-      if (strcmp((*list)[i]->ShortClassName(), cls->ShortClassName()) != 0) continue;
-      tString text;
-      text.sprintf("\n%s %s %s.\n", vekTr("Class").Str(), cls->ShortClassName(), vekTr("duplicated").Str());
-      baseFrame.RecoverableException(3, 56, text.Str(), 0);
-      return;
-    }
-  }
-  baseFrame.intClasses->Add(held.release());
+  cls->native = 1;
+  baseFrame.cls(cls);
+  // A second class of the name is not taken.
+  if (baseFrame.intClasses && vmlist::IndexOf(*baseFrame.intClasses, cls) >= 0) held.release();
 }
 
 tPublicEnv::~tPublicEnv() {
