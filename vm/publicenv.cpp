@@ -195,6 +195,26 @@ tProtocolHandler* tPublicEnv::getProtocolHandler() {
   return nullptr;
 }
 
+bool tPublicEnv::GetFontPixSizes(const char* key, int* sizes) {
+  if (!fontSizes) fontSizes = std::make_unique<tAutoArray<CacheFontSize_st>>();
+  const char* wanted = key ? key : "";
+  for (int i = 0; i < fontSizes->Count(); ++i) {
+    CacheFontSize_st* entry = (*fontSizes)[i];
+    if (strcmp(entry->key.Str(), wanted) != 0) continue;
+    memcpy(sizes, entry->sizes, sizeof entry->sizes);
+    return true;
+  }
+  return false;
+}
+
+void tPublicEnv::SetFontPixSizes(const char* key, const int* sizes) {
+  if (!fontSizes) fontSizes = std::make_unique<tAutoArray<CacheFontSize_st>>();
+  auto* entry = new CacheFontSize_st;
+  SetText(entry->key, key);
+  memcpy(entry->sizes, sizes, sizeof entry->sizes);
+  fontSizes->Add(entry);
+}
+
 int tPublicEnv::GetAliasCount() {
   if (aliasCount >= 999999999) aliasCount = 0;
   return ++aliasCount;

@@ -399,3 +399,39 @@ TEST(PublicEnvTest, OracleLikeLiteralTextMatchesOnlyItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PublicEnvTest, FontSizesAreCachedByExactKeyAndTheFirstEntryWins) {
+  tPublicEnv env;
+  int sizes[256], first[256], second[256];
+  for (int i = 0; i < 256; ++i) first[i] = i, second[i] = 1000 + i, sizes[i] = -1;
+  EXPECT_FALSE(env.GetFontPixSizes("Arial|10", sizes));
+  env.SetFontPixSizes("Arial|10", first);
+  env.SetFontPixSizes("Arial|10", second);
+  env.SetFontPixSizes(nullptr, second);
+  EXPECT_FALSE(env.GetFontPixSizes("arial|10", sizes));
+  EXPECT_EQ(sizes[0], -1);
+  ASSERT_TRUE(env.GetFontPixSizes("Arial|10", sizes));
+  EXPECT_EQ(sizes[0], 0);
+  EXPECT_EQ(sizes[255], 255);
+  ASSERT_TRUE(env.GetFontPixSizes("", sizes));
+  EXPECT_EQ(sizes[255], 1255);
+}
+
+TEST(PublicEnvTest, PublicPropertiesKeepTheirValues) {
+  tPublicEnv env;
+  tPublicProperties& p = env.getPublicProperties();
+  EXPECT_EQ(p.getVTConn(), nullptr);
+  p.setTick(1LL << 40);
+  p.RandomSeed(17);
+  char name[] = "logo.bmp";
+  p.setLastBmpName(name);
+  name[0] = 'x';
+  EXPECT_EQ(env.getPublicProperties().getTick(), 1LL << 40);
+  EXPECT_EQ(env.getPublicProperties().RandomSeed(), 17);
+  EXPECT_STREQ(env.getPublicProperties().getLastBmpName().Str(), "logo.bmp");
+  EXPECT_EQ(env.getWsdlStreamType(), -1);
+}
+
+}  // namespace
