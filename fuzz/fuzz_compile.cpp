@@ -1,6 +1,7 @@
-// Untrusted sources: the Norel parser must neither crash, leak nor hang on
+// Untrusted sources: a program's compile must neither crash, leak nor hang on
 // any text, as a ".gdw" and as a ".yelk" source, with compile messages
-// reported and suppressed; every failure ends as a compile error.
+// reported and suppressed; every failure ends as a compile error and no
+// exception leaves compile. The same bytes are a thin client's version text.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,8 +9,8 @@
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "rudex/sqlnodes.h"
-#include "vm/env.h"
 #include "vm/program.h"
+#include "vm/publicenv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = (norelparse::RegisterNorelParser(), RegisterSqlNodes(), true);
@@ -18,9 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tPublicEnv env;
   for (const char* name : {"fuzz.gdw", "fuzz.yelk"}) {
     for (bool messages : {true, false}) {
-      auto program = std::make_unique<tProgram>(&env);
-      program->SrcName(name);
-      program->yelkSource = name[5] == 'y' ? 1 : 0;
+      auto program = std::make_unique<tProgram>(name, &env);
       env.getYaccClass()->setMessagesSuppressed(!messages);
       int line = 0, column = 0;
       tString message;
@@ -28,5 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       env.getYaccClass()->setMessagesSuppressed(true);
     }
   }
+  env.setGlobalClientVersion(text.c_str());
+  int major = 0, minor = 0, build = 0, revision = 0;
+  env.getGlobalClientVersion(major, minor, build, revision);
+  env.getGlobalClientSvnRev();
   return 0;
 }

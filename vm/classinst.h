@@ -16,8 +16,13 @@ class tStatList;
 
 // Placeholder: the object model (class interfaces, instances, methods, properties and tHashMapManager) replaces this file.
 
-// Functions in declaration order; owned.
-class tFunctionList : public tAutoArray<tFunction> {};
+// Functions in declaration order; owned. Names compare on nameLength
+// characters (the process-wide method length when the list was made).
+class tFunctionList : public tAutoArray<tFunction> {
+ public:
+  explicit tFunctionList(int nameLength_ = 255) : nameLength(nameLength_) {}
+  int nameLength;
+};
 
 // Method names compare character by character with bit 0x20 cleared, over at
 // most `length` characters; the end of either name ends the comparison.
@@ -58,6 +63,9 @@ class tClassInterface {
   static tClassInterface* load(tInstrVarStream* stream, tProgramAbs* program);
 
   tString className;
+  // Made by the name-only constructor: a class of the engine, declared in a
+  // frame's internal class list.
+  unsigned char native = 0;
   tAutoArray<tFunction> methods;
   int nameCompareLength = 255;
   tStringArray dataMembers;

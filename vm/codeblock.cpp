@@ -15,12 +15,16 @@ void tCodeBlock::operator delete(void* block) { vmClassFree(block, kCodeBlockTag
 
 tCodeBlock::tCodeBlock(tLocalEnv* frame) : crEnv(frame), app(frame ? frame->app : nullptr) {}
 
-tCodeBlock::~tCodeBlock() { cbUnlink(); }
+tCodeBlock::~tCodeBlock() {
+  if (Bound()) setCrEnv(nullptr);
+  cbUnlink();
+}
 
 tCodeBlock& tCodeBlock::operator=(tCodeBlock* other) {
   if (other == this) return *this;
   tCodeBlockBody* shared = other ? other->body : nullptr;
   if (shared) ++shared->useCount;  // before the release: the body may be this block's only one
+  if (Bound()) setCrEnv(nullptr);
   cbUnlink();
   body = shared;
   crEnv = other ? other->crEnv : nullptr;
@@ -45,12 +49,38 @@ tInstrVar* tCodeBlock::eval(tLocalEnv* frame, tArray<tInstrVar>* args, tDebugger
 
 void tCodeBlock::derrefCrEnv() {
   if (crEnv) app = crEnv->app;
+  if (Bound()) Unbind();
   crEnv = nullptr;
 }
 
+void tCodeBlock::Unbind() {
+  crEnv->holders.Remove(this, &holderNode);
+  crEnv->bound.Remove(this, &boundNode);
+  crEnv->DecRefs();
+}
+
 void tCodeBlock::setCrEnv(tLocalEnv* frame) {
+  if (frame && frame->kind != 4) DoAssert(kCodeBlockTag, __LINE__, "tCodeBlock::setCrEnv failed", 0);
+  if (frame && frame == crEnv && Bound()) return;
+  if (Bound()) {
+    tLocalEnv* old = crEnv;
+    Unbind();
+    crEnv = nullptr;
+    // A frame whose destructor unbinds its blocks is going already.
+    if (!old->dying) {
+      if (old->Refs() > 0) {
+        if (old->app) old->app->LocalEnvManager()->Add(old);
+      } else {
+        delete old;
+      }
+    }
+  }
   crEnv = frame;
-  if (frame) app = frame->app;
+  if (!frame) return;
+  app = frame->app;
+  frame->IncRefs();
+  frame->holders.Add(this, &holderNode);
+  frame->bound.Add(this, &boundNode);
 }
 
 void tCodeBlock::cbUnlink() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/localenv.h"
 
 class tPublicEnv;
 
@@ -39,9 +40,17 @@ class tCodeBlock {
   // Runs the block with the arguments in the given frame (its own when
   // none); the result value belongs to the block.
   tInstrVar* eval(tLocalEnv* frame, tArray<tInstrVar>* args, tDebugger* debugger);
-  // Detaches from the creation frame when it closes, keeping the application.
+  // Detaches from the creation frame when it closes, keeping the
+  // application; a bound block also leaves the frame's lists and drops its
+  // reference (the frame is still in use: it is neither parked nor deleted).
   void derrefCrEnv();
+  // Binds the block to the local frame that created it (kind 4, else the
+  // assertion "tCodeBlock::setCrEnv failed"): one reference more and a place
+  // in both code-block lists of the frame. Null unbinds: the block leaves
+  // both lists and drops its reference; a frame with references left is
+  // parked in its application's frame list, one with none is deleted.
   void setCrEnv(tLocalEnv* frame);
+  bool Bound() const { return boundNode.object != nullptr; }
   // Drops the body (deleted with its last user).
   void cbUnlink();
 
@@ -59,7 +68,11 @@ class tCodeBlock {
   tLocalEnv* crEnv = nullptr;
   tPublicEnv* app = nullptr;
   tInstrVar result;
+  tRefNode<tCodeBlock> holderNode;  // in the creation frame's list of blocks holding it
+  tRefNode<tCodeBlock> boundNode;   // in the creation frame's list of bound blocks
 
  private:
+  // Leaves the creation frame's lists and drops the reference.
+  void Unbind();
   tInstrVar* evalWith(tInstrVar* const* args, int n);
 };

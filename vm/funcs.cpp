@@ -49,8 +49,7 @@ tString NumberText(tInstrVar* value) {
 tString DecimalText(tLocalEnv* frame, tInstrVar* value) {
   char point = ',';
   if (frame && frame->app) {
-    const tString& separator = frame->app->globals.get4GLDecimalSeparator();
-    if (separator.Len() > 0) point = separator[0];
+    if (const char separator = frame->app->get4GLDecimalSeparator()) point = separator;
   }
   tString text;
   if (tDecimal* decimal = value->get_tDecimal()) decimal->toString(text, point, -1, -1);

@@ -185,7 +185,7 @@ bool tHashMap::delValue(const tString& name) {
   auto found = table->map.find(sh_variant::Text(&name));
   if (found == table->map.end()) return false;
   tKeyValue* record = found->second;
-  const tString* key = found->first.text;
+  const tString* key = found->first.text();
   table->map.erase(found);
   delete key;
   UnlinkOrder(record);
@@ -203,7 +203,7 @@ bool tHashMap::Clean() {
   keys.reserve(table->map.size());
   for (auto& entry : table->map) {
     records.push_back(entry.second);
-    keys.push_back(entry.first.text);
+    keys.push_back(entry.first.text());
   }
   orderFirst = orderLast = nullptr;
   orderCount = 0;

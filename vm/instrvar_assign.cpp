@@ -242,7 +242,7 @@ void tInstrVar::assign(tInstrVar& source) {
 
 void tInstrVar::nameAssignedObject(tClassInstance* object) {
   auto* node = dynamic_cast<tAssign*>(this);
-  if (!node || !node->target || !object->app || !object->app->globals.isAssignVariableName()) return;
+  if (!node || !node->target || !object->app || !object->app->isAssignVariableName()) return;
   tInstrVar* target = node->target;
   if (auto* ref = dynamic_cast<tVarRefIdConst*>(target)) object->setVariableName(tString(ref->varName));
   if (auto* member = dynamic_cast<tFindObject*>(target)) {

@@ -1,45 +1,273 @@
-// A call frame of the execution environments.
+// Frames: the scopes of names at run time. A frame holds the variables,
+// functions and classes declared in its scope, the owner link that the name
+// lookup follows next, the links of the recursion chain, a reference count
+// held by calls and code blocks, and its named file channels.
+//
+// Kinds (signed byte; the label is what a variable dump writes in front of
+// each variable):
+//   0 "Unscoped "         the compiler's scratch frame for constant expressions
+//   1 "Public "           the application's outermost frame
+//   2 "Private "          private frame of a call; the frame of a program's body
+//   3 "Static "           a program's static frame and each call's static frame
+//   4 "Local "            local frame of a call; work areas, web requests
+//   5 "DB "               the database environment
+//   6 "Class "            the member frame of an object
+//   7 "Local CodeBlock "  a code-block evaluation
+//   8, 9 "Local Macro "   label only
+//
+// Lists are made on demand. A frame built over another frame's lists
+// (sharesLists) points at them and never frees them.
 #pragma once
 
 #include "lib_base/list.h"
+#include "lib_base/stringz.h"
+#include "vm/vmdiag.h"
 
+class tCallFunctionList;
+class tClassInterface;
+class tClassInterfaceList;
+class tCodeBlock;
+class tDBEnv;
+class tDiskManAbs;
 class tFunction;
+class tFunctionList;
 class tInstrVar;
+class tIntFunctionList;
+class tProgram;
 class tPublicEnv;
 class tVariableList;
 
-// Placeholder: the frames of the execution environments replace this class.
-// A call frame. Kind 4 marks work-area frames.
+// A node of an intrusive list: it lives inside the listed object, and its
+// object pointer is set only while it is listed.
+template <class T>
+struct tRefNode {
+  tRefNode* previous = nullptr;
+  tRefNode* next = nullptr;
+  T* object = nullptr;
+};
+
+// An intrusive doubly linked list of tRefNode nodes. It never deletes what
+// it lists: the nodes belong to their objects.
+template <class T>
+class tRefList {
+ public:
+  tRefList() = default;
+  tRefList(const tRefList&) = delete;
+  tRefList& operator=(const tRefList&) = delete;
+
+  tRefNode<T>* First() const { return first; }
+  int Count() const { return count; }
+
+  void Append(tRefNode<T>* node, T* object) {
+    node->previous = last;
+    node->next = nullptr;
+    if (last)
+      last->next = node;
+    else
+      first = node;
+    last = node;
+    node->object = object;
+    ++count;
+  }
+  void Unlink(tRefNode<T>* node) {
+    if (node->previous)
+      node->previous->next = node->next;
+    else
+      first = node->next;
+    if (node->next)
+      node->next->previous = node->previous;
+    else
+      last = node->previous;
+    node->previous = node->next = nullptr;
+    node->object = nullptr;
+    --count;
+  }
+
+ protected:
+  tRefNode<T>* first = nullptr;
+  tRefNode<T>* last = nullptr;
+  int count = 0;
+};
+
+// The code blocks of one frame: either those that hold a reference to it or
+// all those bound to it.
+class tCodeBlockManager : public tRefList<tCodeBlock> {
+ public:
+  tCodeBlockManager() = default;
+  // Logs every block still listed as a leak, then unlinks them all.
+  ~tCodeBlockManager();
+  // A node that already holds a block is the assertion "Unexpected
+  // tCodeBlockManager::Add() -- tCodeBlock already on list".
+  void Add(tCodeBlock* block, tRefNode<tCodeBlock>* node);
+  // False when the node holds no block.
+  bool Remove(tCodeBlock* block, tRefNode<tCodeBlock>* node);
+};
+
+class tLocalEnv;
+
+// An object a frame may carry and frees with its own lists.
+class tLocalEnvAux {
+ public:
+  virtual ~tLocalEnvAux() = default;
+};
+
+// The frames of one application kept alive by code blocks after their call
+// ended. The nodes are the frames' own.
+class tLocalEnvManager : public tRefList<tLocalEnv> {
+ public:
+  tLocalEnvManager() = default;
+  // Unlinks every frame still listed without deleting it (each logged as a
+  // leak when memory accounting is on).
+  ~tLocalEnvManager();
+  // Nothing when the frame is listed already.
+  void Add(tLocalEnv* frame);
+  // Frees the values of the application's parked frames, unbinds the code
+  // blocks holding them and deletes those whose count drops to 0.
+  void CleanUp(tPublicEnv* app);
+  // Logs each parked frame of the application as a leak.
+  void ShowLocalEnvs(tPublicEnv* app);
+};
+
+// A named file channel of the 4GL channel functions.
+class tChannelHandleBind {
+ public:
+  VM_CLASS_ALLOC("localenv")
+  tChannelHandleBind(const char* name, tDiskManAbs* files);
+  // A handle above 0 is closed through the file system first.
+  ~tChannelHandleBind();
+  tChannelHandleBind(const tChannelHandleBind&) = delete;
+  tChannelHandleBind& operator=(const tChannelHandleBind&) = delete;
+
+  tString name;
+  int handle = -1;
+  tDiskManAbs* files;  // the environment's file system; not owned
+  char delimiter = '|';
+  unsigned char flag = 0;
+};
+
+class tChannelHandleBindList : public tAutoArray<tChannelHandleBind> {
+ public:
+  // The first binding of exactly that name (case counts).
+  bool Find(const char* name, int& position);
+};
+
 class tLocalEnv {
  public:
-  explicit tLocalEnv(tPublicEnv* app = nullptr, unsigned char kind = 0);
-  ~tLocalEnv();
+  VM_CLASS_ALLOC("localenv")
+  // The compiler's scratch frame (kind 0): its errors are assertions.
+  tLocalEnv();
+  tLocalEnv(tLocalEnv* owner, tPublicEnv* app, tDBEnv* db, char kind);
+  // A local frame (kind 4).
+  tLocalEnv(tLocalEnv* owner, tPublicEnv* app, tDBEnv* db);
+  // A frame over the referenced frame's lists, with its application and
+  // database environment.
+  tLocalEnv(tLocalEnv* owner, tLocalEnv* referenced, char kind);
+  virtual ~tLocalEnv();
   tLocalEnv(const tLocalEnv&) = delete;
   tLocalEnv& operator=(const tLocalEnv&) = delete;
 
-  // The frame's variables, made on first use.
-  tVariableList& Vars();
-  // freeVar on each variable of the frame's list.
-  void freeVars();
-
+  // ---- Functions ------------------------------------------------------------
   // Registers a function in the frame (not owned). A function of the same
   // name (case ignored) and type already registered: logs
   // "\nFunction %s duplicated.\n" and returns null without registering.
-  tFunction* func(tFunction* function, int scope);
+  virtual tFunction* func(tFunction* function, int scope);
   // The first function registered under the name (case ignored), or none.
-  tFunction* func(const char* name, int scope, unsigned char, unsigned char);
+  virtual tFunction* func(const char* name, int scope, unsigned char, unsigned char);
   // Forgets a registered function (its owner is going away).
   void unregister(tFunction* function);
 
-  // Raises a recoverable run-time error through the application and answers
-  // the value its error handling produced. A frame without an application
-  // throws the error as a bare tRtException*.
-  tInstrVar* RecoverableException(int severity, double genCode, const char* description, double line,
-                                  const char* subsystem = nullptr, const char* operation = nullptr,
-                                  const char* text = nullptr, double subCode = 0, double = 0);
+  // ---- Classes -------------------------------------------------------------
+  // This frame's part of the class lookup: its class list, then (with the
+  // flag) the engine's native classes, then its internal class list; names
+  // compare byte for byte. Null for a null name, or an empty one with the
+  // flag. The owner frames and the repositories are not searched here.
+  tClassInterface* cls(const char* name, unsigned char searchNative);
+  // Declares the class in this frame (a native class in the internal class
+  // list, others in the class list, each made on first use) and returns it.
+  // A class already found under its upper-case name is first reported as
+  // recoverable error 56 "\n%s %s %s.\n" ("Class", name, "duplicated"); when
+  // the report returns and the list already holds that name, the class is
+  // not taken and stays the caller's.
+  tClassInterface* cls(tClassInterface* c);
 
-  tPublicEnv* app;
-  unsigned char kind;
+  // ---- Errors ----------------------------------------------------------------
+  // In the scratch frame an assertion ("ERROR IN CONSTANTS OPTIMIZATION ...");
+  // otherwise forwarded to the application; without one the assertion
+  // "invalid publicEnv".
+  virtual tInstrVar* RecoverableException(int severity, double genCode, const char* description, double line,
+                                          const char* subsystem = nullptr, const char* operation = nullptr,
+                                          const char* text = nullptr, double subCode = 0, double extra = 0);
+  virtual tInstrVar* UnRecoverableException(int severity, double genCode, const char* description, double line,
+                                            const char* subsystem = nullptr, const char* operation = nullptr,
+                                            const char* text = nullptr, double subCode = 0, double extra = 0);
+
+  // ---- Links -----------------------------------------------------------------
+  tLocalEnv* owner(tLocalEnv* frame) { return ownerFrame = frame; }
+  tLocalEnv* owner() const { return ownerFrame; }
+  // Shares the referenced frame's lists, creating them there when missing;
+  // null clears every list pointer.
+  void loadRefVars(tLocalEnv* referenced);
+  // The next level of a private, static or local frame for a recursive call:
+  // the existing one (its owner reset) or a new one; none for other kinds.
+  tLocalEnv* createRecurEnv(tLocalEnv* owner, tProgram* program);
+  tLocalEnv* getPreviousLocalEnv() const { return previousLevel; }
+  tLocalEnv* getNextLocalEnv() const { return nextLevel; }
+  void setPreviousLocalEnv(tLocalEnv* frame) { previousLevel = frame; }
+  void setNextLocalEnv(tLocalEnv* frame) { nextLevel = frame; }
+
+  // ---- References --------------------------------------------------------------
+  // The count before the increment; past 32,700 the assertion "Reference
+  // counter overflow ( over 32700 ) on tLocalEnv::IncRefs()".
+  int IncRefs();
+  // Below 0 is logged as an underflow and held at 0.
+  void DecRefs();
+  int Refs() const { return refs; }
+
+  // ---- Variables -----------------------------------------------------------------
+  tVariableList* VarList();
+  // Detaches from this local frame the code blocks created in it that its
+  // array variables hold (breaking array -> block -> frame cycles).
+  void checkCircularArray(tInstrVar*);
+  // reset on every variable; with the flag, decimal contents are freed too.
+  void resetVars(unsigned char freeDecimals);
+  // freeVar on every variable, then the code blocks holding the frame let go.
+  void freeVars();
+  void unlinkVarRefs();
+
+  // ---- Members as they are (never created here) ------------------------------------
+  tFunctionList* getFuncListPointer() const { return functions; }
+  tIntFunctionList* getIntFuncListPointer() const { return intFunctions; }
+  tVariableList* getVarListPointer() const { return vars; }
+  tClassInterfaceList* getIntClassListPointer() const { return intClasses; }
+  tChannelHandleBindList* getChannelHandleList() { return &channels; }
+
+  tLocalEnv* ownerFrame = nullptr;
+  tPublicEnv* app = nullptr;
+  tDBEnv* dbEnv = nullptr;
+  tLocalEnv* referenced = nullptr;
+  tFunctionList* functions = nullptr;
+  tIntFunctionList* intFunctions = nullptr;
+  tCallFunctionList* callFunctions = nullptr;
+  tVariableList* vars = nullptr;
+  tLocalEnvAux* auxiliary = nullptr;  // owned with the lists; nothing here sets it
+  tClassInterfaceList* classes = nullptr;
+  tClassInterfaceList* intClasses = nullptr;
+  tLocalEnv* previousLevel = nullptr;
+  tLocalEnv* nextLevel = nullptr;  // owned
+  tRefNode<tLocalEnv> managerNode;
+  tInstrVar* value;  // owned
+  tChannelHandleBindList channels;
+  // The scope a variable node declares into (3 while static definitions run).
+  unsigned char declScope = 0;
+  signed char kind;
+  tCodeBlockManager holders;  // blocks that hold a reference to the frame
+  tCodeBlockManager bound;    // every block bound to the frame
+  unsigned char constants;    // the scratch frame
+  int refs = 0;
+  unsigned char sharesLists = 0;
+  unsigned char circularGuard = 0;
+  // Set by the call node from the called function's program.
+  unsigned char extendedDialect = 0;
   // Read by the node reader: keep every node as compiled (the debug server
   // sets it while it compares built objects), and fold no constants.
   unsigned char keepAsCompiled = 0;
@@ -47,8 +275,13 @@ class tLocalEnv {
   // Set by a printer just before a statement-list child prints itself: the
   // list then joins its elements with ", " (it reads and clears the flag).
   unsigned char exprListFlag = 0;
+  // Set while the destructor runs: unbinding the last block must not delete
+  // the frame a second time.
+  unsigned char dying = 0;
 
  private:
-  tVariableList* vars = nullptr;
-  tArray<tFunction> functions;
+  void Setup();
+  // Functions registered through func; the name resolution through the
+  // frame chain and the repositories replaces this registry.
+  tArray<tFunction> registered;
 };

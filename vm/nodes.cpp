@@ -99,23 +99,8 @@ tClassInterface::tClassInterface(const char* name, const char* parent, unsigned 
 
 // ---- Programs ------------------------------------------------------------------------------
 
-tStaticEnv::~tStaticEnv() {
-  delete classes;
-  delete functions;
-}
-
-tClassInterfaceList& tStaticEnv::ClassList() {
-  if (!classes) classes = new tClassInterfaceList();
-  return *classes;
-}
-
-tFunctionList& tStaticEnv::FunctionList() {
-  if (!functions) functions = new tFunctionList();
-  return *functions;
-}
-
 tStaticEnv* tProgramAbs::staticEnv() {
-  if (!statEnv) statEnv = new tStaticEnv();
+  if (!statEnv) statEnv = new tStaticEnv(this);
   return statEnv;
 }
 
@@ -130,6 +115,7 @@ tProgramAbs::~tProgramAbs() {
   delete exitCall;
   delete staticDefs;
   delete statEnv;
+  delete runFrame;
 }
 
 tProgram::~tProgram() {

@@ -16,24 +16,13 @@
 #include "vm/begseq.h"
 #include "vm/classinst.h"
 #include "vm/funcall.h"
+#include "vm/staticenv.h"
 
 class tCodeBlockRef;
 class tInterFunctionCall;
 class tPublicEnv;
 
-// Placeholder: the environments' programs and static frames replace these classes; here they carry the fields their records need.
-
-// A program's own frame: its classes and functions (owned), each list made
-// on first use.
-class tStaticEnv {
- public:
-  ~tStaticEnv();
-  tClassInterfaceList& ClassList();
-  tFunctionList& FunctionList();
-
-  tClassInterfaceList* classes = nullptr;
-  tFunctionList* functions = nullptr;
-};
+// Placeholder: the environments' programs replace these classes; here they carry the fields their records need.
 
 class tProgramAbs : public tBeginSequence {
  public:
@@ -47,12 +36,28 @@ class tProgramAbs : public tBeginSequence {
   void load(tInstrVarStream* stream) override;
   tStaticEnv* staticEnv();
 
-  // Compiles a source text into the program through the environment's parser
-  // object. False when the compile stopped: line (lineOffset + the error's
-  // line, the error's line alone when the sum is negative), column and
-  // message tell where and why.
+  // Compiles preprocessed source text into the program through the
+  // environment's parser object; no exception leaves it. A program (type 1)
+  // first takes its dialect from its source name: ".YELK", ".4GL", ".PER" or
+  // ".PY" after the first character, or a name ending in ".P" or ".W", is the
+  // extended dialect with long names; on a 4GL server (type 14) ".GD" or ".QB"
+  // after the first character gives long names. A compiled program prints
+  // "<source>:<lines>" to the console. False when the compile stopped: line
+  // (lineOffset + the error's line, the error's line alone when the sum is
+  // negative), column and message tell where and why; an engine assertion
+  // becomes its message, "in file", its file, "at line" and its line.
   bool compile(const char* text, tPublicEnv* env, int& line, int& column, tString& message, int lineOffset,
                unsigned char, unsigned char noComplexityGuard);
+  // Runs the file-level definitions once: a public declaration whose name
+  // exists in the application with another type is the assertion "The global
+  // variable '<name>' is already defined".
+  void DoStaticDefs(tLocalEnv* caller, tDebugger* debugger);
+  // Runs the definitions, then the body in the program's own frame; the
+  // first program run becomes the application's main program.
+  int run(tLocalEnv* caller, tDebugger* debugger) override;
+  // Where each line of the source being compiled starts; empty outside
+  // compile.
+  const std::vector<const char*>& LineTable() const { return lineStarts; }
 
   tPublicEnv* env;
   tStatList* staticDefs = nullptr;  // owned
@@ -76,12 +81,27 @@ class tProgramAbs : public tBeginSequence {
   int lastCompiledLine = 0;  // the parser's current line after a compile
   // One byte per source line, indexed by line: 0 code starts there, 255 none.
   std::vector<unsigned char> lineMap;
+  unsigned char staticDefsDone = 0;
+  tLocalEnv* runFrame = nullptr;  // owned; the frame the body runs in
+
+ private:
+  // A line ends at CR, LF or CR LF; a last line without its end counts only
+  // with two characters or more.
+  void BuildLineTable(const char* text);
+  // Compares the public declarations of the static definitions with the
+  // application's public variables.
+  void CheckPublicDeclarations(tPublicEnv* app);
+  void SetDialectFlags(tPublicEnv* app);
+
+  std::vector<const char*> lineStarts;
 };
 
 class tProgram : public tProgramAbs {
  public:
   explicit tProgram(tPublicEnv* env_ = nullptr, unsigned char hasResource_ = 0)
       : tProgramAbs(env_), hasResource(hasResource_) {}
+  // The compiler driver's form: an empty program of that source.
+  tProgram(const char* source, tPublicEnv* env_) : tProgram(env_, 0) { SrcName(source); }
   // Leaves the environment's program list.
   ~tProgram() override;
   // 1 for every program in memory; while the record is written, 104 when
@@ -89,6 +109,8 @@ class tProgram : public tProgramAbs {
   int eType() override { return typeCode; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // 2026 for the 4GL program.
+  virtual int eOriginalType() { return 1; }
   // With a name sets the source name; with none returns it.
   const char* SrcName(const char* name);
 
@@ -96,6 +118,8 @@ class tProgram : public tProgramAbs {
   tString srcName;
   unsigned char hasResource;
   TMemoryStream resource;
+  // Non-zero for a user program, whose repository entry is of the user build.
+  unsigned userMark = 0;
   tFunctionCallArr calls;          // calls by name read with the program
   tArray<tCodeBlockRef> codeBlocks;  // compiled blocks read with the program (not owned)
 };

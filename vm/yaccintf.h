@@ -35,7 +35,8 @@ class tYaccClassAbs {
   // it compiles into and the environment, and empties the per-compile state.
   virtual void Init(const char* text, tProgramAbs* program, tPublicEnv* env) = 0;
   // Parses the text bound by Init. False when the compile stopped: `message`
-  // then holds the error text, the error position is kept.
+  // then holds the error text, the error position is kept. An engine
+  // assertion raised while parsing leaves it for the compile to report.
   virtual bool Parse(tString& message) = 0;
 
   virtual void setLineOffset(int offset) = 0;

@@ -205,9 +205,6 @@ bool AYaccClass::Parse(tString& message) {
     return true;
   } catch (SSException& e) {
     message = tString(e.Text());
-  } catch (tAssertException* e) {
-    message = tString(e->message ? e->message : "Assert");
-    delete e;
   }
   return false;
 }

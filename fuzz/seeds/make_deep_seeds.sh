@@ -28,3 +28,12 @@ w=fuzz_working_files
 { printf '\3\0\5\0\177'; for _ in $(seq 50000); do printf 'x\n'; done; printf '\1'; for _ in $(seq 50000); do printf 'y\n'; done; } \
   > $w/many_lines
 { printf '\0\0\0\0\1'; head -c 300000 /dev/zero | tr '\0' '\200'; } > $w/long_invalid_utf8
+
+c=fuzz_compile
+mkdir -p "$c"
+{ printf 'x := '; repeat '(' 100000; printf 1; repeat ')' 100000; printf '\n'; } > $c/deep_parens_100000
+{ for _ in $(seq 100000); do printf 'IF a\n'; done; for _ in $(seq 100000); do printf 'ENDIF\n'; done; } > $c/deep_if_100000
+{ printf 'x := {'; repeat '{' 100000; printf '\n'; } > $c/unfinished_braces_100000
+{ printf 'x := "'; repeat 'a' 500000; printf '"\n'; } > $c/long_string
+{ for _ in $(seq 50000); do printf 'x := 1\r'; done; } > $c/many_cr_lines
+{ printf '20.3.0.'; repeat '9' 100000; printf '_beta - '; repeat '7' 1000; } > $c/long_client_version

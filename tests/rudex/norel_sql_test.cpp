@@ -217,7 +217,7 @@ TEST_F(NorelSqlTest, UnsupportedFormsNameThemselves) {
 
 TEST_F(NorelSqlTest, UnsupportedFormRaisesARunTimeError) {
   t4GLUnsupportedStmt statement(7, "BEGIN WORK");
-  tLocalEnv frame(&env);
+  tLocalEnv frame(nullptr, &env, nullptr);
   try {
     statement.run(&frame, nullptr);
     ADD_FAILURE() << "no run-time error";

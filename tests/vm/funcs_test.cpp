@@ -105,7 +105,7 @@ TEST_F(FuncsTest, Decimals) {
   EXPECT_EQ(Shown(value), "1,25");
   tPublicEnv app;
   EXPECT_EQ(Shown(value, &app.baseFrame), "1,25");
-  app.globals.decimalSeparator4GL = ".";
+  app.set4GLDecimalSeparator('.');
   EXPECT_EQ(Shown(value, &app.baseFrame), "1.25");
 }
 
@@ -118,6 +118,7 @@ TEST_F(FuncsTest, Dates) {
   EXPECT_EQ(Shown(early), "812/03/04");
 
   tPublicEnv app;
+  app.dbLanguage4GL = 0;  // a new environment says 17, one of the database codes
   EXPECT_EQ(Shown(date, &app.baseFrame), "12/31/20");
   tInstrVar stamp;
   stamp = EncodeDateTime(2020, 12, 31, 10, 30, 15, 250, 0, false);

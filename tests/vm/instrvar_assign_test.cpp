@@ -286,7 +286,7 @@ TEST_F(AssignTest, AssignedObjectsAreNamedAfterTheirTarget) {
   tPublicEnv app;
   tClassInterface intf("WIN");
   auto run = [&](tInstrVar* target, bool on) {
-    app.globals.assignVariableName = on ? 1 : 0;
+    app.setAssignVariableName(on ? 1 : 0);
     auto* object = new NamedInstance(&intf, &app);
     tInstrVar source;
     source.assignObj(object);

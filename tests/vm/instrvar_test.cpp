@@ -138,7 +138,7 @@ TEST_F(InstrVarTest, AnObjectHeldByAMarkedFrameContentIsNotCounted) {
   tClassInterface intf("POINT");
   CountedInstance::deaths = 0;
   auto* object = new CountedInstance(&intf, nullptr);
-  tLocalEnv frame(nullptr, 4);
+  tLocalEnv frame(nullptr, nullptr, nullptr);
   {
     tInstrVar v;
     v.ValueType('U');

@@ -181,8 +181,8 @@ TEST_F(VariableListTest, DelTakesAVariableOutOfItsChainAndDeletesIt) {
 
 TEST_F(VariableListTest, FrameVariablesAreFreedWithTheirStructures) {
   tPublicEnv app;
-  tLocalEnv frame(&app, 4);
-  tNamedVar* var = frame.Vars().getVar("LOCAL", 0, &frame, 1);
+  tLocalEnv frame(nullptr, &app, nullptr);
+  tNamedVar* var = frame.VarList()->getVar("LOCAL", 0, &frame, 1);
   EXPECT_EQ(var->app, &app);
   EXPECT_EQ(var->Content()->mark, 1);
   EXPECT_EQ(var->Content()->frame, &frame);

@@ -1,0 +1,550 @@
+// The running application: one thread's environment to compile and run
+// Norel or 4GL code, with its settings, programs, parser and run-time errors.
+#pragma once
+
+#include <memory>
+
+#include "lib_base/list.h"
+#include "lib_base/stringlist.h"
+#include "lib_base/stringz.h"
+#include "lib_base/symtab.h"
+#include "vm/appbase.h"
+#include "vm/classinst.h"
+#include "vm/localenv.h"
+#include "vm/publicenvabs.h"
+#include "vm/yaccintf.h"
+
+class tCallFunctionList;
+class tClassInterface;
+class tDateFrmtLst;
+class tDebugger;
+class tSockConn;
+class tFunction;
+class tFunctionList;
+class tHashMapManager;
+class tInstrVar;
+class tInstrVarCache;
+class tInstrVarStream;
+class tManagerRpo;
+class tProgram;
+class tPublicEnv;
+class tVariableList;
+class tInterFunctionAbs;
+class tProgramAbs;
+class tStatList;
+
+// The SET-style settings and client information of one application.
+// Getters answer a reference through which callers may also write; a text
+// setter keeps a private copy (null or "" leaves the text empty).
+#define NOREL_SETTING(Type, Name, member)         \
+  void setGlobal##Name(Type value) { member = value; } \
+  Type& getGlobal##Name() { return member; }
+#define NOREL_TEXT_SETTING(Name, member)                                        \
+  void setGlobal##Name(const char* value) { tPublicGlobals::SetText(member, value); } \
+  tString& getGlobal##Name() { return member; }
+
+// The settings held by value; a block copies them in one assignment.
+struct tPublicGlobalValues {
+  unsigned char fglSqlReplay = 0;  // 3 after Init: not read yet
+  unsigned char fglSqlReplayClaimed = 0;
+  int consoleDebugLevel = 0;  // -1 after construction: not read yet
+  int monitorControlUserMsgs = 0;
+  int maxNumberProfiles4GL = 0;
+  unsigned char translateLikeOracle = 0;
+  int serverType = 13;  // 13 the Norel server, 14 the 4GL server
+  unsigned char noUpperFilial = 0;
+  unsigned char softSeek = 0, unique = 0, exclusive = 0, deleted = 0, globalExact = 0, fixed = 0;
+  unsigned char cancel = 0, console = 0, alternate = 0, printer = 0, debug = 0, bell = 0, confirm = 0;
+  unsigned char escape = 0, insert = 0, exit = 0, intensity = 0, scoreBoard = 0, delimiters = 0, wrap = 0;
+  unsigned char mCenter = 0, scrollBreak = 0, century = 0, autopen = 0, acentoOn = 0;
+  unsigned char assignVariableName = 0;
+  unsigned char replayRecorder = 0;
+  char decimalSeparator4GL = 0;
+  unsigned char outputSqlReplay4GL = 0, clientDecimalSymbol4GL = 0;
+  int epoch = 0, decimals = 0, cursor = 0, margin = 0, message = 0, maxLocks = 0, errorMaxSize = 0;
+  int numericFormat = 0, maxQuerySize = 0;
+  unsigned char changeEncodingBehavior = 0, showSyncErrorStack = 0;
+  int screenWidth = 0, screenHeight = 0;
+};
+
+class tPublicGlobals : public tPublicGlobalValues {
+ public:
+  tPublicGlobals() = default;
+  tPublicGlobals(const tPublicGlobals&) = delete;
+  tPublicGlobals& operator=(const tPublicGlobals&) = delete;
+
+  // Copies every setting of `other` deeply (texts and lists become private
+  // copies), except the replay-recorder flag and the client version text.
+  void copyPublicGlobals(tPublicGlobals* other);
+
+  NOREL_SETTING(unsigned char, SoftSeek, softSeek)
+  NOREL_SETTING(unsigned char, Unique, unique)
+  NOREL_SETTING(unsigned char, Exclusive, exclusive)
+  unsigned char& getGlobalDeleted() { return deleted; }
+  NOREL_SETTING(unsigned char, Exact, globalExact)
+  NOREL_SETTING(unsigned char, Fixed, fixed)
+  NOREL_SETTING(unsigned char, Cancel, cancel)
+  NOREL_SETTING(unsigned char, Console, console)
+  NOREL_SETTING(unsigned char, Alternate, alternate)
+  NOREL_SETTING(unsigned char, Printer, printer)
+  NOREL_SETTING(unsigned char, Debug, debug)
+  NOREL_SETTING(unsigned char, Bell, bell)
+  NOREL_SETTING(unsigned char, Confirm, confirm)
+  NOREL_SETTING(unsigned char, Escape, escape)
+  NOREL_SETTING(unsigned char, Insert, insert)
+  NOREL_SETTING(unsigned char, Exit, exit)
+  NOREL_SETTING(unsigned char, Intensity, intensity)
+  NOREL_SETTING(unsigned char, ScoreBoard, scoreBoard)
+  NOREL_SETTING(unsigned char, Delimiters, delimiters)
+  NOREL_SETTING(unsigned char, Wrap, wrap)
+  NOREL_SETTING(unsigned char, MCenter, mCenter)
+  NOREL_SETTING(unsigned char, ScrollBreak, scrollBreak)
+  unsigned char& getGlobalCentury() { return century; }
+  NOREL_SETTING(unsigned char, Autopen, autopen)
+  NOREL_SETTING(unsigned char, AcentoOn, acentoOn)
+  NOREL_TEXT_SETTING(DateFormat, dateFormat)
+  NOREL_TEXT_SETTING(Path, path)
+  NOREL_TEXT_SETTING(Default, defaultDir)
+  NOREL_TEXT_SETTING(Color, color)
+  NOREL_TEXT_SETTING(AltFile, altFile)
+  NOREL_TEXT_SETTING(Device, device)
+  NOREL_TEXT_SETTING(PrintFile, printFile)
+  NOREL_TEXT_SETTING(DelimChars, delimChars)
+  NOREL_TEXT_SETTING(ExtraFile, extraFile)
+  NOREL_TEXT_SETTING(ExtendedRDD, extendedRDD)
+  NOREL_TEXT_SETTING(ExtendedDir, extendedDir)
+  NOREL_TEXT_SETTING(MDISessionKey, mdiSessionKey)
+  int& getGlobalEpoch() { return epoch; }
+  NOREL_SETTING(int, Decimals, decimals)
+  NOREL_SETTING(int, Cursor, cursor)
+  NOREL_SETTING(int, Margin, margin)
+  NOREL_SETTING(int, Message, message)
+  NOREL_SETTING(int, MaxLocks, maxLocks)
+  NOREL_SETTING(int, NumericFormat, numericFormat)
+  unsigned char& getGlobalShowSyncErrorStack() { return showSyncErrorStack; }
+  int& getGlobalScreenResolutionWidth() { return screenWidth; }
+  int& getGlobalScreenResolutionHeight() { return screenHeight; }
+  tStringList& getGlobalMDISessionsList() { return mdiSessions; }
+  tStringList& getGlobalFontAliasList() { return fontAliases; }
+  tStringList& getGlobalCssRuleList() { return cssRules; }
+  tStringList& getGlobalWindowBugClosedList() { return windowsClosed; }
+  tStringList& getGlobalActualWindowList() { return windowsOpen; }
+
+  unsigned char& getNoUpperFilial() { return noUpperFilial; }
+  int& get4GLMaxNumberProfiles() { return maxNumberProfiles4GL; }
+  // Objects assigned through assignment nodes are named after their target.
+  unsigned char isAssignVariableName() const { return assignVariableName; }
+  void setAssignVariableName(unsigned char on) { assignVariableName = on; }
+  void setDEZMOReplayProfiler(unsigned char on) { replayRecorder = on; }
+  unsigned char getDEZMOReplayProfiler() const { return replayRecorder; }
+  // The 4GL decimal separator (0 when unset).
+  void set4GLDecimalSeparator(char separator) { decimalSeparator4GL = separator; }
+  char& get4GLDecimalSeparator() { return decimalSeparator4GL; }
+  tString& get4GLMoneySignFront() { return moneySignFront4GL; }
+  tString& get4GLMoneySignBack() { return moneySignBack4GL; }
+  void set4GLOutputSqlReplay(unsigned char on) { outputSqlReplay4GL = on; }
+  unsigned char& get4GLOutputSqlReplay() { return outputSqlReplay4GL; }
+  void set4GLClientDecimalSymbol(unsigned char on) { clientDecimalSymbol4GL = on; }
+  unsigned char& get4GLClientDecimalSymbol() { return clientDecimalSymbol4GL; }
+
+  // The thin client's version text: four numbers joined by points, perhaps
+  // followed by a suffix ("_beta", " - 4521", "-rc").
+  void setGlobalClientVersion(const char* version) { SetText(clientVersion, version); }
+  tString& getGlobalClientVersion() { return clientVersion; }
+  // Its four numbers; false, the outputs untouched, when it does not hold
+  // four non-negative numbers.
+  bool getGlobalClientVersion(int& major, int& minor, int& build, int& revision) const;
+  // The number after " - " in the version text, else 0.
+  int getGlobalClientSvnRev() const;
+
+  // Stores a private copy of `value`; null or "" leaves the text empty.
+  static void SetText(tString& member, const char* value);
+
+  tString moneySignFront4GL, moneySignBack4GL;
+  tString dateFormat, path, defaultDir, color, altFile, device, printFile, delimChars, extraFile, extendedRDD,
+      extendedDir, mvMask;
+  tString clientVersion;
+  tString mdiSessionKey;
+  tStringList mdiSessions, fontAliases, cssRules, windowsClosed, windowsOpen;
+};
+
+#undef NOREL_SETTING
+#undef NOREL_TEXT_SETTING
+
+// A recoverable run-time error of the language, thrown by pointer; the
+// catcher deletes it.
+class tRtException {
+ public:
+  tRtException(int kind, double code, const char* message);
+  virtual ~tRtException() = default;
+  tRtException(const tRtException&) = delete;
+  tRtException& operator=(const tRtException&) = delete;
+
+  int kind;
+  double code;
+  tString message;
+};
+
+// Per-application values some built-ins keep between calls.
+class tPublicProperties {
+ public:
+  tSockConn* getVTConn() const { return vtConn; }
+  void setVTConn(tSockConn* connection) { vtConn = connection; }
+  void setTick(long long tick_) { tick = tick_; }
+  long long getTick() const { return tick; }
+  void setLastBmpName(const char* name) { tPublicGlobals::SetText(lastBmpName, name); }
+  tString getLastBmpName() const { return lastBmpName; }
+  void RandomSeed(int seed) { randomSeed = seed; }
+  int RandomSeed() const { return randomSeed; }
+
+ private:
+  tSockConn* vtConn = nullptr;  // a terminal session's connection; not owned
+  long long tick = 0;
+  tString lastBmpName;
+  int randomSeed = 0;
+};
+
+// One font's pixel sizes, as the text-width built-in measured them.
+struct CacheFontSize_st {
+  tString key;
+  int sizes[256];
+};
+
+// Counts the environment among the live ones from before any other part is
+// built until after every other part is gone.
+class tPrepareEnv {
+ public:
+  tPrepareEnv();
+  ~tPrepareEnv();
+  tPrepareEnv(const tPrepareEnv&) = delete;
+  tPrepareEnv& operator=(const tPrepareEnv&) = delete;
+};
+
+// One running application, on the thread that built it.
+class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGlobals, public tAppAbs {
+ public:
+  // The language the environment runs; it decides the native classes and
+  // function families the environment registers.
+  enum eRunningLanguage : int { eNorel = 0, e4GL = 1 };
+
+  // `lastId` is the last component id already issued (the applications
+  // pass 2). Runs Init.
+  explicit tPublicEnv(unsigned short lastId = 2, eRunningLanguage language = eNorel);
+  // Deletes the JSON objects still listed for this application.
+  ~tPublicEnv() override;
+  tPublicEnv(const tPublicEnv&) = delete;
+  tPublicEnv& operator=(const tPublicEnv&) = delete;
+
+  eRunningLanguage RunningLanguage() const { return runningLanguage; }
+  // The native classes declared in the outermost frame.
+  const tClassInterfaceList* NativeClasses() const { return baseFrame.getIntClassListPointer(); }
+
+  // ---- State and identity -----------------------------------------------------
+  // 1 to 999,999,999, then 1 again.
+  virtual int GetAliasCount();
+  virtual void SetDeleting(unsigned char on) { deleting = on; }
+  bool IsDeleting() override { return deleting != 0; }
+  virtual bool IsQuitting() { return quitting != 0; }
+  virtual void SetWheneverErrorContinue(unsigned char on) { wheneverErrorContinue = on; }
+  virtual unsigned char IsWheneverErrorContinue() { return wheneverErrorContinue; }
+  virtual void SetNoError(unsigned char on) { noError = on; }
+  virtual unsigned char GetNoError() { return noError; }
+  // Whether the application's thread was told to end; each concrete
+  // application supplies it.
+  virtual bool Terminated() { return false; }
+  virtual void DoAppKill() { appKilled = 1; }
+  // "[KILL] ", "[APPKILL] ", "[QUIT] ", "[TERM] " as they apply, then the
+  // remark (the related environment's when this one has none).
+  virtual tString& GetRemark(tString& text);
+  virtual bool ShowSyncErrorStack() { return showSyncErrorStack || appKilled; }
+  virtual void SetLocalFiles(int kind) { localFiles = kind; }
+  virtual int LocalFiles() { return localFiles; }
+  const char* ComputerName() override { return ""; }
+  const char* UserName() override { return ""; }
+  bool isTraceStack() override { return traceStack != 0; }
+  // Placeholder until the call stack exists: nothing to append.
+  void GetEnvStack(tString&) override {}
+  virtual const char* DateFormat() { return dateFormat.Str(); }
+  const char* EnvServer() const { return serverName.Str(); }
+  tProtocolHandler* getProtocolHandler() override;
+
+  // c-tree engine kinds 0 to 2.
+  virtual void SetCtreeInited(int kind, unsigned char on) { ctreeInited[kind] = on; }
+  virtual unsigned char isCtreeInited(int kind) { return ctreeInited[kind]; }
+  virtual void IncCtreeDriversCount(int kind) { ++ctreeDrivers[kind]; }
+  // True only for the call that brings the kind's count from 1 to 0.
+  virtual bool IsLastDriver(int kind) { return --ctreeDrivers[kind] == 0; }
+  virtual void SetCtreeTaskId(int id) { ctreeTaskId = id; }
+  virtual int GetCtreeTaskId() { return ctreeTaskId; }
+
+  tPublicProperties& getPublicProperties() { return publicProperties; }
+  // The 256 sizes cached for the font key (compared exactly); false when the
+  // key is not cached. A key stored twice keeps answering its first sizes.
+  bool GetFontPixSizes(const char* key, int* sizes);
+  void SetFontPixSizes(const char* key, const int* sizes);
+  // The WSDL stream type of the process, which nothing changes.
+  int getWsdlStreamType() const { return -1; }
+
+  // ---- Settings with a rule of their own --------------------------------------
+  void setMVMask(const char* mask) { SetText(mvMask, mask); }
+  const char* getMVMask() const { return mvMask.Str(); }
+  // Rewrites a 4GL LIKE or MATCHES pattern in place into the regular
+  // expression the Oracle dialect matches with: "*" and "%" become "(.*)",
+  // "_" becomes "." (unless the text escapes its first underscore), the
+  // literal text is escaped, and the pattern is anchored.
+  void ParserContent4GLOracleLike(tString& pattern, unsigned char keepWildcards, unsigned char noAnchors);
+  void disableDbSearch() { dbSearchDisabled = 1; }
+  void enableDbSearch() { dbSearchDisabled = 0; }
+  unsigned short& getDisableDBSearchCount() { return dbSearchDisabled; }
+  int& getVarNameLen() { return varNameLen; }
+  void setVarNameLen(int length) { varNameLen = length; }
+  int& getBuildType() { return buildType; }
+  void setBuildType(int type) { buildType = type; }
+  unsigned char& getBuilding() { return building; }
+  void setBuilding(unsigned char on) { building = on; }
+  unsigned char& getMustDone() { return mustDone; }
+  tProgramAbs* getMainProgram() const { return mainProgram; }
+  void setMainProgram(tProgramAbs* program) { mainProgram = program; }
+  tLocalEnv* getCurrentEnv() const { return currentEnv; }
+  void setCurrentEnv(tLocalEnv* frame) { currentEnv = frame; }
+  int& getSqlErrorCode() { return sqlErrorCode4GL; }
+  long double& get4GLTimeZone() { return timeZone4GL; }
+  void set4GLTimeZone(long double zone) { timeZone4GL = zone; }
+  tStatList* get4GLValueList() { return valueList4GL; }
+  int& get4GLLastDuplicatedClosed() { return lastDuplicatedClosed4GL; }
+  // Raised by the 4GL SQL translation while it translates an expression with
+  // an undefined operand: LIKE patterns are then left unanchored.
+  unsigned char translating4GL = 0;
+
+  // Raises a recoverable run-time error and answers the value the error
+  // handling produced. The error is recorded (lastError); while the trap
+  // count is above zero an error below severity 3 is thrown to the caller as
+  // a tRtException*; inside TRY (depth above zero, protection mode 1), or
+  // with the stand-in error block on, the error value is answered; otherwise
+  // the run ends: the error is thrown as a tRtException*.
+  tInstrVar* RecoverableException(int kind, double code, const char* message, double line = 0,
+                                  const char* subsystem = nullptr, const char* operation = nullptr,
+                                  const char* = nullptr, double = 0, double = 0);
+  // The last error raised, for the error bookkeeping.
+  struct tErrorRecord {
+    int severity = 0;
+    double genCode = 0;
+    tString description;
+    double line = 0;
+    tString operation;
+  };
+  // A node that raised an error inside TRY answers 4096.
+  bool InsideTry() const { return tryDepth > 0 && protectionMode == 1; }
+  int& getCountRtError() { return countRtError; }
+  // Repository-map lookups that failed while building; a counter of its own,
+  // so that building never raises the error-suppression count.
+  int& getCountBldMap() { return countBldMap; }
+  // Runs the error through RecoverableException (UnRecoverableException);
+  // the severity becomes the last severity unless that is 5.0 or 6.0. While
+  // the environment is being deleted the error is dropped (null).
+  tInstrVar* bRecoverableException(int kind, double code, const char* message, double line = 0,
+                                   const char* subsystem = nullptr, const char* operation = nullptr,
+                                   const char* text = nullptr, double subCode = 0, double extra = 0);
+  tInstrVar* bUnRecoverableException(int kind, double code, const char* message, double line = 0,
+                                     const char* subsystem = nullptr, const char* operation = nullptr,
+                                     const char* text = nullptr, double subCode = 0, double extra = 0);
+  // A fatal run-time error: recorded, then thrown as a tRtException*.
+  tInstrVar* UnRecoverableException(int kind, double code, const char* message, double line = 0,
+                                    const char* subsystem = nullptr, const char* operation = nullptr,
+                                    const char* = nullptr, double = 0, double = 0);
+  double GetLastSeverity() const { return lastSeverity; }
+  void SetLastSeverity(double severity) { lastSeverity = severity; }
+
+  // ---- Running calls --------------------------------------------------------
+  bool getLogProfile() const { return logProfile != 0; }
+  // Counts an executed instruction.
+  void CheckInstrCall(unsigned char) { ++instructions; }
+  tFunction* getRunningFnCall(unsigned& runningLine) const {
+    runningLine = runningFnLine;
+    return runningFn;
+  }
+  void setRunningFnCall(tFunction* function, unsigned runningLine) {
+    runningFn = function;
+    runningFnLine = runningLine;
+  }
+  // Profiler record of one built-in call.
+  void InternalFunctionCall(double milliseconds, const char* name, int line, long memoryDelta);
+  // The constant-exchange value (NIL until set).
+  tInstrVar& getXCghConstArray();
+  void setXCghConstArray(tInstrVar& value);
+  // The code (16 to 20) of the database the 4GL SQL is connected to, else 0.
+  int get4GLDBLanguage() const { return dbLanguage4GL; }
+  // The date picture's token list ("mm/dd/yy" until set).
+  tDateFrmtLst& getDateFrmLst();
+  // The function whose source is being regenerated.
+  tInterFunctionAbs* printingFunction = nullptr;
+  // The display text of a value.
+  static void cValToChar(tInstrVar& value, tString& out, tPublicEnv* app);
+  // The list of live JSON objects, made on the first one.
+  tHashMapManager* HashMapManager();
+  tHashMapManager* HashMapManagerIfAny() const { return hashMapManager; }
+
+  // ---- Loading programs -----------------------------------------------------
+  // The environment's own object stream, bound to it.
+  tInstrVarStream& getInstrVarStream();
+  // Shared values of the loaded programs' constants and identifiers.
+  tInstrVarCache& ValueCache();
+  // Reads a stored program through the environment's stream; the result is
+  // the caller's. Refuses while the environment is being destroyed ("Cannot
+  // load program <name> on PublicEnv destructor.") and a root that is not a
+  // program ("Invalid RPO/BIN. Please update RPO and BIN files."); false
+  // (null) when the repository does not have the object.
+  tProgram* loadProgram(const char* name);
+  // The pooled constants (may be none).
+  tAutoArray<tInstrVar>* GetConstList() { return constList; }
+  // The loaded programs, the classes they registered (neither owned) and the
+  // source names of the programs with INIT and EXIT functions.
+  tArray<tProgram>& getProgramList() { return programs; }
+  tArray<tClassInterface>& ClassList() { return classes; }
+  tConstStrList& getInitProgs() { return initProgs; }
+  tConstStrList& getExitProgs() { return exitProgs; }
+
+  // ---- Compiling --------------------------------------------------------------
+  // The environment's parser object, made on first use through the parser's
+  // registered factory (none while no parser is linked in).
+  tYaccClassAbs* getYaccClass();
+  // Function definitions compiled in this environment, one per heading.
+  int& getCountCompiledDefs() { return compiledDefs; }
+  // The errors the type checker collected during the last compile, and
+  // whether it collected any.
+  tString compileErrorText;
+  unsigned char errorsCollected = 0;
+  // Called functions recorded by loads while dependency collection is on.
+  tCallFunctionList& CallFunctionList();
+  tCallFunctionList* CallFunctionListIfAny() const { return callFunctions; }
+
+  tSymTab symTab;
+  tLocalEnv baseFrame;  // the outermost frame (kind 1)
+  unsigned char cursorMode = 0;  // relational comparisons ignore case
+  unsigned char deleting = 0;
+  unsigned char auxiliary = 0;  // the environment of the auxiliary repository
+  tString serverName;
+  tManagerRpo* rpoManager = nullptr;  // owned; made on first repository use
+  tAutoArray<tInstrVar>* constList = nullptr;  // owned
+  // Dependency collection: while on, loads list the functions that programs
+  // call and the classes they create.
+  unsigned char collectDeps = 0;
+  tStringList depCalledFunctions;
+  tStringList depCreatedClasses;
+  // Raised while a node runs for load-time evaluation.
+  int runNesting = 0;
+  // Run-time errors.
+  int tryDepth = 0;
+  unsigned char protectionMode = 0;  // 1 inside TRY, 2 inside BEGIN SEQUENCE
+  int countRtError = 0;
+  unsigned char errorBlock = 0;  // stand-in error block: errors answer errorValue
+  tErrorRecord lastError;
+  int errorCount = 0;
+  tInstrVar* errorValue = nullptr;  // owned
+  // Running calls and the profiler.
+  unsigned char logProfile = 0;
+  unsigned long instructions = 0;
+  tFunction* runningFn = nullptr;
+  unsigned runningFnLine = 0;
+  int profiledCalls = 0;
+  int dbLanguage4GL = 17;  // 16 Oracle
+
+  // The state the accessors above read and write.
+  eRunningLanguage runningLanguage;
+  int aliasCount = 0;
+  unsigned char killed = 0, appKilled = 0, quitting = 0, wheneverErrorContinue = 0, noError = 0;
+  unsigned char traceStack = 0;
+  int localFiles = 0;
+  tPublicEnv* relatedEnv = nullptr;  // its remark stands in for an empty one
+  tString remark;
+  double lastSeverity = -1.0;
+  unsigned char ctreeInited[3] = {};
+  int ctreeDrivers[3] = {};
+  int ctreeTaskId = 0;
+  unsigned short dbSearchDisabled = 0;
+  int varNameLen = 10;
+  int buildType = 0;
+  unsigned char building = 0;
+  unsigned char mustDone = 1;
+  tProgramAbs* mainProgram = nullptr;
+  tLocalEnv* currentEnv = nullptr;
+  int sqlErrorCode4GL = -1;
+  long double timeZone4GL = 0;
+  int lastDuplicatedClosed4GL = -1;
+  int countBldMap = 0;
+  long startTime = 0;  // seconds since 1970, taken by Init
+
+  // ---- Frames -------------------------------------------------------------------
+  // The parked frames of the application, made on first use.
+  tLocalEnvManager* LocalEnvManager();
+  tLocalEnvManager* LocalEnvManagerIfAny() const { return frameManager.get(); }
+  // The attached debugger (or code-coverage collector); the setter answers
+  // its argument.
+  tDebugger* Debugger() const { return debugger; }
+  tDebugger* Debugger(tDebugger* d) { return debugger = d; }
+  std::unique_ptr<tLocalEnvManager> frameManager;
+  unsigned long statementCount = 0;  // statements run by statement lists
+  tString pendingGoto;               // the label a 4GL GOTO left for the lists
+  tDebugger* debugger = nullptr;
+
+ private:
+  // The state every environment starts from; the constructor calls it once.
+  void Init();
+  // Takes the severity as the last one unless that is 5.0 or 6.0; false
+  // while the environment is being deleted.
+  bool KeepSeverity(int kind);
+  void RecordError(int kind, double code, const char* message, double line, const char* operation);
+  // Declares a native class in the outermost frame; a second class of the
+  // name is a recoverable error 56 and is not kept.
+  void DeclareNativeClass(tClassInterface* cls);
+
+  tStatList* valueList4GL = nullptr;  // owned
+  tPublicProperties publicProperties;
+  std::unique_ptr<tAutoArray<CacheFontSize_st>> fontSizes;  // made on first use
+  tHashMapManager* hashMapManager = nullptr;
+  tInstrVarStream* stream = nullptr;
+  tInstrVarCache* valueCache = nullptr;
+  tCallFunctionList* callFunctions = nullptr;
+  tInstrVar* xchgConst = nullptr;  // owned
+  tDateFrmtLst* datePicture = nullptr;  // owned
+  tArray<tProgram> programs;
+  tArray<tClassInterface> classes;
+  tConstStrList initProgs;
+  tConstStrList exitProgs;
+  tYaccClassAbs* yaccClass = nullptr;  // owned
+  int compiledDefs = 0;
+};
+
+// tLocalEnv::RecoverableException for a frame that may be none (then the
+// error is thrown as a bare tRtException*).
+tInstrVar* RaiseRecoverable(tLocalEnv* frame, int severity, double genCode, const char* description, double line,
+                            const char* operation = nullptr);
+
+// Raises a run-time error (type mismatch) in the frame's application, or as
+// a bare tRtException* without one.
+[[noreturn]] void RaiseRunError(tLocalEnv* frame, const char* message);
+
+// The process-wide symbol table.
+tSymTab& GlobalSymTab();
+
+// A per-environment function family: its registration and the id base the
+// registration receives.
+struct tEnvFuncFamily {
+  const char* name;
+  void (*routine)(tPublicEnv* env, int base);
+  int base;
+};
+// The Norel families in the order Init calls them, repeated bases kept, and
+// the 4GL family. Writable so that a test can watch the calls.
+extern tEnvFuncFamily glbEnvNorelFamilies[19];
+extern tEnvFuncFamily glbEnv4GLFamily;
+
+// The native classes a Norel environment declares in its outermost frame, in
+// order: the class interface and the name programs use.
+struct tNativeClass {
+  const char* interfaceName;
+  const char* languageName;
+};
+extern const tNativeClass glbNorelNativeClasses[28];
+// The class every environment declares first.
+extern const char* const glbErrorClassName;

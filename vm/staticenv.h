@@ -1,0 +1,29 @@
+// Static frames (kind 3): a program's own static frame, which owns the lists
+// of its file-level statics, static functions and classes, and the static
+// frame of each call, which shares those lists.
+#pragma once
+
+#include "vm/localenv.h"
+
+class tProgramAbs;
+
+class tStaticEnv : public tLocalEnv {
+ public:
+  VM_CLASS_ALLOC("staticenv")
+  // A program's own static frame: no owner, application or database
+  // environment.
+  explicit tStaticEnv(tProgramAbs* program);
+  // A frame over the referenced frame's lists.
+  tStaticEnv(tLocalEnv* owner, tLocalEnv* referenced, tProgramAbs* program);
+
+  // Records the program and shares its static frame's lists (made when
+  // missing; none for no program).
+  void loadRefVars(tProgramAbs* program);
+  using tLocalEnv::loadRefVars;
+
+  // The frame's classes and functions, made on first use.
+  tClassInterfaceList& ClassList();
+  tFunctionList& FunctionList();
+
+  tProgramAbs* program;  // not owned
+};
