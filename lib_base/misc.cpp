@@ -297,6 +297,8 @@ double Round15(double x, int n, bool roundAgain) {
 
 }  // namespace
 
+bool bNewArithmetic = true;
+
 double xdblround(double x, int n) { return Round15(x, n, true); }
 
 double xdblnoround(double x, int n) { return Round15(x, n, false); }
