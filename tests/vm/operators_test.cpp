@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 
 #include "lib_base/dblround.h"
 #include "operator_fixtures.h"
@@ -44,10 +45,14 @@ std::unique_ptr<tInstrVar> Make(char op, tInstrVar* l, tInstrVar* r) {
 // application without error handling (so nothing that raises is folded),
 // which lives as long as the process because loaded constants share its
 // value cache.
-std::unique_ptr<tInstrVar> Reloaded(tInstrVar& tree, bool keepAsCompiled = false) {
+tPublicEnv& Loader() {
   static tPublicEnv* loader = new tPublicEnv();
-  loader->baseFrame.keepAsCompiled = keepAsCompiled ? 1 : 0;
-  return ReadBack(Record(tree), loader);
+  return *loader;
+}
+
+std::unique_ptr<tInstrVar> Reloaded(tInstrVar& tree, bool keepAsCompiled = false) {
+  Loader().baseFrame.keepAsCompiled = keepAsCompiled ? 1 : 0;
+  return ReadBack(Record(tree), &Loader());
 }
 
 // A right term that counts its runs, to see whether an operator ran it.
@@ -273,4 +278,376 @@ TEST_F(OperatorTest, SubstringTest) {
     EXPECT_EQ(Outcome(*tree), c.want);
     if (c.stored) EXPECT_EQ(Outcome(*Reloaded(*tree)), c.want) << "reloaded";
   }
+}
+
+// ---- Typed forms ------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+std::unique_ptr<tInstrVar> Typed(tInstrVar* l, tInstrVar* r) {
+  auto* node = new T();
+  node->left = l;
+  node->right = r;
+  return std::unique_ptr<tInstrVar>(node);
+}
+
+}  // namespace
+
+// Each typed class runs its one pair without the general dispatch; where it
+// differs from the general operator is the point of the row.
+TEST_F(OperatorTest, TypedForms) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<tInstrVar>()> build;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"numeric sum rounds", [] { return Typed<tSumNumeric>(Num(0.1), Num(0.2)); }, "N:0.3"},
+      {"double sum does not", [] { return Typed<tSumDouble>(Num(0.1), Num(0.2)); }, "N:0.300000000000000"},
+      {"double division by zero", [] { return Typed<tDivDouble>(Num(1), Num(0)); }, "N:inf"},
+      {"double product", [] { return Typed<tMultDouble>(Num(0.1), Num(3)); }, "N:0.300000000000000"},
+      {"double difference", [] { return Typed<tSubDouble>(Num(0.3), Num(0.1)); }, "N:0.2"},
+      {"text sum", [] { return Typed<tSumChar>(Text("ab"), Text("cd")); }, "C:abcd"},
+      {"NIL plus a text", [] { return Typed<tSumChar>(Nil(), Text("cd")); }, "C:cd"},
+      {"a text plus NIL", [] { return Typed<tSumChar>(Text("ab"), Nil()); }, "C:ab"},
+      {"NIL plus NIL", [] { return Typed<tSumChar>(Nil(), Nil()); }, "C:"},
+      {"date plus days", [] { return Typed<tSumDate>(Operand('D'), Num(30)); }, "D:130"},
+      {"days plus date", [] { return Typed<tSumDate>(Num(30), Operand('D')); }, "D:130"},
+      {"dates summed", [] { return Typed<tSumDate>(Operand('D'), Operand('D', false)); }, "D:130"},
+      {"numbers through the date sum", [] { return Typed<tSumDate>(Num(0.1), Num(0.2)); }, "N:0.3"},
+      {"a date plus a text", [] { return Typed<tSumDate>(Operand('D'), Text("5")); }, "E:type mismatch on + :33"},
+      {"a text plus a date", [] { return Typed<tSumDate>(Text("5"), Operand('D')); }, "E:type mismatch on + :33"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = c.build();
+    std::string got = Outcome(*tree);
+    // The unrounded double shows its binary error beyond 15 digits.
+    if (c.want == "N:0.300000000000000") {
+      EXPECT_NE(tree->get_vekdouble(), 0.3);
+      EXPECT_EQ(tree->get_vekdouble(), std::string(c.name) == "double sum does not" ? 0.1 + 0.2 : 0.1 * 3);
+    } else if (c.name == std::string("double difference")) {
+      EXPECT_EQ(tree->get_vekdouble(), 0.3 - 0.1);
+    } else {
+      EXPECT_EQ(got, c.want);
+    }
+  }
+}
+
+// Each typed code loads as its class; written again, the numeric sum becomes
+// a plain sum and the others keep their codes.
+TEST_F(OperatorTest, TypedCodesLoadAndSave) {
+  struct Case {
+    int code;
+    std::function<std::unique_ptr<tInstrVar>()> build;
+    int written;
+  };
+  const Case cases[] = {
+      {118, [] { return Typed<tSumChar>(Nil(), Nil()); }, 118},
+      {119, [] { return Typed<tSumDate>(Nil(), Nil()); }, 119},
+      {120, [] { return Typed<tSumNumeric>(Nil(), Nil()); }, 16},
+      {4004, [] { return Typed<tSumDouble>(Nil(), Nil()); }, 4004},
+      {4006, [] { return Typed<tMultDouble>(Nil(), Nil()); }, 4006},
+      {4007, [] { return Typed<tDivDouble>(Nil(), Nil()); }, 4007},
+      {4008, [] { return Typed<tSubDouble>(Nil(), Nil()); }, 4008},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    // A general sum given the typed code is what the compiler writes.
+    auto compiled = Make(c.code == 4006 ? '*' : c.code == 4007 ? '/' : c.code == 4008 ? '-' : '+', Nil(), Nil());
+    static_cast<tSum&>(*compiled).typeCode = c.code;
+    auto loaded = Reloaded(*compiled, true);
+    const tInstrVar& node = *loaded;
+    const auto expected = c.build();
+    EXPECT_EQ(typeid(node), typeid(*expected));
+    EXPECT_EQ(Reloaded(*loaded, true)->eType(), c.written);
+  }
+}
+
+// A sum with an integer left operand has no typed class to load as: it is
+// written as a plain sum and runs as one.
+TEST_F(OperatorTest, AnIntegerSumIsWrittenAsAPlainSum) {
+  auto sum = Bin<tSum>(Num(1), Num(2));
+  EXPECT_TRUE(static_cast<tSum&>(*sum).setDatatype('I', 'I'));
+  EXPECT_EQ(static_cast<tSum&>(*sum).typeCode, 4005);
+  EXPECT_EQ(sum->eType(), 16);
+  auto loaded = Reloaded(*sum, true);
+  EXPECT_EQ(typeid(*loaded), typeid(tSum));
+  EXPECT_EQ(Outcome(*loaded), "N:3");
+}
+
+// The static retyping: whether the pair is accepted and the code recorded.
+TEST_F(OperatorTest, StaticRetyping) {
+  struct Case {
+    char op, l, r;
+    bool accepted;
+    int code;
+  };
+  const Case cases[] = {
+      {'+', 'U', 'D', true, 16},  {'+', 'N', 'U', true, 16},  {'+', 'D', 'N', true, 119}, {'+', 'N', 'D', true, 119},
+      {'+', 'E', 'N', true, 4004}, {'+', 'N', 'E', true, 4004}, {'+', 'D', 'E', true, 119}, {'+', 'N', 'C', true, 120},
+      {'+', 'I', 'N', true, 4005}, {'+', 'C', 'C', true, 118}, {'+', 'L', 'L', false, 16}, {'+', 'F', 'F', false, 16},
+      {'-', 'U', 'C', true, 17},  {'-', 'E', 'E', true, 4008}, {'-', 'E', 'N', false, 17}, {'-', 'D', 'N', true, 17},
+      {'-', 'N', 'D', true, 17},  {'-', 'C', 'C', true, 17},  {'-', 'C', 'N', false, 17}, {'*', 'E', 'E', true, 4006},
+      {'*', 'N', 'N', true, 18},  {'*', 'N', 'C', false, 18}, {'*', 'U', 'C', true, 18},  {'*', 'D', 'N', false, 18},
+      {'/', 'E', 'E', true, 4007}, {'/', 'N', 'N', true, 19},  {'/', 'C', 'N', false, 19}, {'/', 'N', 'U', true, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((std::string{c.l, c.op, c.r}));
+    auto node = Make(c.op, Nil(), Nil());
+    auto& sum = static_cast<tSum&>(*node);
+    EXPECT_EQ(sum.setDatatype(c.l, c.r), c.accepted);
+    EXPECT_EQ(sum.typeCode, c.code);
+  }
+}
+
+// ---- Comparisons ------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kOps[] = {"=", "==", "<", "<=", ">", ">=", "!="};
+
+std::unique_ptr<tInstrVar> Cmp(int kind, tInstrVar* l, tInstrVar* r) {
+  auto* c = new tCompare(0u, static_cast<char>(kind));
+  c->left = l;
+  c->right = r;
+  return std::unique_ptr<tInstrVar>(c);
+}
+
+}  // namespace
+
+// With NIL on a side the values are not compared; every operator has its row.
+TEST_F(OperatorTest, ComparisonsWithNil) {
+  // Columns: NIL and NIL, NIL and 5, 5 and NIL.
+  const char* table[7] = {"TFF", "TFF", "FTT", "TFF", "TFT", "TFF", "FTT"};
+  for (int kind = 0; kind < 7; ++kind) {
+    for (int column = 0; column < 3; ++column) {
+      SCOPED_TRACE(std::string(kOps[kind]) + " column " + std::to_string(column));
+      auto tree = Cmp(kind, column == 2 ? Num(5) : Nil(), column == 1 ? Num(5) : Nil());
+      const std::string want = std::string("L:") + table[kind][column];
+      EXPECT_EQ(Outcome(*tree), want);
+      // Kept as compiled the general class answers the same.
+      EXPECT_EQ(Outcome(*Reloaded(*tree, true)), want) << "reloaded";
+    }
+  }
+}
+
+TEST_F(OperatorTest, ComparisonValues) {
+  struct Case {
+    const char* name;
+    int kind;
+    std::function<tInstrVar*()> left, right;
+    bool exact, cursorMode;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"inside the tolerance", 0, [] { return Num(1); }, [] { return Num(1.00000001); }, false, false, "L:T"},
+      {"outside the tolerance", 0, [] { return Num(1); }, [] { return Num(1.0000001); }, false, false, "L:F"},
+      {"less", 2, [] { return Num(1); }, [] { return Num(2); }, false, false, "L:T"},
+      {"not greater or equal", 5, [] { return Num(1); }, [] { return Num(2); }, false, false, "L:F"},
+      {"a prefix is soft-equal", 0, [] { return Text("ABCD"); }, [] { return Text("AB"); }, false, false, "L:T"},
+      {"but not the other way", 0, [] { return Text("AB"); }, [] { return Text("ABCD"); }, false, false, "L:F"},
+      {"== is never soft", 1, [] { return Text("ABCD"); }, [] { return Text("AB"); }, false, false, "L:F"},
+      {"SET EXACT on", 0, [] { return Text("ABCD"); }, [] { return Text("AB"); }, true, false, "L:F"},
+      {"an empty right text", 0, [] { return Text("A"); }, [] { return Text(""); }, false, false, "L:F"},
+      {"two empty texts", 0, [] { return Text(""); }, [] { return Text(""); }, false, false, "L:T"},
+      {"trailing blanks count", 1, [] { return Text("A "); }, [] { return Text("A"); }, false, false, "L:F"},
+      {"case counts", 0, [] { return Text("abc"); }, [] { return Text("ABC"); }, false, false, "L:F"},
+      {"CURSORMODE ignores case", 0, [] { return Text("abc"); }, [] { return Text("ABC"); }, false, true, "L:T"},
+      {"CURSORMODE ignores case exactly", 1, [] { return Text("abc"); }, [] { return Text("ABC"); }, false, true,
+       "L:T"},
+      {"dates", 4, [] { return Operand('D'); }, [] { return Operand('D', false); }, false, false, "L:T"},
+      {"logicals", 2, [] { return Logical(false); }, [] { return Logical(true); }, false, false, "L:T"},
+      {"a number and a text", 0, [] { return Num(1); }, [] { return Text("1"); }, false, false,
+       "E:type mismatch on compare :33"},
+      {"a date and a number", 6, [] { return Operand('D'); }, [] { return Num(1); }, false, false,
+       "E:type mismatch on compare :33"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Constant comparisons fold at load under the loading application's
+    // settings.
+    for (tPublicEnv* env : {&app, &Loader()}) {
+      env->setGlobalExact(c.exact ? 1 : 0);
+      env->cursorMode = c.cursorMode ? 1 : 0;
+    }
+    auto tree = Cmp(c.kind, c.left(), c.right());
+    EXPECT_EQ(Outcome(*tree), c.want);
+    // Loaded, a constant right side makes a specialised class; the answers
+    // are the same off the NIL rows.
+    EXPECT_EQ(Outcome(*Reloaded(*tree, false)), c.want) << "reloaded";
+    EXPECT_EQ(Outcome(*Reloaded(*tree, true)), c.want) << "kept as compiled";
+  }
+  for (tPublicEnv* env : {&app, &Loader()}) {
+    env->setGlobalExact(0);
+    env->cursorMode = 0;
+  }
+}
+
+// An object on the left is compared with anything; without an
+// OperatorCompare method, by identity.
+TEST_F(OperatorTest, AnObjectComparesWithAnyType) {
+  tClassInterface intf("PLAIN");
+  auto* left = new tConst();
+  left->assignObj(new tClassInstance(&intf, nullptr));
+  auto tree = Cmp(6, left, Num(1));
+  EXPECT_EQ(Outcome(*tree), "L:T");
+}
+
+// The specialised classes a loaded program gets keep their own NIL rules and
+// are written back as the general comparison.
+// Operands that the reader does not fold (typed nodes never are), so that
+// the comparison over them is loaded as a comparison.
+tInstrVar* NumExpr(double x) { return Typed<tSumDouble>(Num(x), Num(0)).release(); }
+tInstrVar* TextExpr(const char* text) { return Typed<tSumChar>(Text(text), Nil()).release(); }
+tInstrVar* NilNode() { return new tNil(); }
+tInstrVar* NilExpr() { return new tSub(0u, Nil(), NumExpr(1)); }
+
+TEST_F(OperatorTest, SpecialisedComparisons) {
+  struct Case {
+    const char* name;
+    int kind;
+    std::function<tInstrVar*()> left, right;
+    int loadedCode;
+    std::string loaded, compiled;
+  };
+  const Case cases[] = {
+      {"NIL < a number constant", 2, NilExpr, [] { return Num(5); }, 4003, "L:F", "L:T"},
+      {"NIL != a number constant", 6, NilExpr, [] { return Num(5); }, 4003, "L:T", "L:T"},
+      {"a number constant", 3, [] { return NumExpr(5); }, [] { return Num(5); }, 4003, "L:T", "L:T"},
+      {"a text against a number constant", 0, [] { return TextExpr("5"); }, [] { return Num(5); }, 4003,
+       "E:type mismatch on compare :33", "E:type mismatch on compare :33"},
+      {"NIL < a text constant", 2, NilExpr, [] { return Text("a"); }, 4002, "E:type mismatch on compare :33", "L:T"},
+      {"NIL = a text constant", 0, NilExpr, [] { return Text("a"); }, 4002, "L:F", "L:F"},
+      {"NIL != a text constant", 6, NilExpr, [] { return Text("a"); }, 4002, "L:T", "L:T"},
+      {"a number against a text constant", 0, [] { return NumExpr(1); }, [] { return Text("a"); }, 4002,
+       "E:type mismatch on compare :33", "E:type mismatch on compare :33"},
+      {"= NIL", 0, [] { return NumExpr(1); }, NilNode, 4000, "L:F", "L:F"},
+      {"== NIL", 1, NilExpr, NilNode, 4000, "L:T", "L:T"},
+      {"!= NIL", 6, [] { return NumExpr(1); }, NilNode, 4001, "L:T", "L:T"},
+      {"< NIL stays general", 2, [] { return NumExpr(1); }, NilNode, 34, "L:T", "L:T"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = Cmp(c.kind, c.left(), c.right());
+    EXPECT_EQ(Outcome(*tree), c.compiled);
+    auto kept = Reloaded(*tree, true);
+    EXPECT_EQ(kept->eType(), 34);
+    EXPECT_EQ(Outcome(*kept), c.compiled) << "kept as compiled";
+    auto loaded = Reloaded(*tree);
+    ASSERT_EQ(loaded->eType(), c.loadedCode);
+    EXPECT_EQ(Outcome(*loaded), c.loaded) << "loaded";
+    // Written again, the node is a comparison with its operator byte.
+    const Bytes again = Record(*loaded);
+    EXPECT_EQ(again, Record(*tree));
+  }
+}
+
+// ---- Unary operators, increments and shifts ---------------------------------------------
+
+TEST_F(OperatorTest, UnaryOperators) {
+  struct Case {
+    char op;
+    std::function<tInstrVar*()> operand;
+    std::string want;
+  };
+  const Case cases[] = {
+      {0, [] { return Text("ab"); }, "C:ab"},
+      {0, [] { return Num(-3); }, "N:-3"},
+      {0, Nil, "E:type mismatch on unary + :33"},
+      {0, [] { return Logical(true); }, "E:type mismatch on unary + :33"},
+      {1, [] { return Num(3); }, "N:-3"},
+      {1, [] { return Text("ab"); }, "E:type mismatch on unary - :33"},
+      {1, [] { return Operand('D'); }, "E:type mismatch on unary - :33"},
+      {2, Nil, "L:T"},
+      {2, [] { return Num(0); }, "L:T"},
+      {2, [] { return Num(0.5); }, "L:F"},
+      {2, [] { return Logical(true); }, "L:F"},
+      {2, [] { return Logical(false); }, "L:T"},
+      {2, [] { return Text("x"); }, "E:type mismatch on .NOT. :33"},
+      {2, [] { return Operand('A'); }, "E:type mismatch on .NOT. :33"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i++);
+    tUnary node(0u, c.op);
+    node.operand = c.operand();
+    const bool storable = node.operand->Type() != 'A';
+    EXPECT_EQ(Outcome(node), c.want);
+    if (storable) {
+      EXPECT_EQ(Outcome(*Reloaded(node)), c.want) << "reloaded";
+    }
+  }
+}
+
+TEST_F(OperatorTest, UnaryOnDecimals) {
+  for (const char op : {0, 1}) {
+    tUnary node(0u, op);
+    node.operand = Operand('F');
+    EXPECT_EQ(Outcome(node), "F");
+    EXPECT_EQ(node.get_vekdouble(), op == 0 ? 1.5 : -1.5);
+    // The operand keeps its own value.
+    EXPECT_EQ(node.operand->get_vekdouble(), 1.5);
+  }
+}
+
+TEST_F(OperatorTest, IncrementsAndDecrements) {
+  struct Case {
+    const char* name;
+    bool decrement;
+    char position;  // 0 prefix, 1 postfix
+    std::function<tInstrVar*()> operand;
+    std::string result, after;
+  };
+  const Case cases[] = {
+      {"postfix ++", false, 1, [] { return Num(5); }, "N:5", "N:6"},
+      {"prefix ++", false, 0, [] { return Num(5); }, "N:6", "N:6"},
+      {"postfix --", true, 1, [] { return Num(5); }, "N:5", "N:4"},
+      {"prefix -- of a date", true, 0, [] { return Operand('D'); }, "D:99", "D:99"},
+      {"postfix ++ of a date", false, 1, [] { return Operand('D'); }, "D:100", "D:101"},
+      {"++ of a text changes nothing", false, 0, [] { return Text("ab"); }, "C:ab", "C:ab"},
+      {"-- of NIL changes nothing", true, 1, Nil, "U", "U"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<tIncr> node(c.decrement ? new tDecr() : new tIncr());
+    node->position = c.position;
+    node->operand = c.operand();
+    EXPECT_EQ(Outcome(*node), c.result);
+    EXPECT_EQ(Describe(*node->operand), c.after);
+    EXPECT_EQ(node->eType(), c.decrement ? 45 : 44);
+  }
+}
+
+TEST_F(OperatorTest, Shifts) {
+  struct Case {
+    bool left;
+    std::function<tInstrVar*()> value, count;
+    std::string want;
+  };
+  const Case cases[] = {
+      {true, [] { return Num(1); }, [] { return Num(31); }, "N:-2147483648"},
+      {true, [] { return Num(1); }, [] { return Num(33); }, "N:2"},
+      {true, [] { return Num(3); }, [] { return Num(-1); }, "N:-2147483648"},
+      {false, [] { return Num(-8); }, [] { return Num(1); }, "N:-4"},
+      {false, [] { return Num(5.9); }, [] { return Num(1); }, "N:2"},
+      {false, [] { return Num(-5.9); }, [] { return Num(0); }, "N:-5"},
+      {true, [] { return Num(1); }, Nil, "E:type mismatch on << :33"},
+      {false, [] { return Text("8"); }, [] { return Num(1); }, "E:type mismatch on >> :33"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i++);
+    std::unique_ptr<tInstrVar> node;
+    if (c.left) {
+      node = Bin<tLeftShift>(c.value(), c.count());
+    } else {
+      node = Bin<tRightShift>(c.value(), c.count());
+    }
+    EXPECT_EQ(Outcome(*node), c.want);
+  }
+  // Out of the 32-bit range and not a number do not reach undefined
+  // conversions.
+  EXPECT_EQ(Outcome(*Bin<tRightShift>(Num(1e300), Num(std::nan("")))), "N:-2147483648");
 }
