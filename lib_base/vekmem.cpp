@@ -1,13 +1,29 @@
 #include "lib_base/vekmem.h"
 
+#include <atomic>
 #include <cstdlib>
+
+namespace {
+std::atomic<unsigned long> allocations{0};
+}
+
+unsigned long vekAllocCount() { return allocations.load(std::memory_order_relaxed); }
 
 // The type, file and line are kept in the signatures for a tracking build;
 // this build records nothing per block.
-void* _vekmalloc(size_t size, int, const char*, int) { return std::malloc(size); }
+void* _vekmalloc(size_t size, int, const char*, int) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
 
-void* _vekcalloc(size_t count, size_t size, int, const char*, int) { return std::calloc(count, size); }
+void* _vekcalloc(size_t count, size_t size, int, const char*, int) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::calloc(count, size);
+}
 
-void* _vekrealloc(void* block, size_t size, int, const char*, int) { return std::realloc(block, size); }
+void* _vekrealloc(void* block, size_t size, int, const char*, int) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::realloc(block, size);
+}
 
 void _vekfree(void* block, int, const char*, int) { std::free(block); }

@@ -19,3 +19,6 @@ void* _vekcalloc(size_t count, size_t size, int memType, const char* file, int l
 // Null block: as _vekmalloc. On failure the old block is left untouched.
 void* _vekrealloc(void* block, size_t size, int memType, const char* file, int line);
 void _vekfree(void* block, int memType, const char* file, int line);
+// How many blocks the entry points above have allocated or moved so far, in
+// every thread: a stretch of code that must not allocate can be counted.
+unsigned long vekAllocCount();

@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "lib_base/dblround.h"
+#include "lib_base/vekmem.h"
 #include "operator_fixtures.h"
 #include "stream_fixtures.h"
 #include "vm/classinst.h"
@@ -650,4 +651,40 @@ TEST_F(OperatorTest, Shifts) {
   // Out of the 32-bit range and not a number do not reach undefined
   // conversions.
   EXPECT_EQ(Outcome(*Bin<tRightShift>(Num(1e300), Num(std::nan("")))), "N:-2147483648");
+}
+
+// ---- Allocation ----------------------------------------------------------------------------
+
+// Results live in the nodes: running again a numeric expression, a
+// comparison or a text join that fits the node's buffer allocates nothing.
+TEST_F(OperatorTest, RerunningAllocatesNothing) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<tInstrVar>()> build;
+  };
+  const Case cases[] = {
+      {"arithmetic", [] { return Bin<tDiv>(Bin<tMult>(Num(3), Num(4)).release(), Bin<tSub>(Num(9), Num(2)).release()); }},
+      {"a comparison", [] { return Cmp(3, Num(1), Num(2)); }},
+      {"a text comparison", [] { return Cmp(0, Text("abc"), Text("ab")); }},
+      {"a text join", [] { return Bin<tSum>(Text("abc"), Text("def")); }},
+      {"a typed text join", [] { return Typed<tSumChar>(Text("abc"), Text("def")); }},
+      {"logical operators", [] { return Bin<tAnd>(Num(1), Bin<tOr>(Logical(false), Logical(true)).release()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = c.build();
+    tree->run(frame(), nullptr);
+    const unsigned long before = vekAllocCount();
+    for (int i = 0; i < 3; ++i) tree->run(frame(), nullptr);
+    EXPECT_EQ(vekAllocCount(), before);
+  }
+  // A longer join grows the buffer once, then fits again.
+  auto join = Bin<tSum>(Text("a"), Text("b"));
+  join->run(frame(), nullptr);
+  static_cast<tSum&>(*join).setTerms(Text("a much longer text"), Text(" than before"));
+  join->run(frame(), nullptr);
+  const unsigned long before = vekAllocCount();
+  join->run(frame(), nullptr);
+  EXPECT_EQ(vekAllocCount(), before);
+  EXPECT_EQ(Describe(*join), "C:a much longer text than before");
 }
