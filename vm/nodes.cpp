@@ -25,12 +25,6 @@
 #include "vm/vars.h"
 #include "vm/vmdiag.h"
 
-namespace {
-
-constexpr char kNotBuilt[] = "this node cannot run yet";
-
-}  // namespace
-
 // ---- Functions ----------------------------------------------------------------------------
 
 tParmDefDet::tParmDefDet(const char* name_, char type_, tAnnotationRT* annotation_)
@@ -142,7 +136,6 @@ tUniArrayElement::~tUniArrayElement() {
 
 tUniConstArrayElement::~tUniConstArrayElement() { delete arrayNode; }
 
-int tOneParmInstr::run(tLocalEnv* frame, tDebugger*) { RaiseRunError(frame, kNotBuilt); }
 
 // ---- Variables ---------------------------------------------------------------------------------
 

@@ -128,12 +128,12 @@ TEST_F(NodeReaderTest, LoadTimeRewrites) {
          return u;
        },
        kNone, 33, nullptr},
-      {"an inline built-in that cannot run stays", [] {
-         auto* t = new tTrim();
-         t->parms[0] = Text(" a ");
+      {"an inline built-in with an empty slot stays", [] {
+         auto* t = new tStrZero();
+         t->parms[0] = Num(5);
          return t;
        },
-       kNone, 82, nullptr},
+       kNone, 90, nullptr},
       {"a constant subscript", [] { return Element({Num(3.9)}, 9); }, kNone, 97,
        [](tInstrVar& n) {
          auto& e = static_cast<tUniConstArrayElement&>(n);

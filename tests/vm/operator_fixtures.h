@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lib_base/assertexp.h"
 #include "lib_base/decimal.h"
 #include "test_hooks.h"
 #include "vm/env.h"
@@ -105,9 +106,22 @@ class OperatorTest : public HookedTest {
   // raising node must keep the error handling's value.
   std::string Outcome(tInstrVar& node) {
     const int before = app.errorCount;
-    node.run(frame(), nullptr);
-    if (app.errorCount == before) return Describe(node);
-    EXPECT_EQ(Describe(node), "N:999") << "the node keeps what the error handling answered";
+    // An argument check ends the call with an assertion once the error
+    // handling has answered.
+    bool asserted = false;
+    try {
+      node.run(frame(), nullptr);
+    } catch (tAssertException* e) {
+      delete e;
+      asserted = true;
+    }
+    if (app.errorCount == before) {
+      EXPECT_FALSE(asserted);
+      return Describe(node);
+    }
+    if (!asserted) {
+      EXPECT_EQ(Describe(node), "N:999") << "the node keeps what the error handling answered";
+    }
     EXPECT_EQ(app.lastError.severity, 2);
     char code[32];
     std::snprintf(code, sizeof code, ":%g", app.lastError.genCode);

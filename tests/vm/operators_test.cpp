@@ -140,7 +140,9 @@ TEST_F(OperatorTest, ArithmeticValues) {
     // %.15g shows the power's digits only to 15 places; its exactness is
     // checked on the value below.
     EXPECT_EQ(got.substr(0, c.want.size()), c.want);
-    if (c.op == '^') EXPECT_EQ(tree->get_vekdouble(), std::sqrt(2.0));
+    if (c.op == '^') {
+      EXPECT_EQ(tree->get_vekdouble(), std::sqrt(2.0));
+    }
   }
 }
 
@@ -277,7 +279,9 @@ TEST_F(OperatorTest, SubstringTest) {
     SCOPED_TRACE(i++);
     auto tree = Bin<tInStr>(c.left(), c.right());
     EXPECT_EQ(Outcome(*tree), c.want);
-    if (c.stored) EXPECT_EQ(Outcome(*Reloaded(*tree)), c.want) << "reloaded";
+    if (c.stored) {
+      EXPECT_EQ(Outcome(*Reloaded(*tree)), c.want) << "reloaded";
+    }
   }
 }
 
