@@ -1,28 +1,27 @@
 #include "lib_base/vekmem.h"
 
-#include <atomic>
 #include <cstdlib>
 
 namespace {
-std::atomic<unsigned long> allocations{0};
+thread_local unsigned long allocations = 0;
 }
 
-unsigned long vekAllocCount() { return allocations.load(std::memory_order_relaxed); }
+unsigned long vekAllocCount() { return allocations; }
 
 // The type, file and line are kept in the signatures for a tracking build;
 // this build records nothing per block.
 void* _vekmalloc(size_t size, int, const char*, int) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  ++allocations;
   return std::malloc(size);
 }
 
 void* _vekcalloc(size_t count, size_t size, int, const char*, int) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  ++allocations;
   return std::calloc(count, size);
 }
 
 void* _vekrealloc(void* block, size_t size, int, const char*, int) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  ++allocations;
   return std::realloc(block, size);
 }
 

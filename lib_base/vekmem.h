@@ -19,6 +19,5 @@ void* _vekcalloc(size_t count, size_t size, int memType, const char* file, int l
 // Null block: as _vekmalloc. On failure the old block is left untouched.
 void* _vekrealloc(void* block, size_t size, int memType, const char* file, int line);
 void _vekfree(void* block, int memType, const char* file, int line);
-// How many blocks the entry points above have allocated or moved so far, in
-// every thread: a stretch of code that must not allocate can be counted.
+// The tracked allocations (and reallocations) the calling thread made so far.
 unsigned long vekAllocCount();
