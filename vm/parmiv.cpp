@@ -6,6 +6,7 @@
 
 #include "lib_base/assertexp.h"
 #include "lib_base/vektr.h"
+#include "vm/classinst.h"
 #include "vm/debugger.h"
 #include "vm/env.h"
 #include "vm/identifier.h"
@@ -114,4 +115,38 @@ void tOneParmInstr::load(tInstrVarStream* stream) {
   tStreamAutoLoad scope(this, stream);
   tInstrVar::load(stream);
   for (int i = 0; i < slotCount(); ++i) parms[i] = saveload::LoadOptional(stream);
+}
+
+// ---- The prototype list ----------------------------------------------------------------
+
+tFunctionListOneParm::~tFunctionListOneParm() {
+  if (releaseOnly) tArray<tOneParmInstr>::Destroy();
+}
+
+bool tFunctionListOneParm::Find(const char* name, int& index, int length) const {
+  if (length == -1) length = nameLength;
+  int low = 0, high = Count() - 1;
+  while (low <= high) {
+    const int mid = (low + high) / 2;
+    const int order = CompareMethodNames(Get(mid)->name(), name, length);
+    if (order == 0) {
+      index = mid;
+      return true;
+    }
+    if (order < 0)
+      low = mid + 1;
+    else
+      high = mid - 1;
+  }
+  index = low;
+  return false;
+}
+
+void tIntFunctionListOneParm::Add(tOneParmInstr* prototype) {
+  int at = 0;
+  Find(prototype->name(), at);
+  if (at >= Count())
+    tAutoArray<tOneParmInstr>::Add(prototype);
+  else
+    Insert(prototype, at);
 }

@@ -2,6 +2,7 @@
 // that hold their argument nodes directly and compute in their own run.
 #pragma once
 
+#include "lib_base/list.h"
 #include "vm/instrvar.h"
 #include "vm/vmdiag.h"
 
@@ -60,6 +61,28 @@ class tThreeParmInstr : public tTwoParmInstr {
  public:
   using tTwoParmInstr::tTwoParmInstr;
   int slotCount() override { return 3; }
+};
+
+// The inline prototypes, sorted by name: letters compare without case over
+// the list's significant length. Owns its prototypes unless told to only
+// release the array.
+class tFunctionListOneParm : public tAutoArray<tOneParmInstr> {
+ public:
+  explicit tFunctionListOneParm(int nameLength_) : nameLength(nameLength_) {}
+  ~tFunctionListOneParm() override;
+  // True with the index of the prototype of that name, else false with the
+  // index where it would go; a length of -1 is the list's own.
+  bool Find(const char* name, int& index, int length = -1) const;
+
+  int nameLength;
+  unsigned char releaseOnly = 0;
+};
+
+class tIntFunctionListOneParm : public tFunctionListOneParm {
+ public:
+  using tFunctionListOneParm::tFunctionListOneParm;
+  // Inserts in name order, before a prototype of an equal name.
+  void Add(tOneParmInstr* prototype);
 };
 
 // The concrete calls (SubStr, the trims, Upper, Lower, Len, Round, Val,
