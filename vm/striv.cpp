@@ -175,7 +175,11 @@ int tLen::run(tLocalEnv* frame, tDebugger* debugger) {
 int tRound::run(tLocalEnv* frame, tDebugger* debugger) {
   checkAll(frame, debugger);
   const double value = parms[0]->get_vekdouble();
-  const int d = Int(parms[1]);
+  // Beyond 300 places either way every double rounds the same; the bound
+  // keeps the power arithmetic inside the int range.
+  int d = Int(parms[1]);
+  if (d > 300) d = 300;
+  if (d < -300) d = -300;
   if (bNewArithmetic) {
     SetNumber(*this, xdblround(value, d));
     return 0;

@@ -198,7 +198,7 @@ TEST_F(InlineTest, RoundInBothModes) {
   };
   const RoundCase cases[] = {
       {2.5, 0, 3}, {-2.5, 0, -3}, {1250, -2, 1300}, {1.005, 2, 1.01}, {0.285, 2, 0.29}, {-1.005, 2, -1.01},
-      {2.4, 0, 2}, {1234.5678, 2, 1234.57},
+      {2.4, 0, 2}, {1234.5678, 2, 1234.57}, {1.5, 1000, 1.5}, {1.5, -1000, 0},
   };
   for (const bool newMode : {true, false}) {
     bNewArithmetic = newMode;
