@@ -1,6 +1,10 @@
 // Rounding rules of the language's floating arithmetic: 15 significant digits.
 #pragma once
 
+// The process-wide arithmetic mode: true (the start value) selects the new
+// arithmetic, false the old one, for division and Round.
+extern bool bNewArithmetic;
+
 // 10^0 .. 10^33.
 extern const double precArr[34];
 

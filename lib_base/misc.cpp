@@ -285,7 +285,9 @@ namespace {
 double Round15(double x, int n, bool roundAgain) {
   const double ax = std::fabs(x);
   const double c = std::floor(ax);
-  if (x == 0 || ax - c == 0) return x;
+  // A whole number has nothing to round unless the rounding reaches into
+  // its tens, hundreds and so on.
+  if (x == 0 || (ax - c == 0 && n >= 0)) return x;
   if (c >= 1e14) return std::copysign(c, x);
   const int e = 15 - IntegerDigits(c);
   const double w = HalfUp(ax * precArr[e]);
@@ -296,6 +298,8 @@ double Round15(double x, int n, bool roundAgain) {
 }
 
 }  // namespace
+
+bool bNewArithmetic = true;
 
 double xdblround(double x, int n) { return Round15(x, n, true); }
 

@@ -21,4 +21,7 @@ class aFld {
   virtual aFld& operator=(tString& text) = 0;
   virtual aFld& operator=(double number) = 0;
   virtual aFld& operator=(int number) = 0;
+  // The defined size of the field and its driver's field type (11 a memo).
+  virtual int Size() { return toStr().Len(); }
+  virtual int FieldType() { return 0; }
 };

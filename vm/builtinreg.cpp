@@ -74,22 +74,6 @@ tFunction* tIntFunctionList::Find(const char* name) const {
   return at < Count() && CompareFolded(Items()[at]->name(), name, nameLength) == 0 ? Items()[at] : nullptr;
 }
 
-void tIntFunctionListOneParm::Add(const char* name, int id) {
-  int at = 0;
-  while (at < prototypes.Count() && CompareFolded(prototypes[at]->name.Str(), name, 255) < 0) ++at;
-  auto* p = new tPrototype{tString(name), id};
-  if (at >= prototypes.Count())
-    prototypes.Add(p);
-  else
-    prototypes.Insert(p, at);
-}
-
-const tIntFunctionListOneParm::tPrototype* tIntFunctionListOneParm::Find(const char* name) const {
-  for (int i = 0; i < prototypes.Count(); ++i)
-    if (CompareFolded(prototypes[i]->name.Str(), name, 255) == 0) return prototypes[i];
-  return nullptr;
-}
-
 void glbAddDateFunctions(int) {}
 void glbAddStrFunctions(int) {}
 void glbAddArrFunctions(int) {}
@@ -121,7 +105,19 @@ void addMetaIDEClasses() {}
 void addDiagramClasses() {}
 
 void glbAddOneParmFunctions(int base) {
-  static const char* const names[] = {"DbSelectArea", "Len", "Lower", "LTrim", "RTrim", "Trim",
-                                      "Upper",        "Val", "SubStr", "SubStr", "Round", "StrZero"};
-  for (int i = 0; i < 12; ++i) glbIntFuncLstOneParm->Add(names[i], i == 11 ? base + 11 : 0);
+  // The id base is no prototype's business; only StrZero is handed one.
+  (void)base;
+  tIntFunctionListOneParm& list = *glbIntFuncLstOneParm;
+  list.Add(new tDbSelectArea());
+  list.Add(new tLen());
+  list.Add(new tLower());
+  list.Add(new tLTrim());
+  list.Add(new tRTrim());
+  list.Add(new tTrim());
+  list.Add(new tUpper());
+  list.Add(new tVal());
+  list.Add(new tSubStrTwoParms());
+  list.Add(new tRound());
+  list.Add(new tSubStrThreeParms());
+  list.Add(new tStrZero());
 }

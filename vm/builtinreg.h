@@ -7,8 +7,9 @@
 #include "lib_base/list.h"
 #include "vm/classinst.h"
 #include "vm/function.h"
+#include "vm/parmiv.h"
 
-// Placeholder: the object model's function lists replace tIntFunctionList and tIntFunctionListOneParm.
+// Placeholder: the object model's function lists replace tIntFunctionList.
 // Built-ins sorted by name, letters compared without case over `nameLength`
 // characters; a second entry of a name goes next to the first. Owns them.
 class tIntFunctionList : public tAutoArray<tFunction> {
@@ -23,22 +24,6 @@ class tIntFunctionList : public tAutoArray<tFunction> {
  private:
   // The first index whose name is not below `name`.
   int LowerBound(const char* name) const;
-};
-
-// The inline one-parameter prototypes, sorted by name without case.
-class tIntFunctionListOneParm {
- public:
-  struct tPrototype {
-    tString name;
-    int id;  // 0 for all but StrZero
-  };
-  explicit tIntFunctionListOneParm(int capacity) { prototypes.SetCapacity(capacity); }
-  void Add(const char* name, int id);
-  const tPrototype* Find(const char* name) const;
-  int Count() const { return prototypes.Count(); }
-
- private:
-  tAutoArray<tPrototype> prototypes;
 };
 
 extern tIntFunctionList* glbIntFuncLst;
@@ -88,9 +73,9 @@ void glbAddRudexFunctions(int base);
 void glbAddLogFunctions(int base);
 void glbAddVTFunctions(int base);
 void glbAddJobsFunctions(int base);
-// The inline one-parameter prototypes: DbSelectArea, Len, Lower, LTrim,
-// RTrim, Trim, Upper, Val, SubStr (two and three arguments), Round, StrZero
-// (the only one with an id, base + 11).
+// The inline prototypes into glbIntFuncLstOneParm, one empty node of each
+// class: DbSelectArea, Len, Lower, LTrim, RTrim, AllTrim, Upper, Val, SubStr
+// (two and three arguments), Round, StrZero.
 void glbAddOneParmFunctions(int base);
 void addBasicClasses();
 void addRASClasses();

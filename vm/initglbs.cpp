@@ -89,7 +89,7 @@ InitGlbs::InitGlbs() {
     glbIntClassLst->SetCapacity(128);
   }
   if (!glbIntFuncLst) glbIntFuncLst = new tIntFunctionList(1024, glbMethodVarLen);
-  if (!glbIntFuncLstOneParm) glbIntFuncLstOneParm = new tIntFunctionListOneParm(16);
+  if (!glbIntFuncLstOneParm) glbIntFuncLstOneParm = new tIntFunctionListOneParm(glbMethodVarLen);
   if (!glbInt4GLFuncLst) glbInt4GLFuncLst = new tIntFunctionList(128, 255);
   if (!instrVarNull) instrVarNull = new tInstrVar();
 

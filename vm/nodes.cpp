@@ -25,12 +25,6 @@
 #include "vm/vars.h"
 #include "vm/vmdiag.h"
 
-namespace {
-
-constexpr char kNotBuilt[] = "this node cannot run yet";
-
-}  // namespace
-
 // ---- Functions ----------------------------------------------------------------------------
 
 tParmDefDet::tParmDefDet(const char* name_, char type_, tAnnotationRT* annotation_)
@@ -142,116 +136,6 @@ tUniArrayElement::~tUniArrayElement() {
 
 tUniConstArrayElement::~tUniConstArrayElement() { delete arrayNode; }
 
-// ---- Operators ----------------------------------------------------------------------------------
-
-tSum::~tSum() {
-  delete left;
-  delete right;
-}
-
-bool tSum::setDatatype(char leftLetter, char rightLetter) {
-  // Placeholder: the typed operations come with the expression nodes; this answers the pairs run() takes.
-  if (leftLetter == 'U' || rightLetter == 'U') return true;
-  const bool numbers = leftLetter == 'N' && rightLetter == 'N';
-  switch (typeCode) {
-    case 16:
-      return numbers || (leftLetter == 'C' && rightLetter == 'C') || (leftLetter == 'D' && rightLetter == 'N') ||
-             (leftLetter == 'N' && rightLetter == 'D');
-    case 17:
-      return numbers || (leftLetter == 'D' && (rightLetter == 'N' || rightLetter == 'D'));
-    case 18:
-    case 19:
-      return numbers;
-    default:
-      return true;
-  }
-}
-
-int tSum::run(tLocalEnv* frame, tDebugger* debugger) {
-  if (!left || !right) RaiseRunError(frame, kNotBuilt);
-  left->run(frame, debugger);
-  right->run(frame, debugger);
-  char op = 0;
-  switch (typeCode) {
-    case 16:
-    case 118:
-    case 119:
-    case 120:
-    case 4004:
-      op = '+';
-      break;
-    case 17:
-    case 4008:
-      op = '-';
-      break;
-    case 18:
-    case 4006:
-      op = '*';
-      break;
-    case 19:
-    case 4007:
-      op = '/';
-      break;
-    default:
-      RaiseRunError(frame, kNotBuilt);
-  }
-  const char a = left->currentLetter(), b = right->currentLetter();
-  if (a == 'N' && b == 'N') {
-    const double x = left->get_vekdouble(), y = right->get_vekdouble();
-    if (op == '/' && y == 0) RaiseRunError(frame, "Zero divisor");
-    *this = op == '+' ? x + y : op == '-' ? x - y : op == '*' ? x * y : x / y;
-    return 0;
-  }
-  if (op == '+' && a == 'C' && b == 'C') {
-    *this = left->get_tString() + right->get_tString();
-    return 0;
-  }
-  RaiseRunError(frame, kNotBuilt);
-}
-
-int tCompare::run(tLocalEnv* frame, tDebugger* debugger) {
-  if (!left || !right) RaiseRunError(frame, kNotBuilt);
-  left->run(frame, debugger);
-  right->run(frame, debugger);
-  if (left->currentLetter() != 'N' || right->currentLetter() != 'N') RaiseRunError(frame, kNotBuilt);
-  const double x = left->get_vekdouble(), y = right->get_vekdouble();
-  bool result = false;
-  switch (kind) {
-    case 0:
-    case 1:
-      result = x == y;
-      break;
-    case 2:
-      result = x < y;
-      break;
-    case 3:
-      result = x <= y;
-      break;
-    case 4:
-      result = x > y;
-      break;
-    case 5:
-      result = x >= y;
-      break;
-    case 6:
-      result = x != y;
-      break;
-    default:
-      RaiseRunError(frame, kNotBuilt);
-  }
-  *this = static_cast<unsigned char>(result ? 1 : 0);
-  return 0;
-}
-
-tUnary::~tUnary() { delete operand; }
-
-int tUnary::run(tLocalEnv* frame, tDebugger*) { RaiseRunError(frame, kNotBuilt); }
-
-tIncr::~tIncr() { delete operand; }
-
-int tIncr::run(tLocalEnv* frame, tDebugger*) { RaiseRunError(frame, kNotBuilt); }
-
-int tOneParmInstr::run(tLocalEnv* frame, tDebugger*) { RaiseRunError(frame, kNotBuilt); }
 
 // ---- Variables ---------------------------------------------------------------------------------
 

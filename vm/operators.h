@@ -1,37 +1,61 @@
-// Operator nodes: the binary operators of the tSum family, comparisons,
-// unary operators and increments.
+// Operator nodes: the binary operators of the tSum family with their typed
+// forms, comparisons, unary operators, increments and shifts.
 #pragma once
 
 #include "vm/instrvar.h"
 #include "vm/vmdiag.h"
 
-// Placeholder: the operator nodes of the expression subsystem replace these classes; here they carry the fields their records need, and run numbers and texts only.
-
-// A binary operator: left and right operand (owned, each may be missing)
-// and the type code it reports, which one class can vary.
+// A binary operator: left and right operand (owned, each may be missing) and
+// the type code it reports. The node's own value holds the last result, so a
+// number, a date or a text that fits the node's buffer is stored without
+// allocation.
 class tSum : public tInstrVar {
  public:
-  using tInstrVar::tInstrVar;
+  VM_CLASS_ALLOC("operators")
   using tInstrVar::operator=;
   tSum() = default;
+  explicit tSum(unsigned line_) : tInstrVar(line_) {}
   tSum(unsigned line_, tInstrVar* left_, tInstrVar* right_) : tInstrVar(line_), left(left_), right(right_) {}
   ~tSum() override;
-  int eType() override { return typeCode; }
+  // The reader has no typed class for 4005 (a sum with an integer left
+  // operand), so such a sum is stored as a plain one.
+  int eType() override { return typeCode == 4005 ? 16 : typeCode; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
-  // Numbers for + - * / (and their typed forms), texts for +; any other
-  // pair is a run-time error.
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
-  // Takes the operand letters known at compile time (U: not known); false
-  // for a pair that no operation of this operator takes.
-  bool setDatatype(char leftLetter, char rightLetter);
+  // Takes the static type letters of both operands; false when the type
+  // checker must refuse the pair. May record a typed code for the writer.
+  virtual bool setDatatype(char leftLetter, char rightLetter);
+
+  // Deletes the current terms and takes the two given (null included).
+  void setTerms(tInstrVar* left_, tInstrVar* right_);
 
   tInstrVar* left = nullptr;
   tInstrVar* right = nullptr;
   int typeCode = 16;
+
+ protected:
+  // Consults the debugger and runs the left term, then the right one; false
+  // when a term is missing (the caller refuses the pair).
+  bool runTerms(tLocalEnv* frame, tDebugger* debugger);
+  // Raises the recoverable error (severity 2) with the translated message;
+  // the node keeps the value the error handling answers. The result is what
+  // run returns: 4096 inside TRY, 0 otherwise.
+  int refuse(tLocalEnv* frame, const char* message, double code = 33);
+  // Calls the left object's method of that name with the right term as its
+  // argument and keeps the result as an object reference; no method, no call.
+  void objectOperator(tLocalEnv* frame, tDebugger* debugger, const char* method);
+  // The join of two texts in the node's own buffer.
+  void joinTexts(const tString& a, const tString& b);
 };
 
-// The operators that share the binary record, by type code.
+// A node of fixed code over a binary-operator base (the alias nodes use it
+// for their two operands).
 template <int Code, class Base = tSum>
 class tSumCoded : public Base {
  public:
@@ -41,67 +65,204 @@ class tSumCoded : public Base {
   }
 };
 
-using tSub = tSumCoded<17>;
-using tMult = tSumCoded<18>;
-using tDiv = tSumCoded<19>;
-using tAnd = tSumCoded<20>;
-using tOr = tSumCoded<21>;
-using tMod = tSumCoded<22>;
-using tPow = tSumCoded<23>;
-using tInStr = tSumCoded<24>;
-using tLeftShift = tSumCoded<113>;
-using tRightShift = tSumCoded<114>;
-using tSumChar = tSumCoded<118>;
-using tSumDate = tSumCoded<119>;
-using tSumDouble = tSumCoded<4004>;
-using tSubDouble = tSumCoded<4008, tSub>;
-using tMultDouble = tSumCoded<4006, tMult>;
-using tDivDouble = tSumCoded<4007, tDiv>;
+class tSub : public tSumCoded<17> {
+ public:
+  using tSumCoded<17>::tSumCoded;
+  using tInstrVar::operator=;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool setDatatype(char leftLetter, char rightLetter) override;
+};
 
-// A typed sum of numbers; it reports the general code, so it is stored as a
-// plain sum.
+class tMult : public tSumCoded<18> {
+ public:
+  using tSumCoded<18>::tSumCoded;
+  using tInstrVar::operator=;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool setDatatype(char leftLetter, char rightLetter) override;
+};
+
+class tDiv : public tSumCoded<19> {
+ public:
+  using tSumCoded<19>::tSumCoded;
+  using tInstrVar::operator=;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool setDatatype(char leftLetter, char rightLetter) override;
+};
+
+// The operators whose code never changes: eType ignores the code field.
+template <int Code>
+class tFixedOp : public tSum {
+ public:
+  using tSum::tSum;
+  int eType() override { return Code; }
+};
+
+// .AND. and .OR.: the right term runs only when the left one does not decide.
+class tAnd : public tFixedOp<20> {
+ public:
+  using tFixedOp<20>::tFixedOp;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tOr : public tFixedOp<21> {
+ public:
+  using tFixedOp<21>::tFixedOp;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tMod : public tFixedOp<22> {
+ public:
+  using tFixedOp<22>::tFixedOp;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tPow : public tFixedOp<23> {
+ public:
+  using tFixedOp<23>::tFixedOp;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+// $: whether the left text occurs in the right one, byte by byte.
+class tInStr : public tFixedOp<24> {
+ public:
+  using tFixedOp<24>::tFixedOp;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tLeftShift : public tFixedOp<113> {
+ public:
+  using tFixedOp<113>::tFixedOp;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tRightShift : public tFixedOp<114> {
+ public:
+  using tFixedOp<114>::tFixedOp;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+// The typed sums and differences the type checker chose: each runs its one
+// type pair without the general dispatch.
+class tSumChar : public tSumCoded<118> {
+ public:
+  using tSumCoded<118>::tSumCoded;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tSumDate : public tSumCoded<119> {
+ public:
+  using tSumCoded<119>::tSumCoded;
+  int eType() override { return 119; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+// Reports the general code, so a loaded program writes it back as a plain sum.
 class tSumNumeric : public tSumCoded<120> {
  public:
   using tSumCoded<120>::tSumCoded;
   int eType() override { return 16; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 };
 
-// A comparison: the operands of tSum and the kind (0 "=", 1 "==", 2 "<",
-// 3 "<=", 4 ">", 5 ">=", 6 "<>").
+// Plain double arithmetic: no rounding, no zero-divisor rule, no type check.
+class tSumDouble : public tSumCoded<4004> {
+ public:
+  using tSumCoded<4004>::tSumCoded;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tSubDouble : public tSub {
+ public:
+  tSubDouble() { typeCode = 4008; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tMultDouble : public tMult {
+ public:
+  tMultDouble() { typeCode = 4006; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tDivDouble : public tDiv {
+ public:
+  tDivDouble() { typeCode = 4007; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+// A comparison: the operands of tSum and the operator code (0 "=", 1 "==",
+// 2 "<", 3 "<=", 4 ">", 5 ">=", 6 "!=").
 class tCompare : public tSum {
  public:
   using tInstrVar::operator=;
   tCompare() { typeCode = 34; }
   tCompare(unsigned line_, char kind_) : tSum(line_, nullptr, nullptr), kind(kind_) { typeCode = 34; }
+  int eType() override { return 34; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
-  // Numbers and texts compare; any other pair is a run-time error.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
 
   char kind = 0;
+
+ protected:
+  // The logical result of a three-way comparison under the operator.
+  bool holds(int order) const;
+  // SET EXACT off makes "=" and the orderings compare texts as prefixes.
+  bool soft(tLocalEnv* frame) const;
+  int refuseCompare(tLocalEnv* frame) { return refuse(frame, "type mismatch on compare "); }
 };
 
-// The specialised comparisons the node reader makes; never stored.
+// The specialised comparisons the reader makes of a comparison against a
+// constant or NIL. They report their own codes but are written back as the
+// general comparison, which is all the reader knows.
 template <int Code>
 class tCompareCoded : public tCompare {
  public:
-  tCompareCoded(unsigned line_, char kind_) : tCompare(line_, kind_) { typeCode = Code; }
+  tCompareCoded(unsigned line_, char kind_) : tCompare(line_, kind_) {}
+  int eType() override { return Code; }
+  void save(tInstrVarStream* stream) override;
 };
 
-using tCompare_EQ_IV_NIL = tCompareCoded<4000>;
-using tCompare_NE_IV_NIL = tCompareCoded<4001>;
-using tCompare_CMP_IV_C = tCompareCoded<4002>;
-using tCompare_CMP_IV_N = tCompareCoded<4003>;
+class tCompare_EQ_IV_NIL : public tCompareCoded<4000> {
+ public:
+  using tCompareCoded<4000>::tCompareCoded;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
 
-// A unary operator: the operator byte and the operand (owned).
+class tCompare_NE_IV_NIL : public tCompareCoded<4001> {
+ public:
+  using tCompareCoded<4001>::tCompareCoded;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tCompare_CMP_IV_C : public tCompareCoded<4002> {
+ public:
+  using tCompareCoded<4002>::tCompareCoded;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tCompare_CMP_IV_N : public tCompareCoded<4003> {
+ public:
+  using tCompareCoded<4003>::tCompareCoded;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+// A unary operator: the operator byte (0 plus, 1 minus, 2 .NOT.) and the
+// operand (owned).
 class tUnary : public tInstrVar {
  public:
   VM_CLASS_ALLOC("operators")
   using tInstrVar::tInstrVar;
+  using tInstrVar::operator=;
+  tUnary(unsigned line_, char op_) : tInstrVar(line_), op(op_) {}
   ~tUnary() override;
   int eType() override { return 33; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
 
   char op = 0;
@@ -113,18 +274,28 @@ class tIncr : public tInstrVar {
  public:
   VM_CLASS_ALLOC("operators")
   using tInstrVar::tInstrVar;
+  using tInstrVar::operator=;
   ~tIncr() override;
   int eType() override { return 44; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
 
   char position = 0;
   tInstrVar* operand = nullptr;
+
+ protected:
+  int step(tLocalEnv* frame, tDebugger* debugger, double by);
 };
 
 class tDecr : public tIncr {
  public:
   using tIncr::tIncr;
   int eType() override { return 45; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 };

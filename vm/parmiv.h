@@ -1,28 +1,54 @@
 // Inline built-ins: calls of a few heavy-use built-ins compiled into nodes
-// that hold their argument nodes directly.
+// that hold their argument nodes directly and compute in their own run.
 #pragma once
 
+#include "lib_base/list.h"
 #include "vm/instrvar.h"
 #include "vm/vmdiag.h"
 
-// Placeholder: the inline built-in nodes of the expression subsystem replace these classes; here they carry the fields their records need and refuse to run.
-
-// One to three argument slots (owned, each may be missing); the record has
-// one presence flag and node per slot of the class.
+// One to three argument slots (owned, each may be missing; parms[0] is the
+// first argument). The record is one presence flag and node per slot of the
+// class; a call whose arguments are all constants is stored as its result.
 class tOneParmInstr : public tInstrVar {
  public:
   VM_CLASS_ALLOC("parmiv")
   using tInstrVar::tInstrVar;
+  using tInstrVar::operator=;
+  tOneParmInstr() = default;
+  // The 4GL compiler's form: a line and the one argument.
+  tOneParmInstr(unsigned line_, tInstrVar* first) : tInstrVar(line_) { parms[0] = first; }
   ~tOneParmInstr() override;
+  const char* name() override { return ""; }
+  // Writes the node, or the constant it evaluates to when it may be folded;
+  // a constant call that fails ends the save with the constants error.
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
-  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  tInstrVar* walkNode(eWalkOp op, void* data) override;
+
+  // Two characters an argument: the type letter ('*' any) and R or O.
+  virtual const char* parmType() { return ""; }
+  // Whether the call may be folded into a constant when it is saved.
+  virtual bool canOptimizeCompile() { return false; }
   // Every slot of the class holds a constant (type code 25 or 121).
-  bool canOptimize();
+  virtual bool canOptimize();
+  tInstrVar* getConstParam();
   virtual int slotCount() { return 1; }
 
-  tInstrVar* parms[3] = {nullptr, nullptr, nullptr};
+  // Runs the argument and checks its type against the signature pair; a
+  // mismatch or a missing required argument raises and ends the node's run.
+  void checkParm(tLocalEnv* frame, tDebugger* debugger, tInstrVar* argument, int index, const char* expected);
+
   unsigned char ownsParms = 1;
+  tInstrVar* parms[3] = {nullptr, nullptr, nullptr};
+
+ protected:
+  // The debugger step, then every slot checked in order.
+  void checkAll(tLocalEnv* frame, tDebugger* debugger);
 };
 
 class tTwoParmInstr : public tOneParmInstr {
@@ -37,22 +63,28 @@ class tThreeParmInstr : public tTwoParmInstr {
   int slotCount() override { return 3; }
 };
 
-template <int Code, class Base>
-class tInlineCoded : public Base {
+// The inline prototypes, sorted by name: letters compare without case over
+// the list's significant length. Owns its prototypes unless told to only
+// release the array.
+class tFunctionListOneParm : public tAutoArray<tOneParmInstr> {
  public:
-  using Base::Base;
-  int eType() override { return Code; }
+  explicit tFunctionListOneParm(int nameLength_) : nameLength(nameLength_) {}
+  ~tFunctionListOneParm() override;
+  // True with the index of the prototype of that name, else false with the
+  // index where it would go; a length of -1 is the list's own.
+  bool Find(const char* name, int& index, int length = -1) const;
+
+  int nameLength;
+  unsigned char releaseOnly = 0;
 };
 
-using tSubStrTwoParms = tInlineCoded<80, tTwoParmInstr>;
-using tSubStrThreeParms = tInlineCoded<81, tThreeParmInstr>;
-using tTrim = tInlineCoded<82, tOneParmInstr>;
-using tRTrim = tInlineCoded<83, tOneParmInstr>;
-using tLTrim = tInlineCoded<84, tOneParmInstr>;
-using tLower = tInlineCoded<85, tOneParmInstr>;
-using tUpper = tInlineCoded<86, tOneParmInstr>;
-using tLen = tInlineCoded<87, tOneParmInstr>;
-using tRound = tInlineCoded<88, tTwoParmInstr>;
-using tVal = tInlineCoded<89, tOneParmInstr>;
-using tStrZero = tInlineCoded<90, tThreeParmInstr>;
-using tDbSelectArea = tInlineCoded<91, tOneParmInstr>;
+class tIntFunctionListOneParm : public tFunctionListOneParm {
+ public:
+  using tFunctionListOneParm::tFunctionListOneParm;
+  // Inserts in name order, before a prototype of an equal name.
+  void Add(tOneParmInstr* prototype);
+};
+
+// The concrete calls (SubStr, the trims, Upper, Lower, Len, Round, Val,
+// StrZero) and the work-area selector.
+#include "vm/striv.h"

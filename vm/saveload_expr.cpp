@@ -488,27 +488,3 @@ void tCreateJsonElement::load(tInstrVarStream* stream) {
   key = tString(stream->ReadVEKString());
 }
 
-// ---- Inline built-ins ----------------------------------------------------------------------
-
-tOneParmInstr::~tOneParmInstr() {
-  if (!ownsParms) return;
-  for (int i = 2; i >= 0; --i) delete parms[i];
-}
-
-void tOneParmInstr::save(tInstrVarStream* stream) {
-  tStreamAutoSave scope(this, stream);
-  tInstrVar::save(stream);
-  for (int i = 0; i < slotCount(); ++i) SaveOptional(parms[i], stream);
-}
-
-void tOneParmInstr::load(tInstrVarStream* stream) {
-  tStreamAutoLoad scope(this, stream);
-  tInstrVar::load(stream);
-  for (int i = 0; i < slotCount(); ++i) parms[i] = LoadOptional(stream);
-}
-
-bool tOneParmInstr::canOptimize() {
-  for (int i = 0; i < slotCount(); ++i)
-    if (!parms[i] || (parms[i]->eType() != 25 && parms[i]->eType() != 121)) return false;
-  return true;
-}

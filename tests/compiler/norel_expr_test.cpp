@@ -132,8 +132,10 @@ TEST_F(NorelExprTest, OperandCheckOutsideYelk) {
     EXPECT_TRUE(Compile(c.source)) << c.source << message;
     EXPECT_EQ(Warnings(), c.warnings) << c.source;
   }
+  // A pair of one type passes the static check of "*"; the product of two
+  // texts is refused when it runs.
+  EXPECT_TRUE(Compile("FUNCTION F()\nx := 'a' * 'b'\nRETURN x\n")) << message;
   // A compatible pair that the operator does not take stops the compile.
-  ExpectError("FUNCTION F()\nx := 'a' * 'b'\n", "C9909 Operation not supported between types C and C at line 2");
   ExpectError("FUNCTION F()\nx := .T. + .F.\n", "C9909 Operation not supported between types L and L at line 2");
   // Yelk mode leaves it to the type checker.
   EXPECT_TRUE(Compile("FUNCTION F()\nx := 'a' + 1\nRETURN x\n", "src/dir/Report.gdw", true, true)) << message;
@@ -190,22 +192,22 @@ TEST_F(NorelOperandTest, Operands) {
       {"abs(1)", "46 ABS(93(25 1))"},
       {"ns.sub.f()", "50 NS.SUB.F(27 NS.SUB.F, 92)"},
       // Inline built-ins with their argument counts.
-      {"substr(a, 1)", "80(31 A, 25 1)"},
-      {"substr(a, 1, 2)", "81(31 A, 25 1, 25 2)"},
-      {"alltrim(a)", "82(31 A)"},
-      {"trim(a)", "83(31 A)"},
-      {"rtrim(a)", "83(31 A)"},
-      {"ltrim(a)", "84(31 A)"},
-      {"lower(a)", "85(31 A)"},
-      {"upper(a)", "86(31 A)"},
+      {"substr(a, 1)", "80 substr(31 A, 25 1)"},
+      {"substr(a, 1, 2)", "81 substr(31 A, 25 1, 25 2)"},
+      {"alltrim(a)", "82 alltrim(31 A)"},
+      {"trim(a)", "83 rtrim(31 A)"},
+      {"rtrim(a)", "83 rtrim(31 A)"},
+      {"ltrim(a)", "84 ltrim(31 A)"},
+      {"lower(a)", "85 lower(31 A)"},
+      {"upper(a)", "86 upper(31 A)"},
       {"upper()", "0"},
-      {"len(a)", "87(31 A)"},
-      {"round(a, 2)", "88(31 A, 25 2)"},
-      {"val(a)", "89(31 A)"},
-      {"strzero(a)", "90(31 A, -, -)"},
-      {"strzero(a, 5)", "90(31 A, 25 5, -)"},
-      {"strzero(a, 5, 1)", "90(31 A, 25 5, 25 1)"},
-      {"dbselectarea(1)", "91(25 1)"},
+      {"len(a)", "87 len(31 A)"},
+      {"round(a, 2)", "88 round(31 A, 25 2)"},
+      {"val(a)", "89 val(31 A)"},
+      {"strzero(a)", "90 strzero(31 A, -, -)"},
+      {"strzero(a, 5)", "90 strzero(31 A, 25 5, -)"},
+      {"strzero(a, 5, 1)", "90 strzero(31 A, 25 5, 25 1)"},
+      {"dbselectarea(1)", "91 dbselectarea(25 1)"},
       // Memory variables and fields; macros are marked instead.
       {"M->x", "32(31 X)"},
       {"M->pre&c", "57 m2(27 PRE, 53)"},

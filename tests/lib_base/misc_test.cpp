@@ -177,6 +177,8 @@ TEST(Rounding, FifteenDigits) {
       {"xdblround(2.675, 2)", xdblround(2.675, 2), 2.68},
       {"xdblround(-2.5, 0)", xdblround(-2.5, 0), -3.0},
       {"xdblround(1.005, 2)", xdblround(1.005, 2), 1.01},
+      {"xdblround(1250, -2)", xdblround(1250, -2), 1300.0},
+      {"xdblround(-1250, -2)", xdblround(-1250, -2), -1300.0},
       {"xdblround(1234.5, -2)", xdblround(1234.5, -2), 1200.0},
       {"xdblround(0.125, 5)", xdblround(0.125, 5), 0.125},
       {"xdblround(1e14 + 0.5, 0)", xdblround(1e14 + 0.5, 0), 1e14},

@@ -119,11 +119,21 @@ TEST_F(InitGlbsTest, OkFindsEveryRegisteredBuiltinInAnyCase) {
   EXPECT_EQ(glbIntFuncLst->Find("FGL_GETENV"), nullptr);
   EXPECT_NE(glbInt4GLFuncLst->Find("FGL_GETENV"), nullptr);
   EXPECT_EQ(glbIntFuncLst->Find("nothing"), nullptr);
-  const auto* strZero = glbIntFuncLstOneParm->Find("strzero");
-  ASSERT_NE(strZero, nullptr);
-  EXPECT_EQ(strZero->id, 0x3800 + 11);
-  EXPECT_NE(glbIntFuncLstOneParm->Find("SUBSTR"), nullptr);
-  EXPECT_EQ(glbIntFuncLstOneParm->Find("LEN")->id, 0);
+  // The inline prototypes, sorted by name and found in any case; names that
+  // agree in their significant characters are equal.
+  const char* const sorted[] = {"alltrim", "dbselectarea", "len", "lower", "ltrim", "round", "rtrim",
+                                "strzero", "substr", "substr", "upper", "val"};
+  ASSERT_EQ(glbIntFuncLstOneParm->Count(), 12);
+  for (int i = 0; i < 12; ++i) EXPECT_STREQ(glbIntFuncLstOneParm->Get(i)->name(), sorted[i]);
+  int at = -1;
+  for (const char* name : {"ALLTRIM", "alltrim", "AllTrim"}) {
+    ASSERT_TRUE(glbIntFuncLstOneParm->Find(name, at)) << name;
+    EXPECT_EQ(glbIntFuncLstOneParm->Get(at)->eType(), 82);
+  }
+  EXPECT_TRUE(glbIntFuncLstOneParm->Find("STRZERO_AND_MORE", at, 7));
+  EXPECT_STREQ(glbIntFuncLstOneParm->Get(at)->name(), "strzero");
+  EXPECT_FALSE(glbIntFuncLstOneParm->Find("mid", at));
+  EXPECT_STREQ(glbIntFuncLstOneParm->Get(at)->name(), "round");
 }
 
 TEST_F(InitGlbsTest, AThrowingRoutineStopsOkAndKeepsEarlierFamilies) {

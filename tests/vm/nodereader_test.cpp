@@ -99,7 +99,7 @@ TEST_F(NodeReaderTest, LoadTimeRewrites) {
       {"a sum with a variable stays", [] { return Op<tSum>(Var("X"), Num(2)); }, kNone, 16, nullptr},
       {"a product folds", [] { return Op<tMult>(Num(2), Num(3)); }, kNone, 25, [](tInstrVar& n) { Value(n, 6); }},
       {"a difference folds", [] { return Op<tSub>(Num(5), Num(2)); }, kNone, 25, [](tInstrVar& n) { Value(n, 3); }},
-      {"a failing evaluation leaves the operator", [] { return Op<tDiv>(Num(1), Num(0)); }, kNone, 19, nullptr},
+      {"a failing evaluation leaves the operator", [] { return Op<tMod>(Num(1), Num(0)); }, kNone, 22, nullptr},
       {"a typed sum is not folded", [] { return Op<tSumDouble>(Num(1), Num(2)); }, kNone, 4004, nullptr},
       {".AND. with a false constant is that constant", [] { return Op<tAnd>(Logical(false), Var("Y")); }, kNone, 25,
        [](tInstrVar& n) { Truth(n, false); }},
@@ -123,16 +123,17 @@ TEST_F(NodeReaderTest, LoadTimeRewrites) {
       {"kept as compiled", [] { return Cmp(4, Var("X"), Num(5)); }, kKeep, 34, nullptr},
       {"a unary operator that cannot run stays", [] {
          auto* u = new tUnary();
-         u->operand = Num(1);
+         u->op = 1;
+         u->operand = Text("x");
          return u;
        },
        kNone, 33, nullptr},
-      {"an inline built-in that cannot run stays", [] {
-         auto* t = new tTrim();
-         t->parms[0] = Text(" a ");
+      {"an inline built-in with an empty slot stays", [] {
+         auto* t = new tStrZero();
+         t->parms[0] = Num(5);
          return t;
        },
-       kNone, 82, nullptr},
+       kNone, 90, nullptr},
       {"a constant subscript", [] { return Element({Num(3.9)}, 9); }, kNone, 97,
        [](tInstrVar& n) {
          auto& e = static_cast<tUniConstArrayElement&>(n);
@@ -372,7 +373,7 @@ TEST_F(NodeReaderTest, RunOpReportsRunTimeErrors) {
   std::unique_ptr<tInstrVar> good(Op<tSum>(Num(1), Num(2)));
   EXPECT_TRUE(_RunOP(good.get(), &env));
   EXPECT_DOUBLE_EQ(good->get_vekdouble(), 3);
-  std::unique_ptr<tInstrVar> bad(Op<tDiv>(Num(1), Num(0)));
+  std::unique_ptr<tInstrVar> bad(Op<tMod>(Num(1), Num(0)));
   EXPECT_FALSE(_RunOP(bad.get(), &env));
   EXPECT_EQ(env.runNesting, 0);
   EXPECT_FALSE(_RunOP(bad.get(), nullptr));
