@@ -9,9 +9,12 @@
 
 #include "appmap_fixture.h"
 #include "compiler/norelparse/ayaccclass.h"
+#include "vm/classinst.h"
+#include "vm/classintf.h"
 #include "vm/ivstream.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
+#include "vm/staticenv.h"
 
 namespace {
 
@@ -125,6 +128,51 @@ TEST_F(EnvMapTest, PackReadsEachStoredProgramBackThroughTheEnvironment) {
   EXPECT_EQ(std::string(report.Str()), "\r\nBAD.PRG has problems \r\nCUT.PRG has problems \r\n");
   // The check let go of the programs the environment listed.
   EXPECT_EQ(app.getProgramList().Count(), 0);
+  ASSERT_TRUE(map.EndBuild());
+}
+
+
+TEST_F(EnvMapTest, CompiledClassesAreFiledWithTheirParentsAndFoundByAnnotation) {
+  tPublicEnv& app = NewEnv();
+  tProgram* program = Compile(app, "SHAPES.PRG", "FUNCTION U_AREA()\nRETURN 1\n");
+  ASSERT_TRUE(program);
+  tAutoArray<tAnnotationRT> notes;
+  notes.Add(new tAnnotation("Entity"));
+  program->staticEnv()->ClassList().Add(new tClassInterface("circle", "shape", 0, program, 0, nullptr, &notes));
+  program->staticEnv()->ClassList().Add(new tClassInterface("square", "", 0, program, 0, nullptr, nullptr));
+
+  Map map("ENV", Path().c_str(), eRpoDefault);
+  tString err, errors;
+  ASSERT_TRUE(map.OpenApo(1, 0, err, 0, 0) && map.ReadIndex(err, 0) && map.StartBuild(0));
+  ASSERT_TRUE(map.replacePrgs(&app, errors)) << errors.Str();
+  EXPECT_STREQ(map.ClassSrc("CIRCLE"), "SHAPES.PRG");
+  tStringArray children, roots;
+  map.GetChildClassList("SHAPE", children);
+  map.GetChildClassList("", roots);
+  EXPECT_EQ(Strings(children), std::vector<std::string>{"CIRCLE"});
+  EXPECT_EQ(Strings(roots), std::vector<std::string>{"SQUARE"});
+
+  const struct {
+    const char* annotation;
+    const char* filter;
+    std::vector<std::string> found;  // class, source, ...
+  } cases[] = {
+      {"entity", "", {"CIRCLE", "SHAPES.PRG"}},
+      {"ENTITY", "*CIR*", {"CIRCLE", "SHAPES.PRG"}},
+      // The filter picks the sources to look through, whose annotated classes all answer.
+      {"Entity", "SQ", {"CIRCLE", "SHAPES.PRG"}},
+      {"Entity", "TRIANGLE", {}},
+      {"Other", "", {}},
+  };
+  for (const auto& c : cases) {
+    tAutoArray<tString> out;
+    map.ClassAnnotation(c.annotation, &out, &app, c.filter);
+    std::vector<std::string> found;
+    for (int i = 0; i < out.Count(); ++i) found.push_back(out[i]->Str());
+    EXPECT_EQ(found, c.found) << c.annotation << " " << c.filter;
+  }
+  // A program the application had loaded stays with it.
+  EXPECT_EQ(app.getProgramList().Count(), 1);
   ASSERT_TRUE(map.EndBuild());
 }
 
