@@ -6,6 +6,7 @@
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelpre/norelpre16.h"
+#include "compiler/repository/managerrpo.h"
 #include "compiler/repository/rponorel.h"
 #include "orvanels/log.h"
 #include "vm/program.h"
@@ -26,7 +27,8 @@ void OrvaneLinter::callNorelC(std::string languageId, std::string path, const st
                               std::vector<lsDiagnostic>& diagnostics) {
   LOG_INFO("OrvaneLinter::callNorelC (%s)", path.c_str());
   if (languageId != "norel") return;
-  static const bool registered = (norelparse::RegisterNorelParser(), true);
+  static const bool registered =
+      (norelparse::RegisterNorelParser(), Halvor::RPO::RegisterManagerRpoFactory(), true);
   (void)registered;
 
   const char* slash = strrchr(path.c_str(), '/');

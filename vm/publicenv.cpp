@@ -176,6 +176,7 @@ tPublicEnv::~tPublicEnv() {
   delete stream;
   delete callFunctions;
   delete constList;
+  if (rpoManager) rpoManager->releaseMap();
   delete rpoManager;
   delete valueCache;
   delete yaccClass;

@@ -82,6 +82,9 @@ class tManagerRpo {
   // The kind targeted by the build in progress and its map (may be none).
   virtual eRpoType CurrentCompilingType() = 0;
   virtual tAppMap* getMapbyType(eRpoType kind) = 0;
+  // Gives up the set's use of its maps when its environment ends; a set
+  // that holds no map has nothing to give back.
+  virtual void releaseMap() {}
 
   // The kind the last object loaded came from.
   eRpoType lastLoadedKind = eRpoNone;

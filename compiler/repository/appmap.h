@@ -26,6 +26,7 @@
 // environment uses (useCount below 2).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -280,6 +281,40 @@ class tAppMap : public ::tAppMap, public tAppMapStatus {
   using tProgramCheck = bool (*)(const unsigned char* bytes, int size, void* context);
   void Pack(::tManagerRpo* manager, unsigned char removePatchInfo, unsigned char validate, tString& report,
             tProgramCheck check = nullptr, void* context = nullptr);
+
+  // ---- The environment's forms ----
+  // What `env` compiled: the user functions of its outermost frame, its
+  // compiled classes and its programs with their calls (texts point into
+  // `env`'s objects).
+  static tCompilation CompilationOf(tPublicEnv* env);
+  bool replacePrgs(tPublicEnv* env, tString& errors);
+  bool save(tPublicEnv* env, tString& err);
+  // Streams come through `env`'s repository set unless fromOwnFile.
+  bool load(tPublicEnv* env, unsigned char fromOwnFile, unsigned char withCalls);
+  // Without an environment: no program lists to add, streams from this map
+  // (or the set given to the other form).
+  bool save(std::nullptr_t, tString& err) { return save(static_cast<const tCompilation*>(nullptr), err); }
+  bool load(std::nullptr_t, unsigned char fromOwnFile, unsigned char withCalls) {
+    return load(static_cast<::tManagerRpo*>(nullptr), fromOwnFile, withCalls);
+  }
+  // With validate, each stored program must read back through `env` as a
+  // program node.
+  void Pack(tPublicEnv* env, unsigned char removePatchInfo, unsigned char validate, tString& report);
+
+  // Annotation searches: the annotation name compares without regard to
+  // case; an active filter (upper-cased, "*" removed) must be contained in
+  // the name. The first two load through a scoped list and let go of what
+  // they loaded (every 256 programs and at the end).
+  void FunctionAnnotation(const char* annotation, tAutoArray<tString>* sources, tAutoArray<tString>* names,
+                          tPublicEnv* env, const char* filter);
+  // Appends per class its name (upper case, at most 255 characters) and its
+  // source.
+  void ClassAnnotation(const char* annotation, tAutoArray<tString>* out, tPublicEnv* env, const char* filter);
+  // Walks only the sources known to carry annotations.
+  void QuickFunctionAnnotation(const char* annotation, tAutoArray<tString>* sources, tAutoArray<tString>* names,
+                               tPublicEnv* env, const char* filter);
+  // The stored program `name` printed back as source text into `text`.
+  bool GetSrcCode(tPublicEnv* env, tString& name, tString& text);
 
   // The entries of a source, kept aside while it is replaced, and put back
   // when the replacement is refused.

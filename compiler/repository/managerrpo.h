@@ -86,7 +86,7 @@ class tManagerRpo : public ::tManagerRpo {
   int loadrpos(tPublicEnv* env, tString& err, unsigned char load, unsigned char build, unsigned char buildArg,
                eRpoType skip);
   // Gives up this set's use of its maps (at the environment's end).
-  void releaseMap();
+  void releaseMap() override;
 
   const char* FindFunctionSource(const char* name, int arg, eRpoType* kind);
   bool GetApoInfo(const char* name, long double* date, eBuildType* build, eBinaryType* binary, int* a, int* b, int* c,

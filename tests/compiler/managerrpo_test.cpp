@@ -8,6 +8,13 @@
 #include "appmap_fixture.h"
 #include "lib_base/memstream.h"
 #include "lib_base/pathname.h"
+#include "compiler/norelparse/ayaccclass.h"
+#include "vm/classintf.h"
+#include "vm/interfunct.h"
+#include "vm/ivstream.h"
+#include "vm/program.h"
+#include "vm/publicenv.h"
+#include "vm/staticenv.h"
 #include "vm/serverlog.h"
 
 namespace {
@@ -395,6 +402,101 @@ TEST(MergeKArrays, TheHighestListWinsAndADuplicateWithinOneListIsRefused) {
                                      "function name 1 [A] - source name 1 [S] - line number 1 [0] - function name 2 [A]"),
             std::string::npos)
       << apotest::Message(e);
+}
+
+
+// Programs compiled by one application, stored by a build and searched by
+// another application whose repository set is made through the factory.
+TEST_F(SetTest, AnApplicationFindsStoredAnnotatedFunctionsAndGivesBackItsMapsWhenItEnds) {
+  Ini(Section("ENV"));
+  norelparse::RegisterNorelParser();
+  const tManagerRpoFactory savedFactory = glbManagerRpoFactory;
+  Halvor::RPO::RegisterManagerRpoFactory();
+  {
+    tPublicEnv builder;
+    Set set("ENV");
+    tString err, errors;
+    ASSERT_EQ(set.loadrpos(nullptr, err, 1, 1, 0, eRpoNone), 0) << err.Str();
+    Map* map = set.DefaultAppMap();
+    const struct {
+      const char* source;
+      const char* text;
+      const char* annotated;  // the function that carries "Route", if any
+    } sources[] = {{"A.PRG", "FUNCTION U_ONE()\nRETURN 1\nFUNCTION U_TWO()\nRETURN 2\n", "U_ONE"},
+                   {"B.PRG", "FUNCTION U_THREE()\nRETURN 3\n", nullptr}};
+    for (const auto& src : sources) {
+      tProgram program(src.source, &builder);
+      int line = 0, column = 0;
+      ASSERT_TRUE(program.compile(src.text, &builder, line, column, errors, 0, 0, 0)) << errors.Str();
+      tFunctionList& own = program.staticEnv()->FunctionList();
+      for (int i = 0; src.annotated && i < own.Count(); ++i)
+        if (strcmp(own.Items()[i]->name(), src.annotated) == 0)
+          static_cast<tInterFunction*>(own.Items()[i])->annotations.Add(new tAnnotation("Route"));
+      tInstrVarStream stream(&builder, 256);
+      program.save(&stream);
+      ASSERT_TRUE(map->WriteApo(src.source, 45000, BUILD_FULL, eBinProgram, 0, static_cast<int>(stream.DataLength()),
+                                0, stream.Data()));
+      builder.getProgramList().Add(&program);
+      ASSERT_TRUE(map->replacePrgs(&builder, errors)) << errors.Str();
+    }
+    ASSERT_TRUE(map->WriteApo("NOTPRG.PRG", 45000, BUILD_FULL, eBinProgram, 0, 4, 0, const_cast<char*>("junk")));
+    ASSERT_TRUE(map->save(&builder, err)) << err.Str();
+    ASSERT_TRUE(map->EndBuild());
+    set.releaseMap();
+  }
+
+  auto app = std::make_unique<tPublicEnv>();
+  app->serverName = "ENV";
+  tString err;
+  auto* set = static_cast<Set*>(glbManagerRpoFactory(app->EnvServer()));
+  app->rpoManager = set;
+  ASSERT_EQ(set->loadrpos(app.get(), err, 1, 0, 0, eRpoNone), 0) << err.Str();
+  Map* map = set->DefaultAppMap();
+
+  using Search = void (Map::*)(const char*, tAutoArray<tString>*, tAutoArray<tString>*, tPublicEnv*, const char*);
+  const struct {
+    const char* what;
+    Search search;
+    const char* annotation;
+    const char* filter;
+    std::vector<std::string> found;  // source, name, ...
+  } cases[] = {
+      {"by name", &Map::FunctionAnnotation, "route", "", {"A.PRG", "U_ONE"}},
+      {"by name, filtered", &Map::FunctionAnnotation, "ROUTE", "*on*", {"A.PRG", "U_ONE"}},
+      {"by name, filtered out", &Map::FunctionAnnotation, "Route", "TWO", {}},
+      {"by name, other annotation", &Map::FunctionAnnotation, "Other", "", {}},
+      {"annotated sources", &Map::QuickFunctionAnnotation, "route", "", {"A.PRG", "U_ONE"}},
+      {"annotated sources, filtered out", &Map::QuickFunctionAnnotation, "route", "THREE", {}},
+  };
+  for (const auto& c : cases) {
+    tAutoArray<tString> sources, names;
+    (map->*c.search)(c.annotation, &sources, &names, app.get(), c.filter);
+    std::vector<std::string> found;
+    for (int i = 0; i < sources.Count() && i < names.Count(); ++i) {
+      found.push_back(sources[i]->Str());
+      found.push_back(names[i]->Str());
+    }
+    EXPECT_EQ(found, c.found) << c.what;
+    EXPECT_EQ(sources.Count(), names.Count()) << c.what;
+    // What the searches loaded is let go of again.
+    EXPECT_EQ(app->getProgramList().Count(), 0) << c.what;
+  }
+
+  tString name("A.PRG"), text("unchanged");
+  EXPECT_TRUE(map->GetSrcCode(app.get(), name, text));
+  for (const char* missing : {"NOPE.PRG", "NOTPRG.PRG"}) {
+    tString other(missing), kept("unchanged");
+    EXPECT_FALSE(map->GetSrcCode(app.get(), other, kept)) << missing;
+    EXPECT_STREQ(kept.Str(), "unchanged") << missing;
+  }
+
+  // The application's end gives back its use of the shared map.
+  Set other("ENV");
+  EXPECT_EQ(other.DefaultAppMap(), map);
+  EXPECT_EQ(map->useCount, 2);
+  app.reset();
+  EXPECT_EQ(map->useCount, 1);
+  glbManagerRpoFactory = savedFactory;
 }
 
 }  // namespace
