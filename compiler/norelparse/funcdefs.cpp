@@ -239,6 +239,7 @@ void AYaccClass::clearLastFunct() {
   tString invalid;
   for (int i = 0; i < references.Count(); ++i) {
     tVarRefIdConst* ref = references[i];
+    if (!ref) continue;  // unlisted with its discarded node
     const char* refName = ref->name();
     if (strncmp(refName, "STR0", 4) == 0 && !staticTable.find(refName)) {
       invalid.Concat("\n");
@@ -277,7 +278,7 @@ void AYaccClass::clearLastFunct() {
     delete list;
   }
 
-  references.Destroy();
+  clearReferences();
   for (int i = 0; i < localTable.Count(); ++i) {
     tStringCnt* entry = localTable[i];
     if (entry->refCount == 1 && !entry->exempt) compilerWarning(3, entry->line, entry->Str());

@@ -227,7 +227,7 @@ bool AYaccClass::reduceName(int production, tInstrVar*& node) {
         text.Concat(tail);
         SetNodeText(node, text);
       }
-      eleFromProd(2)->deleteInstr();
+      discard(eleFromProd(2));
       return true;
     }
     case 43: {
@@ -366,7 +366,7 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       coded.Concat("____");
       coded.Concat(NodeText(name->node));
       SetNodeText(name->node, coded);
-      eleFromProd(5)->deleteInstr();
+      discard(eleFromProd(5));
       newFunction(nullptr, name, eleFromProd(2), eleFromProd(7));
       if (yelk()) {
         const tString type = NodeText(eleFromProd(3)->node);

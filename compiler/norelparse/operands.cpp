@@ -351,7 +351,7 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
       for (int i = 0; i < 2; ++i) {
         tInstrVar* item = list->stats.Remove(0);
         names[i] = item->name();
-        vmlist::RemoveFirst(references, static_cast<tVarRefIdConst*>(item));
+        unlistReference(static_cast<tVarRefIdConst*>(item));
         delete item;
       }
       nameElement->deleteInstr();
