@@ -341,6 +341,8 @@ TEST_F(NorelCompileTest, ReferencesInsideDiscardedNames) {
       "_stkvardef(v&(STR0002))\n",
       "x := A->B&(STR0002)\n",
       "BEGIN SEQUENCE\nRECOVER USING e&(STR0002)\nEND SEQUENCE\n",
+      "x := {|p&(STR0002)| 1}\n",
+      "x := {|p&(STR0002), q| 1}\n",
   };
   for (const char* middle : discarded) {
     const std::string source = std::string("FUNCTION F()\nx := STR0001\n") + middle + "x := STR0003\nRETURN 1\n";
