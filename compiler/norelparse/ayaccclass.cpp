@@ -156,7 +156,7 @@ void AYaccClass::Init(const char* text, tProgramAbs* program_, tPublicEnv* env_)
   lineOffset_ = 0;
   currentClass = nullptr;
   currentInterface = nullptr;
-  references.Destroy();
+  clearReferences();
   localTable.Clear();
   privateTable.Clear();
   publicTable.Clear();
@@ -215,7 +215,27 @@ SSYaccStackElement* AYaccClass::stackElement() {
   element->owner = this;
   ++liveElements;
   element->lineOffset = lineOffset_;
+  element->firstReference = element->endReference = references.Count();
+  element->referenceGeneration = referenceGeneration;
   return element;
+}
+
+void AYaccClass::discard(tStackElement* element) {
+  if (element->referenceGeneration == referenceGeneration) {
+    const int end = std::min(element->endReference, references.Count());
+    for (int i = element->firstReference; i < end; ++i) references.Items()[i] = nullptr;
+  }
+  element->deleteInstr();
+}
+
+void AYaccClass::unlistReference(const tVarRefIdConst* ref) {
+  const int i = vmlist::IndexOf(references, ref);
+  if (i >= 0) references.Items()[i] = nullptr;
+}
+
+void AYaccClass::clearReferences() {
+  references.Destroy();
+  ++referenceGeneration;
 }
 
 tStackElement* AYaccClass::eleFromProd(long i) const {
@@ -234,6 +254,11 @@ void AYaccClass::error(int, SSLexLexeme& lexeme) {
 
 SSYaccStackElement* AYaccClass::reduce(int production, int size) {
   int depth = 0;
+  // The symbol's references start where its first part's did (in post-order,
+  // every reference made since belongs to the parts); an emptied list starts over.
+  int firstReference = references.Count();
+  if (size > 0 && eleFromProd(0)->referenceGeneration == referenceGeneration)
+    firstReference = eleFromProd(0)->firstReference;
   tInstrVar* rhsNodes[20] = {};
   for (int i = 0; i < size; ++i) {
     tStackElement* element = eleFromProd(i);
@@ -261,6 +286,7 @@ SSYaccStackElement* AYaccClass::reduce(int production, int size) {
   }
   result->node = node;
   result->depth = node ? depth : 0;
+  result->firstReference = std::min(firstReference, result->endReference);
   try {
     if (result->depth > kMaxNodeDepth) stopAt(node->line > 0 ? node->line : currentLine_, "C3033 Expression too complex");
     afterReduce(node);

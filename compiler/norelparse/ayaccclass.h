@@ -76,6 +76,11 @@ class tStackElement : public SSYaccStackElement {
   class AYaccClass* owner = nullptr;
   int lineOffset = 0;
   int depth = 0;  // levels of nodes below and including node
+  // The entries the parser listed in its references while the symbol was
+  // read: [firstReference, endReference) of the list of that generation.
+  int firstReference = 0;
+  int endReference = 0;
+  int referenceGeneration = 0;
 };
 
 // A name-table entry.
@@ -127,6 +132,12 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   void error(int state, SSLexLexeme& lexeme) override;
 
   tStackElement* eleFromProd(long i) const;
+  // Destroys a symbol's node with everything under it, unlisting the
+  // references made while the symbol was read so that none is left pointing
+  // into the freed nodes. Only for a node none of whose parts was taken.
+  void discard(tStackElement* element);
+  void unlistReference(const tVarRefIdConst* ref);
+  void clearReferences();
   tStatList* popStatLst();
   void defineLine(tStackElement* number, tStackElement* file);
 
@@ -185,7 +196,8 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   int sameLineNodes = 0;
   std::vector<tStatList*> statLists;        // innermost last; owned
   std::vector<int> statListDepths;          // the node depth each open list holds
-  tArray<tVarRefIdConst> references;        // not owned
+  tArray<tVarRefIdConst> references;        // not owned; an unlisted entry is null so that spans keep their places
+  int referenceGeneration = 0;              // raised whenever references is emptied
   tAutoArray<tInstrVar> detached;
   tConstStrCntList staticTable, localTable, privateTable, publicTable, stackVarTable, functionNames;
   tArray<tInterFunctionCall> pendingCalls;  // not owned

@@ -54,7 +54,7 @@ bool AYaccClass::reduceCodeBlock(int production, tInstrVar*& node) {
     if (auto* names = dynamic_cast<tStatList*>(parameters->node))
       for (int i = 0; i < names->Count(); ++i)
         block->Add(new tParmDefDet(NodeText((*names)[i]).Str(), ParameterType((*names)[i]), nullptr));
-  if (parameters) parameters->deleteInstr();
+  if (parameters) discard(parameters);
   block->body = body->take();
   tProgram* source = sourceProgram();
   // Placeholder: a block compiled by the macro compiler belongs to the running program, which the environment does not name yet.

@@ -165,7 +165,7 @@ bool AYaccClass::reduceControl(int production, tInstrVar*& node) {
       auto* recover = new tRecover(LineOf(eleFromProd(0)));
       if (production == 318) {
         recover->varName = GlobalSymTab().getSymTabRef(NodeText(eleFromProd(2)->node).Str(), 1);
-        eleFromProd(2)->deleteInstr();
+        discard(eleFromProd(2));
         recover->statements = eleFromProd(4)->take();
       } else {
         recover->statements = eleFromProd(2)->take();

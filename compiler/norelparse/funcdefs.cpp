@@ -1,6 +1,7 @@
 // Function definitions: headings open functions, the next heading or the end
 // of the text closes them.
 #include <cstring>
+#include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/nodetext.h"
@@ -154,7 +155,7 @@ void AYaccClass::newFunction(tStackElement* scope, tStackElement* name, tStackEl
       prototype->Destroy();
       TakeParameters(prototype, parms ? parms->node : nullptr);
       adoptParameterAnnotations(prototype);
-      name->deleteInstr();
+      discard(name);
       const tString& P = cls->parentName;
       tClassInterface* parent = P.Len() > 0 ? FindClass(env, P) : nullptr;
       const bool languageParent = parent && parent->methodList.Count() == 0 && parent->methods.Count() > 0 &&
@@ -236,14 +237,16 @@ void AYaccClass::clearLastFunct() {
   if (currentFunction && program->missingReturn) compilerWarning(19, currentFunction->line, currentFunction->name());
   program->missingReturn = 1;
 
-  tString invalid;
+  // Built in a growing buffer: a source may list tens of thousands of them.
+  std::string invalid;
   for (int i = 0; i < references.Count(); ++i) {
     tVarRefIdConst* ref = references[i];
+    if (!ref) continue;  // unlisted with its discarded node
     const char* refName = ref->name();
     if (strncmp(refName, "STR0", 4) == 0 && !staticTable.find(refName)) {
-      invalid.Concat("\n");
-      invalid.Concat(vekTr(" invalid constant "));
-      invalid.Concat(refName);
+      invalid += "\n";
+      invalid += vekTr(" invalid constant ").Str();
+      invalid += refName;
       lineOffset_ = 0;
       currentLine_ = ref->line;
     }
@@ -277,7 +280,7 @@ void AYaccClass::clearLastFunct() {
     delete list;
   }
 
-  references.Destroy();
+  clearReferences();
   for (int i = 0; i < localTable.Count(); ++i) {
     tStringCnt* entry = localTable[i];
     if (entry->refCount == 1 && !entry->exempt) compilerWarning(3, entry->line, entry->Str());
@@ -286,7 +289,7 @@ void AYaccClass::clearLastFunct() {
   privateTable.Clear();
   publicTable.Clear();
   stackVarTable.Clear();
-  if (invalid.Len() > 0) throw SSException(1, invalid.Str());
+  if (!invalid.empty()) throw SSException(1, invalid.c_str());
 }
 
 void AYaccClass::adoptParameterAnnotations(tInterFunctionAbs* function, tAutoArray<tAnnotationRT>* from) {

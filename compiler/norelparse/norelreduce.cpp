@@ -227,7 +227,7 @@ bool AYaccClass::reduceName(int production, tInstrVar*& node) {
         text.Concat(tail);
         SetNodeText(node, text);
       }
-      eleFromProd(2)->deleteInstr();
+      discard(eleFromProd(2));
       return true;
     }
     case 43: {
@@ -366,7 +366,7 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       coded.Concat("____");
       coded.Concat(NodeText(name->node));
       SetNodeText(name->node, coded);
-      eleFromProd(5)->deleteInstr();
+      discard(eleFromProd(5));
       newFunction(nullptr, name, eleFromProd(2), eleFromProd(7));
       if (yelk()) {
         const tString type = NodeText(eleFromProd(3)->node);
@@ -451,7 +451,7 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       tInstrVar* type = eleFromProd(6)->node;
       node = new tIdentifierTyped(static_cast<unsigned>(std::max(name->line(), 0)), NodeText(name->node).Str(),
                                   type ? DataTypeOf(NodeText(type)) : 'U', annotation);
-      name->deleteInstr();
+      discard(name);
       return true;
     }
     case 111:
@@ -501,7 +501,7 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
     case 120:
       node = eleFromProd(0)->take();
       if (yelk() && eleFromProd(1)->node) node = typedInitialisation(node, NodeText(eleFromProd(1)->node));
-      eleFromProd(1)->deleteInstr();
+      discard(eleFromProd(1));
       return true;
     case 121:
       node = arrayDeclaration(eleFromProd(0)->take());

@@ -331,7 +331,7 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
     if (!arguments) stopAt(0, "C2001 Syntax error: missing parameter identifier");
     if (list && list->eType() == 93 && list->Count() > 0 && IsVariableNamed((*list)[0], "SELF")) {
       const int at = (*list)[0]->line;
-      nameElement->deleteInstr();
+      discard(nameElement);
       tString message("C9910 ");
       message.Concat(vekTr("Free SELF object is not allowed").Str());
       stopAt(at, message.Str());
@@ -351,10 +351,10 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
       for (int i = 0; i < 2; ++i) {
         tInstrVar* item = list->stats.Remove(0);
         names[i] = item->name();
-        vmlist::RemoveFirst(references, static_cast<tVarRefIdConst*>(item));
+        unlistReference(static_cast<tVarRefIdConst*>(item));
         delete item;
       }
-      nameElement->deleteInstr();
+      discard(nameElement);
       auto* call = new tStaticFunctionCall(line, new tIdentifier(line, names[1].Str()), keepArguments(),
                                            source ? &source->calls : nullptr);
       call->programName = names[0];
@@ -368,11 +368,11 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
     if (target.Len() == 0 && list && list->Count() > 0) target = (*list)[0]->name();
     target.Upper();
     *label = target;
-    nameElement->deleteInstr();
+    discard(nameElement);
     return label;
   }
   if (_stricmp(text.Str(), "GTINTERNAL") == 0) {
-    nameElement->deleteInstr();
+    discard(nameElement);
     if (found && found->eType() == 65) return new tDirectFunctionCall(line, found, keepArguments());
     return new tInstrVar(line);
   }
@@ -381,7 +381,7 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
     return nullptr;
   }
   if (found && found->eType() == 65) {
-    nameElement->deleteInstr();
+    discard(nameElement);
     auto* call = new tDirectFunctionCall(line, found, keepArguments());
     const int count = found->checkParms(list);
     if (!yelk() && found->yelkOnly()) {

@@ -171,7 +171,7 @@ int AYaccClass::addStaticDef(tStackElement* element) {
 void AYaccClass::stackVarDefs() {
   tStackElement* name = eleFromProd(2);
   stackVarTable.getConstTabRef(NodeText(name->node));
-  name->deleteInstr();
+  discard(name);
 }
 
 tInstrVar* AYaccClass::newVarRefIdConst(tStackElement* element) {
@@ -241,8 +241,8 @@ tInstrVar* AYaccClass::selAlias() {
       selected->names[2] = names.getSymTabRef((aliasName + "->" + fieldName).Str(), 0);
       result = selected;
     }
-    alias->deleteInstr();
-    field->deleteInstr();
+    discard(alias);
+    discard(field);
     return result;
   }
   const int at = alias->node ? alias->node->line : 0;

@@ -329,3 +329,27 @@ TEST_F(NorelCompileTest, DeclarationNodes) {
 }
 
 }  // namespace
+
+TEST_F(NorelCompileTest, ReferencesInsideDiscardedNames) {
+  // Some reductions keep only a name's text and free the name's node, macro
+  // arguments and all. The references made inside it must leave the list the
+  // constant check reads at the end of the function, and only those: the
+  // constants before and after are still reported.
+  const char* const discarded[] = {
+      "FUZZ.YELKF&(STR0002)\n",
+      "FUZZ.YELKF&(q + STR0002)\n",
+      "_stkvardef(v&(STR0002))\n",
+      "x := A->B&(STR0002)\n",
+      "BEGIN SEQUENCE\nRECOVER USING e&(STR0002)\nEND SEQUENCE\n",
+      "x := {|p&(STR0002)| 1}\n",
+      "x := {|p&(STR0002), q| 1}\n",
+  };
+  for (const char* middle : discarded) {
+    const std::string source = std::string("FUNCTION F()\nx := STR0001\n") + middle + "x := STR0003\nRETURN 1\n";
+    EXPECT_FALSE(Compile(source)) << source;
+    EXPECT_EQ(message, "\n invalid constant STR0001\n invalid constant STR0003") << source;
+  }
+  // A method's class name is folded into the function's name.
+  EXPECT_FALSE(Compile("METHOD M() CLASS C&(STR0002)\nx := STR0001\nRETURN 1\n"));
+  EXPECT_EQ(message, "\n invalid constant STR0001");
+}
