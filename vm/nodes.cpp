@@ -260,23 +260,6 @@ tVarRefIdConst::tVarRefIdConst(const char* varName_, unsigned line_) : varName(v
   if (varName) hash = static_cast<unsigned>(tVariableList::hashfunc(varName));
 }
 
-tVarRefIdConst::~tVarRefIdConst() {
-  if (var) nvUnlink(var);
-}
-
-void tVarRefIdConst::assignVar(tNamedVar* variable) {
-  if (var == variable) return;
-  if (var) nvUnlink(var);
-  var = variable;
-  if (var) var->boundNodes.Add(this);
-}
-
-void tVarRefIdConst::nvUnlink(tNamedVar* variable) {
-  if (!variable) return;
-  vmlist::RemoveFirst(variable->boundNodes, static_cast<tInstrVar*>(this));
-  if (var == variable) var = nullptr;
-}
-
 // ---- Macros and object nodes ------------------------------------------------------------------
 
 tMacroFunctionCall::~tMacroFunctionCall() {
