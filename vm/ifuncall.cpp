@@ -232,9 +232,11 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     const int written = args ? args->passedCount : -1;
     if (f->depth > 1) {
       if (withObject) object = Self();
+      // Both layers come before binding, so that a binding that raises
+      // leaves them balanced for exitProc.
       f->resultValue.newValue();
-      passed = f->createParmVars(local, values, 0, written);
       body->newValue();
+      passed = f->createParmVars(local, values, 0, written);
     } else {
       if (resetLocals) f->resetVars(true);
       passed = f->createParmVars(local, values, 0, written);

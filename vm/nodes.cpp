@@ -43,7 +43,29 @@ void* tInterFunctionAbs::operator new(size_t size) { return vmClassAlloc(size, "
 void tInterFunctionAbs::operator delete(void* block) { vmClassFree(block, "interfunct", 64); }
 
 tInterFunctionAbs::~tInterFunctionAbs() {
+  if (localFrame) {
+    tPublicEnv* app = localFrame->app;
+    if (!app || app->getMustDone())
+      localFrame->resetVars(0);
+    else
+      localFrame->freeVars();
+  }
   delete body;
+  if (localFrame) {
+    tPublicEnv* app = localFrame->app;
+    if (localFrame->Refs() > 1) {
+      // A code block still holds the frame: the application keeps it.
+      localFrame->DecRefs();
+      localFrame->owner(nullptr);
+      if (localFrame->kind == 4 && app)
+        app->LocalEnvManager()->Add(localFrame);
+    } else {
+      delete localFrame;
+    }
+  }
+  delete privateFrame;
+  delete staticFrame;
+  delete decl4GL;
   delete constList;
 }
 

@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "lib_base/datetime.h"
 #include "lib_base/vektr.h"
+#include "vm/contenttype.h"
+#include "vm/corefuncs.h"
+#include "vm/interfunct.h"
 #include "vm/namedvar.h"
 #include "vm/publicenv.h"
 #include "vm/variablelist.h"
@@ -54,6 +58,7 @@ tLocalEnv* NearestFrame(tLocalEnv* frame, signed char kind) {
 // ---- tVarRefIdConst --------------------------------------------------------------------------
 
 tVarRefIdConst::~tVarRefIdConst() {
+  if (linkedFunction) vmlist::RemoveFirst(linkedFunction->localSlots, static_cast<tInstrVar*>(this));
   if (var) vmlist::RemoveFirst(var->boundNodes, static_cast<tInstrVar*>(this));
   for (int i = 0; i < saved.Count(); ++i)
     if (tNamedVar* outer = saved[i]) vmlist::RemoveFirst(outer->boundNodes, static_cast<tInstrVar*>(this));
@@ -85,6 +90,12 @@ void tVarRefIdConst::nvUnlink(tNamedVar* variable) {
 }
 
 void tVarRefIdConst::reset() { Unbind(); }
+
+void tVarRefIdConst::link(tProgramAbs*, tInterFunctionAbs* function) {
+  if (linkedFunction) vmlist::RemoveFirst(linkedFunction->localSlots, static_cast<tInstrVar*>(this));
+  linkedFunction = function;
+  if (function) function->localSlots.Add(this);
+}
 
 void tVarRefIdConst::newValue() {
   // The outer binding stays among the variable's bound nodes, so that the
@@ -154,6 +165,85 @@ int tVarRefIdConst::run(tLocalEnv* frame, tDebugger*) {
     }
   }
   assignVar(found);
+  return 0;
+}
+
+// ---- Creation -------------------------------------------------------------------------------
+
+namespace {
+
+// The frame a declaration creates in: by the running frame's mode.
+tLocalEnv* DeclarationTarget(tLocalEnv* frame) {
+  switch (frame->declScope) {
+    case 1:
+      return PublicFrame(frame);
+    case 2:
+    case 8:
+    case 9:
+      return NearestFrame(frame, 2);
+    case 3:
+      return NearestFrame(frame, 3);
+    case 4:
+      return NearestFrame(frame, 4);
+    default:
+      return frame;
+  }
+}
+
+void GiveInitialValue(tNamedVar& var, unsigned char contentType) {
+  switch (contentType) {
+    case 2:
+    case 3:
+    case 14:
+      var = 0.0;
+      break;
+    case 6:
+      var = static_cast<unsigned char>(0);
+      break;
+    case 7:
+      var = EncodeDate(1899, 12, 31, 1900, dateZero());
+      break;
+    case 19:
+      var.ValueType('Y');
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int tCreateVarIdConst::run(tLocalEnv* frame, tDebugger*) {
+  if (!frame || !varName) return 0;
+  tLocalEnv* target = DeclarationTarget(frame);
+  if (!target) return 0;
+  tNamedVar* var = target->VarList()->getVar(static_cast<int>(hash), varName, NameLength(target), target, 0, keyPtr);
+  rContent* content = var->Content();
+  if (content && content->contType == 0 && contentType != 0) {
+    content->contType = contentType;
+    delete content->pType;
+    content->pType = descriptor ? descriptor->clone() : nullptr;
+  }
+  const bool initialised = content && content->pType && content->pType->init;
+  if (var->Type() == 'U' && !initialised) {
+    if (content && content->pType) content->pType->setInit(1);
+    GiveInitialValue(*var, contentType);
+  }
+  if (frame->declScope == 2 && linkedFunction) {
+    for (int i = 0; i < linkedFunction->localSlots.Count(); ++i) {
+      auto* ref = dynamic_cast<tVarRefIdConst*>(linkedFunction->localSlots[i]);
+      if (ref && !ref->var && ref->varName && SameName(ref->varName, varName, NameLength(target))) ref->assignVar(var);
+    }
+  }
+  return 0;
+}
+
+int tCreateVar::run(tLocalEnv* frame, tDebugger*) {
+  if (!frame || !nameNode || nameNode->currentLetter() != 'C') return 0;
+  tLocalEnv* target = DeclarationTarget(frame);
+  const tString name = nameNode->get_tString();
+  if (!target || name.Len() == 0) return 0;
+  target->VarList()->getVar(name.Str(), NameLength(target), target, 1);
   return 0;
 }
 

@@ -35,6 +35,9 @@ class tCreateVar : public tCreateVarAbs {
   int eType() override { return 28; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Finds or creates the variable named by the name node's text in the
+  // frame the declaration mode targets; untyped.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 
   tInstrVar* nameNode = nullptr;
 };
@@ -54,6 +57,12 @@ class tCreateVarIdConst : public tCreateVarAbs {
   int eType() override { return 29; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Finds or creates the variable in the frame the declaration mode targets
+  // (none: nothing), types it and gives a new typed variable its initial
+  // value; a variable with a value keeps it. Under PRIVATE every unbound
+  // reference of the name in the function binds to it at once.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs*, tInterFunctionAbs* function) override { linkedFunction = function; }
   const char* name() override { return varName ? varName : ""; }
   name_as_number* getNameAsNumber() override { return keyPtr; }
 
@@ -99,6 +108,8 @@ class tVarRefIdConst : public tCreateVarAbs {
   int run(tLocalEnv* frame, tDebugger* debugger) override;
   // Unbinds.
   void reset() override;
+  // Joins the function's local slots (leaving those of an earlier one).
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   // Saves the binding for an inner activation and unbinds; deleteValue
   // takes it back.
   void newValue() override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "vm/interfunct.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
+#include "vm/rpomanager.h"
 #include "vm/staticenv.h"
 #include "vm/statlist.h"
 #include "vm/variablelist.h"
@@ -371,6 +373,31 @@ TEST_F(CallTest, NamesThatBindToNothingCallableRaise) {
     }
   }
   app.baseFrame.unregister(&builtin);
+}
+
+// Repositories that know the source of one function name and nothing else.
+class OneSourceRpo : public tManagerRpo {
+ public:
+  bool GetApoInfo(const char*, long double*, eBuildType*, eBinaryType*, int*, int*, int*, eRpoType*) override {
+    return false;
+  }
+  bool ReadApo(const char*, int, void*, eRpoType) override { return false; }
+  eRpoType CurrentCompilingType() override { return eRpoNone; }
+  tAppMap* getMapbyType(eRpoType) override { return nullptr; }
+  const char* FindFunctionSource(const char* name, int, eRpoType*) override {
+    return strcmp(name, "ELSEWHERE") == 0 ? "LIB.PRG" : nullptr;
+  }
+};
+
+TEST_F(CallTest, ANameWhoseSourceIsKnownButNotLoadedRaises) {
+  app.rpoManager = new OneSourceRpo();
+  for (bool inTry : {false, true}) {
+    app.tryDepth = inTry ? 1 : 0;
+    app.protectionMode = inTry ? 1 : 0;
+    EXPECT_EQ(Run(Call("ELSEWHERE")), inTry ? 4096 : 0);
+    EXPECT_EQ(std::string(app.lastError.description.Str()), "InterFunctionCall: cannot find program for function ELSEWHERE");
+    EXPECT_EQ(app.lastError.genCode, 12);
+  }
 }
 
 TEST_F(CallTest, AFunctionWithoutBodyIsAnEngineAssertion) {

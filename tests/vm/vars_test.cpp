@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "test_hooks.h"
+#include "lib_base/datetime.h"
+#include "lib_base/vekmem.h"
 #include "vm/assign.h"
+#include "vm/contenttype.h"
+#include "vm/interfunct.h"
 #include "vm/ilist.h"
 #include "vm/namedvar.h"
 #include "vm/privateenv.h"
@@ -112,6 +116,20 @@ TEST_F(VarTest, BoundOnceUntilTheVariableGoes) {
   *local.VarList()->getVar("Y", 10, &local, 1) = 2.0;
   ref->run(&local, nullptr);
   EXPECT_EQ(ref->get_vekdouble(), 2.0);
+}
+
+TEST_F(VarTest, ReadsOfABoundReferenceAllocateNothing) {
+  *local.VarList()->getVar("R", 10, &local, 1) = 7.0;
+  auto ref = Ref("R");
+  ref->run(&local, nullptr);
+  const unsigned long before = vekAllocCount();
+  double sum = 0;
+  for (int i = 0; i < 50; ++i) {
+    ref->run(&local, nullptr);
+    sum += ref->get_vekdouble();
+  }
+  EXPECT_EQ(vekAllocCount() - before, 0u);
+  EXPECT_EQ(sum, 350.0);
 }
 
 TEST_F(VarTest, AnInnerActivationBindsAfreshAndTheOuterBindingReturns) {
@@ -228,6 +246,72 @@ TEST_F(VarTest, DeclarationsOpenAndCloseTheirScopeInTheDeclarationPart) {
     EXPECT_EQ(std::string(file.declarations.sprintf().Str()),
               std::string("__LocalEnv.createScope(") + c.scope + ");\n__LocalEnv.createScope(evtNone);\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Creation -----------------------------------------------------------------------------------
+
+class CreateTest : public VarTest {
+ protected:
+  std::unique_ptr<tCreateVarIdConst> Create(const char* name, unsigned char contentType) {
+    auto node = std::make_unique<tCreateVarIdConst>(4u);
+    node->varName = app.symTab.getSymTabRef(name, 0);
+    node->hash = static_cast<unsigned>(tVariableList::hashfunc(node->varName));
+    node->contentType = contentType;
+    if (contentType) node->descriptor = rContentTypeFactory::CreateContentFor(contentType);
+    return node;
+  }
+};
+
+TEST_F(CreateTest, ANewTypedVariableGetsItsInitialValueAndAnOldOneKeepsItsOwn) {
+  struct Case {
+    unsigned char contentType;
+    char letter;
+    double value;
+  } cases[] = {{3, 'N', 0}, {6, 'L', 0}, {7, 'D', EncodeDate(1899, 12, 31, 1900, false)}, {0, 'U', 0}};
+  local.declScope = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.contentType));
+    const std::string name = "T" + std::to_string(c.contentType);
+    auto node = Create(name.c_str(), c.contentType);
+    node->run(&local, nullptr);
+    tNamedVar* var = In(local, name.c_str());
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->Type(), c.letter);
+    if (c.letter == 'N' || c.letter == 'D') EXPECT_EQ(static_cast<double>(var->get_vekdouble()), c.value);
+    if (c.letter == 'L') EXPECT_EQ(static_cast<unsigned char>(*var), 0);
+    *var = 5.0;
+    node->run(&local, nullptr);
+    EXPECT_EQ(var->get_vekdouble(), 5.0);
+  }
+  local.declScope = 0;
+}
+
+TEST_F(CreateTest, PrivateBindsTheFunctionsReferencesAtOnce) {
+  tInterFunction f;
+  auto ref = Ref("P");
+  ref->link(nullptr, &f);
+  auto node = Create("P", 0);
+  node->link(nullptr, &f);
+  local.declScope = 2;
+  node->run(&local, nullptr);
+  local.declScope = 0;
+  ASSERT_NE(In(privates, "P"), nullptr);
+  EXPECT_EQ(ref->var, In(privates, "P"));
+  ref.reset();
+  EXPECT_EQ(f.localSlots.Count(), 0);
+}
+
+TEST_F(CreateTest, ADeclarationWithoutItsTargetFrameCreatesNothing) {
+  tLocalEnv outermost(nullptr, &app, nullptr, 2);
+  outermost.declScope = 4;
+  Create("NOWHERE", 3)->run(&outermost, nullptr);
+  EXPECT_EQ(In(outermost, "NOWHERE"), nullptr);
+  tCreateVar unnamed;
+  EXPECT_EQ(unnamed.run(&outermost, nullptr), 0);
 }
 
 }  // namespace
