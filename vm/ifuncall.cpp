@@ -11,6 +11,7 @@
 #include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/rpomanager.h"
+#include "vm/srcfile.h"
 #include "vm/staticenv.h"
 #include "vm/statlist.h"
 #include "vm/variablelist.h"
@@ -304,6 +305,60 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
   }
   f->exitProc(frame, app, this, debugger, code, f->resultValue, restore, pushed);
   return code == 4096 ? 4096 : 0;
+}
+
+// ---- Printing ------------------------------------------------------------------------------
+
+namespace {
+
+// The arguments after an opening text on the call's line, then ")".
+bool PrintArguments(tLocalEnv* frame, tSrcFile& target, tString* text, tStatList* args) {
+  if (args && args->Count() > 0) {
+    if (frame && args->eType() == 2) frame->exprListFlag = 1;
+    const bool printed = args->transNorel(frame, target);
+    if (frame) frame->exprListFlag = 0;
+    if (!printed) return false;
+  }
+  *text += ")";
+  return true;
+}
+
+}  // namespace
+
+bool tInterFunctionCall::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  tString* text = target.line(line > 0 ? line : target.lastLine());
+  *text += funcName ? funcName : "";
+  *text += "(";
+  return PrintArguments(frame, target, text, args);
+}
+
+bool tInterFunctionCall::transCpp(tLocalEnv* frame, tSrcFile& target) {
+  tString arguments;
+  if (args) {
+    const unsigned char calculator = target.rpnCalc;
+    target.rpnCalc = 0;
+    target.expr = "";
+    const bool printed = args->transCpp(frame, target);
+    target.rpnCalc = calculator;
+    if (!printed) return true;
+    arguments = target.expr;
+  }
+  tString call(funcName ? funcName : "");
+  call += "(__PelmApp, &__LocalEnv, ";
+  call += arguments;
+  call += ")";
+  target.expr = call;
+  return true;
+}
+
+bool tStaticFunctionCall::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  tString* text = target.line(line > 0 ? line : target.lastLine());
+  *text += "StaticCall(";
+  *text += programName;
+  *text += ",";
+  *text += funcName ? funcName : "";
+  if (args && args->Count() > 0) *text += ",";
+  return PrintArguments(frame, target, text, args);
 }
 
 // ---- STATICCALL ----------------------------------------------------------------------------

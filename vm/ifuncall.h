@@ -24,6 +24,11 @@ class tInterFunctionCall : public tFunctionCall {
   // runs the callee in its own frames and leaves its result in the node.
   // Answers 4096 when the callee's run ended so inside TRY, else 0.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // NAME(arguments) on the call's line, the name as written.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // Leaves "NAME(__PelmApp, &__LocalEnv, <arguments>)" as the pending value;
+  // the arguments print without the stack calculator. Always succeeds.
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
   // Detaches the node from its callee; it binds anew at its next run.
   virtual void ifcUnlink();
   // The method-call nodes answer these.
@@ -63,6 +68,10 @@ class tStaticFunctionCall : public tInterFunctionCall {
   // nothing runs and nothing is raised.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
   void ifcUnlink() override;
+  // "StaticCall(PROGRAM,NAME[,arguments])"; no C++ nor dialect form.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return true; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
   // A static call binds afresh after each of these.
   void reset() override;
   void newValue() override;

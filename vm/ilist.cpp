@@ -22,6 +22,22 @@ int tParmList::run(tLocalEnv* frame, tDebugger* debugger) {
   return 0;
 }
 
+bool tParmList::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  for (int i = 0; i < Count(); ++i) {
+    tInstrVar* element = stats[i];
+    if (element->line == 0) element->line = RealSourceLine();
+    if (frame && element->eType() == 2) frame->exprListFlag = 1;
+    const bool printed = element->transNorel(frame, target);
+    if (frame) frame->exprListFlag = 0;
+    if (!printed) return false;
+    if (i + 1 < Count()) {
+      const int at = element->line > 0 ? element->line : line;
+      *target.line(at > 0 ? at : target.lastLine()) += ",";
+    }
+  }
+  return true;
+}
+
 bool tParmList::transCpp(tLocalEnv* frame, tSrcFile& target) {
   bool result = true;
   tString list;

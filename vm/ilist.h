@@ -12,6 +12,9 @@ class tParmList : public tStatList {
   using tStatList::tStatList;
   int eType() override { return 93; }
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // The elements, each on its own line (the list's when it has none),
+  // "," after every element but the last.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
   // Each argument as a by-reference flag and a value ("False, " + value,
   // joined by ","), or, with the stack calculator, one
   // "__rpnCalc.Enter(...);" line per argument.

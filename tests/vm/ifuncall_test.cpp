@@ -11,10 +11,12 @@
 #include "lib_base/vekmem.h"
 #include "test_hooks.h"
 #include "vm/hashmap.h"
+#include "vm/ilist.h"
 #include "vm/interfunct.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/rpomanager.h"
+#include "vm/srcfile.h"
 #include "vm/staticenv.h"
 #include "vm/statlist.h"
 #include "vm/variablelist.h"
@@ -462,6 +464,45 @@ TEST_F(CallTest, ReplayLinesOfAPlainCall) {
   Define("F", {{"A", 'U'}}, nullptr);
   Run(Call("F", {Num(2)}));
   EXPECT_EQ(std::string(app.callStack.replayLog.Str()), "<Push>F\r\n<Pop>F\r\n<OutScope>A (N) (4)\r\n");
+}
+
+// A leaf that prints a fixed text in both forms.
+class Printed : public tInstrVar {
+ public:
+  explicit Printed(const char* text_) : text(text_) {}
+  bool transNorel(tLocalEnv*, tSrcFile& target) override {
+    *target.line(target.lastLine()) += text.c_str();
+    return true;
+  }
+  bool transCpp(tLocalEnv*, tSrcFile& target) override {
+    target.expr = text.c_str();
+    return true;
+  }
+  std::string text;
+};
+
+TEST_F(CallTest, CallsPrintAsNorelAndCpp) {
+  auto* args = new tParmList(1u);
+  args->Add(new Printed("a"));
+  args->Add(new Printed("b"));
+  tInterFunctionCall call(1u, nullptr, args, nullptr);
+  call.SetFuncName("Total");
+  tSrcFile cpp;
+  cpp.rpnCalc = 1;
+  EXPECT_TRUE(call.transCpp(&app.baseFrame, cpp));
+  EXPECT_EQ(std::string(cpp.expr.Str()), "Total(__PelmApp, &__LocalEnv, False, a,False, b)");
+  EXPECT_EQ(cpp.rpnCalc, 1);
+
+  tSrcFile norel;
+  EXPECT_TRUE(call.transNorel(&app.baseFrame, norel));
+  EXPECT_EQ(std::string(norel.sprintf().Str()), "Total(a,b)\n");
+
+  tStaticFunctionCall staticCall(1u, nullptr, nullptr, nullptr);
+  staticCall.SetFuncName("HELPER");
+  staticCall.programName = "LIB";
+  tSrcFile plain;
+  EXPECT_TRUE(staticCall.transNorel(&app.baseFrame, plain));
+  EXPECT_EQ(std::string(plain.sprintf().Str()), "StaticCall(LIB,HELPER)\n");
 }
 
 // ---- Methods --------------------------------------------------------------------------------
