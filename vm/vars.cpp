@@ -247,6 +247,52 @@ int tCreateVar::run(tLocalEnv* frame, tDebugger*) {
   return 0;
 }
 
+// ---- tVarRef ----------------------------------------------------------------------------------
+
+tVarRef::~tVarRef() {
+  if (var) vmlist::RemoveFirst(var->boundNodes, static_cast<tInstrVar*>(this));
+}
+
+void tVarRef::reset() {
+  if (var) vmlist::RemoveFirst(var->boundNodes, static_cast<tInstrVar*>(this));
+  var = nullptr;
+  setNil();
+}
+
+void tVarRef::nvUnlink(tNamedVar*) { reset(); }
+
+int tVarRef::run(tLocalEnv* frame, tDebugger* debugger) {
+  if (var || !frame || !nameNode) return 0;
+  nameNode->run(frame, debugger);
+  if (nameNode->currentLetter() != 'C') return 0;
+  const tString name = nameNode->get_tString();
+  if (name.Len() == 0) return 0;
+  const int bucket = tVariableList::hashfunc(name.Str());
+  const unsigned char mode = frame->declScope;
+  tNamedVar* found = nullptr;
+  tLocalEnv* privates = NearestFrame(frame, 2);
+  if (linkedRun && mode >= 1 && mode <= 4) {
+    if (tLocalEnv* target = DeclarationTarget(frame)) found = FindOrCreate(target, bucket, name.Str());
+  } else {
+    if (mode == 9)
+      found = privates ? FindVisibleVar(privates, bucket, name.Str()) : nullptr;
+    else
+      found = FindVisibleVar(frame, bucket, name.Str());
+    if (!found && linkedRun) found = FindOrCreate(privates ? privates : frame, bucket, name.Str());
+    if (!found) {
+      tString text = vekTr("variable does not exist ");
+      text += name;
+      if (tInstrVar* value = frame->RecoverableException(2, 14, text.Str(), line)) assign(*value);
+      return 0;
+    }
+  }
+  if (!found) return 0;
+  assignRef(*found);
+  found->boundNodes.Add(this);
+  var = found;
+  return 0;
+}
+
 // ---- M-> and @ -----------------------------------------------------------------------------------
 
 namespace {

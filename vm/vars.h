@@ -42,10 +42,19 @@ class tCreateVar : public tCreateVarAbs {
   tInstrVar* nameNode = nullptr;
 };
 
+// A reference named by the name node's text at run time.
 class tVarRef : public tCreateVar {
  public:
   using tCreateVar::tCreateVar;
+  ~tVarRef() override;
   int eType() override { return 30; }
+  // Resolves as the constant-name reference does, without the name key; a
+  // name node without text resolves nothing.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void reset() override;
+  void nvUnlink(tNamedVar* variable) override;
+
+  tNamedVar* var = nullptr;
 };
 
 // A variable created under a name fixed at compile time (interned), with its

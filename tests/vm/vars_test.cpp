@@ -167,6 +167,24 @@ TEST_F(VarTest, BadInputIsRefusedWithoutACrash) {
   tPrivateDefs defs(1u);
   defs.Add(Ref("Z", true).release());
   EXPECT_EQ(defs.run(nullptr, nullptr), 0);
+  tVarRef nilName;
+  nilName.nameNode = new tInstrVar();
+  EXPECT_EQ(nilName.run(&local, nullptr), 0);
+  EXPECT_EQ(nilName.var, nullptr);
+}
+
+TEST_F(VarTest, ANameComputedAtRunTimeResolvesLikeAFixedOne) {
+  *privates.VarList()->getVar("Q", 10, &privates, 1) = 4.0;
+  tVarRef found;
+  found.nameNode = new tInstrVar(tString("Q"));
+  found.run(&local, nullptr);
+  EXPECT_EQ(found.get_vekdouble(), 4.0);
+  tVarRef missing;
+  missing.nameNode = new tInstrVar(tString("NOPE"));
+  EXPECT_EQ(missing.run(&local, nullptr), 0);
+  EXPECT_EQ(std::string(app.lastError.description.Str()), "variable does not exist NOPE");
+  privates.VarList()->Del(tVariableList::hashfunc("Q"), "Q", 10);
+  EXPECT_EQ(found.var, nullptr);
 }
 
 // ---- Declarations ---------------------------------------------------------------------------
@@ -271,7 +289,7 @@ TEST_F(CreateTest, ANewTypedVariableGetsItsInitialValueAndAnOldOneKeepsItsOwn) {
     unsigned char contentType;
     char letter;
     double value;
-  } cases[] = {{3, 'N', 0}, {6, 'L', 0}, {7, 'D', EncodeDate(1899, 12, 31, 1900, false)}, {0, 'U', 0}};
+  } cases[] = {{3, 'N', 0}, {6, 'L', 0}, {7, 'D', static_cast<double>(EncodeDate(1899, 12, 31, 1900, false))}, {0, 'U', 0}};
   local.declScope = 4;
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.contentType));
@@ -281,8 +299,12 @@ TEST_F(CreateTest, ANewTypedVariableGetsItsInitialValueAndAnOldOneKeepsItsOwn) {
     tNamedVar* var = In(local, name.c_str());
     ASSERT_NE(var, nullptr);
     EXPECT_EQ(var->Type(), c.letter);
-    if (c.letter == 'N' || c.letter == 'D') EXPECT_EQ(static_cast<double>(var->get_vekdouble()), c.value);
-    if (c.letter == 'L') EXPECT_EQ(static_cast<unsigned char>(*var), 0);
+    if (c.letter == 'N' || c.letter == 'D') {
+      EXPECT_EQ(static_cast<double>(var->get_vekdouble()), c.value);
+    }
+    if (c.letter == 'L') {
+      EXPECT_EQ(static_cast<unsigned char>(*var), 0);
+    }
     *var = 5.0;
     node->run(&local, nullptr);
     EXPECT_EQ(var->get_vekdouble(), 5.0);
