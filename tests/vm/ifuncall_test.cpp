@@ -93,13 +93,16 @@ class CallTest : public HookedTest {
   }
 
   // RETURN <value of fn>.
-  static Step* Return(tStatList* body, std::function<void(tLocalEnv*, tInstrVar&)> fn) {
-    return new Step([body, fn](tLocalEnv* frame) {
+  // The statement list takes the value of the statement that ended it.
+  static Step* Return(tStatList*, std::function<void(tLocalEnv*, tInstrVar&)> fn) {
+    auto* step = new Step(nullptr);
+    step->fn = [step, fn](tLocalEnv* frame) {
       tInstrVar value;
       fn(frame, value);
-      body->assign(value);
+      step->assign(value);
       return 1;
-    });
+    };
+    return step;
   }
 
   int Run(tInterFunctionCall* call) { return call->run(&app.baseFrame, nullptr); }
@@ -653,10 +656,12 @@ TEST_F(CallTest, StaticCallFindsTheProgramByItsExtensionsOrDoesNothing) {
 TEST_F(CallTest, RepeatedCallsWithNumbersAllocateNothingAfterTheFirst) {
   // The body writes its result in place: the test's own steps allocate nothing.
   Define("F", {{"A", 'U'}, {"B", 'U'}}, [&](tStatList* body, tInterFunction*) {
-    body->Add(new Step([body](tLocalEnv* frame) {
-      static_cast<tInstrVar&>(*body) = Var(frame, "A")->get_vekdouble() + Var(frame, "B")->get_vekdouble();
+    auto* step = new Step(nullptr);
+    step->fn = [step](tLocalEnv* frame) {
+      static_cast<tInstrVar&>(*step) = Var(frame, "A")->get_vekdouble() + Var(frame, "B")->get_vekdouble();
       return 1;
-    }));
+    };
+    body->Add(step);
   });
   tInterFunctionCall* call = Call("F", {Num(1), Num(2)});
   Run(call);
