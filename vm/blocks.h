@@ -101,13 +101,6 @@ class tReturn : public tInstrVar {
   tInstrVar* value = nullptr;
 };
 
-class tBreak : public tReturn {
- public:
-  VM_CLASS_ALLOC("blocks")
-  using tReturn::tReturn;
-  int eType() override { return 73; }
-};
-
 class tExit : public tReturn {
  public:
   VM_CLASS_ALLOC("blocks")
@@ -120,12 +113,6 @@ class tLoop : public tReturn {
   VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 75; }
-};
-
-class tNorelThrow : public tReturn {
- public:
-  using tReturn::tReturn;
-  int eType() override { return 103; }
 };
 
 // FOR EACH over a cursor: a WHILE with its own code.

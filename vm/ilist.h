@@ -5,53 +5,102 @@
 #include "vm/statlist.h"
 #include "vm/vmdiag.h"
 
-// Placeholder: the declaration and list nodes of the expression subsystem replace these classes; here they carry their type codes.
-class tVarDefList : public tStatList {
- public:
-  using tStatList::tStatList;
-  int eType() override { return 3; }
-};
-
-class tPrivateDefs : public tVarDefList {
- public:
-  using tVarDefList::tVarDefList;
-  int eType() override { return 4; }
-};
-
-class tPublicDefs : public tVarDefList {
- public:
-  using tVarDefList::tVarDefList;
-  int eType() override { return 5; }
-};
-
-class tLocalDefs : public tVarDefList {
- public:
-  using tVarDefList::tVarDefList;
-  int eType() override { return 6; }
-};
-
-class tStaticDefs : public tVarDefList {
- public:
-  using tVarDefList::tVarDefList;
-  int eType() override { return 7; }
-};
-
-class tIdentList : public tStatList {
- public:
-  VM_CLASS_ALLOC("ilist")
-  using tStatList::tStatList;
-  int eType() override { return 8; }
-};
-
-class tParmDef : public tStatList {
- public:
-  using tStatList::tStatList;
-  int eType() override { return 9; }
-};
-
-// The argument or subscript list of a call or an array element.
+// The argument or subscript list of a call or an array element: its value
+// is the last element's.
 class tParmList : public tStatList {
  public:
   using tStatList::tStatList;
   int eType() override { return 93; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // The elements, each on its own line (the list's when it has none),
+  // "," after every element but the last.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // Each argument as a by-reference flag and a value ("False, " + value,
+  // joined by ","), or, with the stack calculator, one
+  // "__rpnCalc.Enter(...);" line per argument.
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+
+ protected:
+  // Runs the elements and makes the node's value the last one's.
+  int RunElements(tLocalEnv* frame, tDebugger* debugger, bool keepValue);
+};
+
+class tVarDefList : public tParmList {
+ public:
+  using tParmList::tParmList;
+  int eType() override { return 3; }
+};
+
+// PRIVATE, and the base of the other declarations: the frame's declaration
+// mode is set while the elements run and restored however they end.
+class tPrivateDefs : public tVarDefList {
+ public:
+  using tVarDefList::tVarDefList;
+  int eType() override { return 4; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  const char* instrName() override { return "VARIABLES"; }
+  // "__LocalEnv.createScope(...)" around the elements in the declaration part.
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+
+ protected:
+  // The declaration mode: 1 PUBLIC, 2 PRIVATE, 3 STATIC, 4 LOCAL.
+  virtual unsigned char Mode() { return 2; }
+  virtual const char* ScopeName() { return "evtPrivate"; }
+  virtual void RunElement(tInstrVar* element, tLocalEnv* frame, tDebugger* debugger);
+};
+
+class tPublicDefs : public tPrivateDefs {
+ public:
+  using tPrivateDefs::tPrivateDefs;
+  int eType() override { return 5; }
+
+ protected:
+  unsigned char Mode() override { return 1; }
+  const char* ScopeName() override { return "evtPublic"; }
+};
+
+class tLocalDefs : public tPrivateDefs {
+ public:
+  using tPrivateDefs::tPrivateDefs;
+  int eType() override { return 6; }
+  // Every element starts unbound in each activation.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+
+  tInterFunctionAbs* linkedFunction = nullptr;  // not owned
+
+ protected:
+  unsigned char Mode() override { return 4; }
+  const char* ScopeName() override { return "evtLocal"; }
+  // An initialised variable: the value first, then the variable it creates.
+  void RunElement(tInstrVar* element, tLocalEnv* frame, tDebugger* debugger) override;
+};
+
+class tStaticDefs : public tPrivateDefs {
+ public:
+  using tPrivateDefs::tPrivateDefs;
+  int eType() override { return 7; }
+  // Static declarations have no C++ form.
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+
+ protected:
+  unsigned char Mode() override { return 3; }
+};
+
+class tIdentList : public tParmList {
+ public:
+  VM_CLASS_ALLOC("ilist")
+  using tParmList::tParmList;
+  int eType() override { return 8; }
+};
+
+// PARAMETERS: each element's text names a variable made in the running frame.
+class tParmDef : public tParmList {
+ public:
+  using tParmList::tParmList;
+  int eType() override { return 9; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // The list keeps no value layers of its own for recursion.
+  void newValue() override {}
+  void deleteValue() override {}
 };

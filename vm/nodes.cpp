@@ -37,7 +37,29 @@ void* tInterFunctionAbs::operator new(size_t size) { return vmClassAlloc(size, "
 void tInterFunctionAbs::operator delete(void* block) { vmClassFree(block, "interfunct", 64); }
 
 tInterFunctionAbs::~tInterFunctionAbs() {
+  if (localFrame) {
+    tPublicEnv* app = localFrame->app;
+    if (!app || app->getMustDone())
+      localFrame->resetVars(0);
+    else
+      localFrame->freeVars();
+  }
   delete body;
+  if (localFrame) {
+    tPublicEnv* app = localFrame->app;
+    if (localFrame->Refs() > 1) {
+      // A code block still holds the frame: the application keeps it.
+      localFrame->DecRefs();
+      localFrame->owner(nullptr);
+      if (localFrame->kind == 4 && app)
+        app->LocalEnvManager()->Add(localFrame);
+    } else {
+      delete localFrame;
+    }
+  }
+  delete privateFrame;
+  delete staticFrame;
+  delete decl4GL;
   delete constList;
 }
 
@@ -142,23 +164,6 @@ tUniConstArrayElement::~tUniConstArrayElement() { delete arrayNode; }
 tVarRefIdConst::tVarRefIdConst(const char* varName_, unsigned line_) : varName(varName_) {
   line = static_cast<int>(line_);
   if (varName) hash = static_cast<unsigned>(tVariableList::hashfunc(varName));
-}
-
-tVarRefIdConst::~tVarRefIdConst() {
-  if (var) nvUnlink(var);
-}
-
-void tVarRefIdConst::assignVar(tNamedVar* variable) {
-  if (var == variable) return;
-  if (var) nvUnlink(var);
-  var = variable;
-  if (var) var->boundNodes.Add(this);
-}
-
-void tVarRefIdConst::nvUnlink(tNamedVar* variable) {
-  if (!variable) return;
-  vmlist::RemoveFirst(variable->boundNodes, static_cast<tInstrVar*>(this));
-  if (var == variable) var = nullptr;
 }
 
 // ---- Macros and object nodes ------------------------------------------------------------------

@@ -85,6 +85,8 @@ class tManagerRpo {
   // Gives up the set's use of its maps when its environment ends; a set
   // that holds no map has nothing to give back.
   virtual void releaseMap() {}
+  // The source that defines a function in the repositories, or none.
+  virtual const char* FindFunctionSource(const char* name, int, eRpoType* kind) { return nullptr; }
 
   // The kind the last object loaded came from.
   eRpoType lastLoadedKind = eRpoNone;

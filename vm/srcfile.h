@@ -6,6 +6,10 @@
 // Placeholder: the compiler driver's translation target (tSrcFile) replaces this class.
 class tSrcFile : public tSrcFileBase {
  public:
-  // The expression text a node leaves for its parent.
+  // The expression text a node leaves for its parent (the pending value).
   tString expr;
+  // Set while values go through the generated code's stack calculator.
+  unsigned char rpnCalc = 0;
+  // The declaration part of the generated function, printed before its body.
+  tSrcFileBase declarations;
 };

@@ -7,7 +7,12 @@
 class rContentTypeAbs;
 class tInterFunctionAbs;
 
-// Placeholder: the variable nodes of the expression subsystem replace these classes; here they carry the fields their records need.
+class tNamedVar;
+
+// Placeholder: the frames' name resolution (tLocalEnv::vars) replaces this walk: the frame's own variables, then each owner outward, then the application's public ones.
+tNamedVar* FindVisibleVar(tLocalEnv* frame, int bucket, const char* name);
+// The first frame of that kind from `frame` outward along the owners, or none.
+tLocalEnv* NearestFrame(tLocalEnv* frame, signed char kind);
 
 // The base of creation and reference nodes: the declared type letter.
 class tCreateVarAbs : public tInstrVar {
@@ -30,14 +35,26 @@ class tCreateVar : public tCreateVarAbs {
   int eType() override { return 28; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Finds or creates the variable named by the name node's text in the
+  // frame the declaration mode targets; untyped.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 
   tInstrVar* nameNode = nullptr;
 };
 
+// A reference named by the name node's text at run time.
 class tVarRef : public tCreateVar {
  public:
   using tCreateVar::tCreateVar;
+  ~tVarRef() override;
   int eType() override { return 30; }
+  // Resolves as the constant-name reference does, without the name key; a
+  // name node without text resolves nothing.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void reset() override;
+  void nvUnlink(tNamedVar* variable) override;
+
+  tNamedVar* var = nullptr;
 };
 
 // A variable created under a name fixed at compile time (interned), with its
@@ -49,6 +66,12 @@ class tCreateVarIdConst : public tCreateVarAbs {
   int eType() override { return 29; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Finds or creates the variable in the frame the declaration mode targets
+  // (none: nothing), types it and gives a new typed variable its initial
+  // value; a variable with a value keeps it. Under PRIVATE every unbound
+  // reference of the name in the function binds to it at once.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs*, tInterFunctionAbs* function) override { linkedFunction = function; }
   const char* name() override { return varName ? varName : ""; }
   name_as_number* getNameAsNumber() override { return keyPtr; }
 
@@ -82,16 +105,37 @@ class tVarRefIdConst : public tCreateVarAbs {
   void load(tInstrVarStream* stream) override;
   const char* name() override { return varName ? varName : ""; }
   name_as_number* getNameAsNumber() override { return keyPtr; }
-  // Binds the node to the variable and records it there.
+  // Binds the node to the variable (sharing its content) unless it is bound.
   void assignVar(tNamedVar* var);
-  // Unbinds the node and removes it from the variable's bound nodes.
+  // The variable going away or reset: a binding saved for an outer
+  // activation is dropped, otherwise the node unbinds.
   void nvUnlink(tNamedVar* var) override;
+  // Binds to the variable visible from the frame under the declaration
+  // mode; an assignment target that finds none creates a private one. A
+  // read of a missing name raises "variable does not exist <name>" (code 14)
+  // unless reportMissing is 0, and answers 4096 inside TRY.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // Unbinds.
+  void reset() override;
+  // Joins the function's local slots (leaving those of an earlier one).
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  // Saves the binding for an inner activation and unbinds; deleteValue
+  // takes it back.
+  void newValue() override;
+  void deleteValue() override;
+  tString vName(tLocalEnv*) override { return tString(varName ? varName : ""); }
+  bool isEquals(tInstrVar* other) override;
 
   name_as_number key{};
   name_as_number* keyPtr = nullptr;
   const char* varName = nullptr;
   unsigned hash = 0;
   tNamedVar* var = nullptr;
+  unsigned char reportMissing = 1;
+  tArray<tNamedVar> saved;  // bindings of outer activations (entries may be null)
+
+ protected:
+  void Unbind();
 };
 
 class tLocalVarRefIdConst : public tVarRefIdConst {
@@ -133,6 +177,13 @@ class tMemVar : public tInstrVar {
   int eType() override { return 32; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // The inner reference resolved as an assignment target with field lookup
+  // suspended: a memory variable, created as a private one when missing.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  tString vName(tLocalEnv* frame) override;
 
   tInstrVar* inner = nullptr;
 };
@@ -145,6 +196,10 @@ class tReference : public tInstrVar {
   int eType() override { return 61; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Runs the inner reference and shares its content, so that the callee's
+  // parameter shares the caller's variable.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  tString vName(tLocalEnv* frame) override;
 
   tInstrVar* inner = nullptr;
 };

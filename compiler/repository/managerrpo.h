@@ -88,7 +88,7 @@ class tManagerRpo : public ::tManagerRpo {
   // Gives up this set's use of its maps (at the environment's end).
   void releaseMap() override;
 
-  const char* FindFunctionSource(const char* name, int arg, eRpoType* kind);
+  const char* FindFunctionSource(const char* name, int arg, eRpoType* kind) override;
   bool GetApoInfo(const char* name, long double* date, eBuildType* build, eBinaryType* binary, int* a, int* b, int* c,
                   eRpoType* kind) override;
   bool ReadApo(const char* name, int size, void* buffer, eRpoType kind) override;
