@@ -1,10 +1,9 @@
 // Loops, conditionals, the simple CASE and the jump statements.
 #pragma once
 
+#include "vm/runproto.h"
 #include "vm/statlist.h"
 #include "vm/vmdiag.h"
-
-// Placeholder: the statement nodes of the statement subsystem replace these classes; here they carry the fields their records need.
 
 // FOR: initial assignment, limit, step (a numeric constant 1.0 when the
 // source gives none) and body; each owned, each may be missing.
@@ -16,6 +15,17 @@ class tForStmt : public tInstrVar {
   int eType() override { return 10; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Start, limit and step run once; the direction is taken from the first
+  // step. Passes up 1 and 64 only.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // A start part that is not an assignment is refused ("invalid for loop").
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  void stackLink(tStackLinker* linker) override;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* init = nullptr;
   tInstrVar* limit = nullptr;
@@ -31,6 +41,16 @@ class tWhileStmt : public tStatList {
   int eType() override { return 11; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Runs the body while the condition holds (a number: not 0). Passes up
+  // 1 and 64 only.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  int RealSourceLine() override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* condition = nullptr;
 };
@@ -42,6 +62,15 @@ class tBaseIf : public tInstrVar {
   ~tBaseIf() override;
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // IF, ELSEIF and CASE arms: the condition and the branch run under the
+  // run guard; the branch's code is returned unchanged.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* condition = nullptr;
   tInstrVar* thenPart = nullptr;
@@ -52,24 +81,34 @@ class tIfStmt : public tBaseIf {
  public:
   using tBaseIf::tBaseIf;
   int eType() override { return 12; }
+  // The THEN part links under position 1, the ELSE part under 2.
+  void stackLink(tStackLinker* linker) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* option, tString& out) override;
 };
 
 class tElseIfStmt : public tBaseIf {
  public:
   using tBaseIf::tBaseIf;
   int eType() override { return 13; }
+  int RealSourceLine() override;
 };
 
 class tIIfStmt : public tBaseIf {
  public:
   using tBaseIf::tBaseIf;
   int eType() override { return 14; }
+  // No guard; a condition other than logical, numeric or NIL is a type
+  // mismatch. The value refers to the branch run, whatever its code.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* option, tString& out) override;
 };
 
 class tCaseStmt : public tBaseIf {
  public:
   using tBaseIf::tBaseIf;
   int eType() override { return 15; }
+
+  unsigned char continuation = 0;  // set on the arms after the first while printing
 };
 
 // The simple CASE: a selector, the case values, and one body per value plus
@@ -82,6 +121,17 @@ class tCaseSimple : public tInstrVar {
   int eType() override { return 105; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Compares the selector with each value in turn (the equality that
+  // follows the exact-comparison setting) and runs the matching block, or
+  // the extra last block when none matches.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool transNorel(tLocalEnv*, tSrcFile&) override { return false; }
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* selector = nullptr;
   tAutoArray<tInstrVar> values;
@@ -94,18 +144,37 @@ class tReturn : public tInstrVar {
   VM_CLASS_ALLOC("blocks")
   using tInstrVar::tInstrVar;
   ~tReturn() override;
+  tReturn(const tReturn& other) : tInstrVar(other) {}
   int eType() override { return 72; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // The value (when there is one) runs and the node's value refers to it; 1.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+
+ protected:
+  // The RETURN steps after the node's own consultation.
+  int runReturn(tLocalEnv* frame, tDebugger* debugger);
+
+ public:
 
   tInstrVar* value = nullptr;
 };
 
+// BREAK: thrown as a copy that carries the value (no expression).
 class tBreak : public tReturn {
  public:
   VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
+  tBreak(const tBreak& other) : tReturn(other) {}
   int eType() override { return 73; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  tInstrVar* walkNode(eWalkOp, void*) override { return this; }
 };
 
 class tExit : public tReturn {
@@ -113,6 +182,7 @@ class tExit : public tReturn {
   VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 74; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 };
 
 class tLoop : public tReturn {
@@ -120,12 +190,19 @@ class tLoop : public tReturn {
   VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 75; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  tInstrVar* walkNode(eWalkOp, void*) override { return this; }
 };
 
-class tNorelThrow : public tReturn {
+// THROW: raises the run-time error the thrown object describes, then
+// throws a copy of itself, which TRY catches (and, being a BREAK, a
+// sequence in between).
+class tNorelThrow : public tBreak {
  public:
-  using tReturn::tReturn;
+  using tBreak::tBreak;
+  tNorelThrow(const tNorelThrow& other) : tBreak(other) {}
   int eType() override { return 103; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 };
 
 // FOR EACH over a cursor: a WHILE with its own code.
@@ -133,6 +210,9 @@ class tForeachStmt : public tWhileStmt {
  public:
   using tWhileStmt::tWhileStmt;
   int eType() override { return 1073; }
+  // No reset, no consultation; the loop also ends on SQL codes -400 and -349.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  const char* instrName() override { return "FOREACH FETCH"; }
 };
 
 // LOOP and EXIT inside FOR EACH.
@@ -141,6 +221,8 @@ class tLoopForeach : public tReturn {
   VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 1072; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  tInstrVar* walkNode(eWalkOp, void*) override { return this; }
 };
 
 class tExitForeach : public tReturn {
@@ -148,19 +230,34 @@ class tExitForeach : public tReturn {
   VM_CLASS_ALLOC("blocks")
   using tReturn::tReturn;
   int eType() override { return 1075; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 };
 
-// Placeholder: the GOTO and label statements of the statement subsystem replace these; a label's value is its upper-case name.
+// A label: its value is its name (type "C"). Reached in order it does
+// nothing; the label linker records its position.
 class tLabelNorelStmt : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("blocks")
   using tInstrVar::tInstrVar;
   using tInstrVar::operator=;
   int eType() override { return 107; }
+  // The name as a text after the node header; a name that is not a text
+  // is refused ("Invalid label type!").
+  void save(tInstrVarStream* stream) override;
+  void load(tInstrVarStream* stream) override;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void stackLink(tStackLinker* linker) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* option, tString& out) override;
 };
 
+// GOTO: its value is the label's name; it answers 64 for the enclosing
+// statement lists to search.
 class tGotoNorelStmt : public tLabelNorelStmt {
  public:
   using tLabelNorelStmt::tLabelNorelStmt;
   using tInstrVar::operator=;
   int eType() override { return 108; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void stackLink(tStackLinker*) override {}
+  bool translate(tLocalEnv* frame, eLanguage language, const char* option, tString& out) override;
 };

@@ -54,4 +54,6 @@ class tParmList : public tStatList {
  public:
   using tStatList::tStatList;
   int eType() override { return 93; }
+  // Same line, room for every item, a clone of each item in order.
+  tInstrVar* clone() override;
 };

@@ -13,6 +13,7 @@
 #include "lib_base/platform.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
+#include "vm/blocks.h"
 #include "vm/classinst.h"
 #include "vm/initglbs.h"
 #include "vm/protocol.h"
@@ -390,8 +391,18 @@ tInstrVar* tPublicEnv::RecoverableException(int kind, double code, const char* m
   lastError.line = line;
   lastError.operation = operation ? operation : "";
   ++errorCount;
-  if ((countRtError > 0 && kind < 3) || !(InsideTry() || errorBlock)) throw new tRtException(kind, code, message);
+  if (countRtError > 0 && kind < 3) throw new tRtException(kind, code, message);
   if (!errorValue) errorValue = new tInstrVar();
+  if (InsideTry()) {
+    // An error handler function answers for the error.
+    if (rtErrHandler) return errorValue;
+    // Placeholder: the error class replaces the description as the error value.
+    *errorValue = lastError.description;
+    errorPending = 1;
+    if (kind != 7) throw new tNorelThrow(static_cast<unsigned>(line));
+    return errorValue;
+  }
+  if (!errorBlock) throw new tRtException(kind, code, message);
   return errorValue;
 }
 

@@ -1,8 +1,11 @@
 #include "vm/statlist.h"
 
 #include <cstring>
+#include <utility>
 
+#include "lib_base/assertexp.h"
 #include "vm/env.h"
+#include "vm/runproto.h"
 #include "vm/factory.h"
 #include "vm/srcfile.h"
 #include "vm/stacklinker.h"
@@ -20,10 +23,131 @@ void tStatList::Add(tInstrVar* node) {
 }
 
 int tStatList::run(tLocalEnv* frame, tDebugger* debugger) {
-  setNil();
-  for (int i = 0; i < Count(); ++i)
-    if (const int code = stats[i]->run(frame, debugger)) return code;
-  return 0;
+  if (Count() == 0) {
+    setNil();
+    return rcNone;
+  }
+  int index = 0;
+  return run(frame, debugger, index);
+}
+
+namespace {
+// A path recorded in memory holds its outermost position at the bottom;
+// one read back from a stream pops it first. While a jump follows a path
+// recorded in memory, the path is turned into the read shape (and back).
+class tPathOrder {
+ public:
+  tPathOrder(tStackSymbolTree* tree_, bool inMemory) : tree(inMemory ? tree_ : nullptr) {
+    if (!tree) return;
+    savedHigh = tree->path->highIndex;
+    savedCount = tree->path->count;
+    Reverse();
+    tree->path->highIndex = static_cast<int>(savedCount) - 1;
+  }
+  ~tPathOrder() {
+    if (!tree) return;
+    Reverse();
+    tree->path->highIndex = savedHigh;
+    tree->path->count = savedCount;
+  }
+  tPathOrder(const tPathOrder&) = delete;
+  tPathOrder& operator=(const tPathOrder&) = delete;
+
+ private:
+  void Reverse() {
+    int* positions = tree->path->positions;
+    for (unsigned i = 0, j = savedCount; i + 1 < j; ++i, --j) std::swap(positions[i], positions[j - 1]);
+  }
+  tStackSymbolTree* tree;
+  int savedHigh = 0;
+  unsigned savedCount = 0;
+};
+}  // namespace
+
+int tStatList::run(tLocalEnv* frame, tDebugger* debugger, int& index) { return runFrom(frame, debugger, index, nullptr); }
+
+int tStatList::runFrom(tLocalEnv* frame, tDebugger* debugger, int& index, tStackSymbolTree* entry) {
+  tPublicEnv* app = frame ? frame->app : nullptr;
+  while (index < Count()) {
+    tInstrVar* node = stats[index];
+    int code;
+    try {
+      code = entry && entry->path->count > 0 ? node->runLinked(frame, debugger, entry) : node->run(frame, debugger);
+    } catch (tAssertException* e) {
+      ReportAssertion(frame, node->line, e);
+      code = rcNone;
+    }
+    entry = nullptr;
+    if (app) ++app->statementCount;
+    // A jump: the label is searched among the list's own; the element on
+    // its path runs while the path is in read shape.
+    while (code == rcGoto && linker) {
+      tString name = node->currentLetter() == 'C' ? node->get_tString() : tString();
+      if (name.Len() == 0 && app) name = app->pendingGoto;
+      if (app) app->pendingGoto = tString();
+      tStackSymbolTree* tree = linker->getSymbolTree(name);
+      if (!tree) break;
+      tPathOrder order(tree, linker->current != nullptr);
+      tree->path->prepare();
+      const int target = IndexOfOrdinal(tree->path->pop());
+      if (target < 0) break;
+      index = target;
+      node = stats[index];
+      try {
+        code = tree->path->count > 0 ? node->runLinked(frame, debugger, tree) : node->run(frame, debugger);
+      } catch (tAssertException* e) {
+        ReportAssertion(frame, node->line, e);
+        code = rcNone;
+      }
+    }
+    if (code == rcNone) {
+      ++index;
+      if (index >= Count()) {
+        assignRef(*node);
+        return rcNone;
+      }
+      continue;
+    }
+    if (code == rcLoop || code == rcExit || code == 256 || code == 2048) ++index;
+    assignRef(*node);
+    return code;
+  }
+  return rcNone;
+}
+
+int tStatList::runLinked(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* path) {
+  if (!path || path->path->count == 0) return run(frame, debugger);
+  int index = IndexOfOrdinal(path->path->pop());
+  if (index < 0) return rcNone;
+  return runFrom(frame, debugger, index, path);
+}
+
+int tStatList::IndexOfOrdinal(int ordinal) const {
+  for (int i = 0, n = 0; i < Count(); ++i) {
+    if (stats[i]->eType() == 6) continue;
+    if (n++ == ordinal) return i;
+  }
+  return -1;
+}
+
+void tStatList::doStackLink() {
+  delete linker;
+  linker = new tStackLinker();
+  stackLink(linker);
+  if (linker->paths.Count() == 0) {
+    delete linker;
+    linker = nullptr;
+  }
+}
+
+void tStatList::stackLink(tStackLinker* target) {
+  if (!target->current) return;
+  for (int i = 0, n = 0; i < Count(); ++i) {
+    if (stats[i]->eType() == 6) continue;
+    target->current->push(n++);
+    stats[i]->stackLink(target);
+    target->current->pop();
+  }
 }
 
 void tStatList::link(tProgramAbs* program, tInterFunctionAbs* function) {

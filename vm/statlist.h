@@ -23,9 +23,23 @@ class tStatList : public tInstrVar {
   int Count() const { return stats.Count(); }
   tInstrVar* operator[](int i) const { return stats[i]; }
 
-  // Runs every element in order; the list's value stays NIL. A non-zero
-  // statement code of an element ends the run and is passed on.
+  // Runs the elements from the first; an empty list is NIL and answers 0.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // Runs the elements from `index` on, passing run codes up: 0 goes on; 64
+  // looks for the label among the list's own first; any other code ends
+  // the list (2, 8, 256 and 2048 leave `index` past the element). The
+  // list's value then refers to the last element run. An assertion of an
+  // element is reported as a run-time error and the list goes on (4096
+  // inside TRY).
+  int run(tLocalEnv* frame, tDebugger* debugger, int& index);
+  // Resumes at a label's recorded position (the rest of the path is for
+  // the element it descends into).
+  int runLinked(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* path) override;
+  // Makes the list's label linker: walks the elements recording label
+  // positions; a walk that records none leaves the list without one.
+  void doStackLink();
+  // Pushes each element's ordinal (LOCAL declarations take none).
+  void stackLink(tStackLinker* linker) override;
   // These apply to every element.
   void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   void reset() override;
@@ -48,6 +62,13 @@ class tStatList : public tInstrVar {
   // check before it pads the list (-1 until then).
   int passedCount = -1;
   tStackLinker* linker = nullptr;  // owned; none when the body has no labels
+
+ private:
+  // The element of the ordinal a label path records, or -1.
+  int IndexOfOrdinal(int ordinal) const;
+  // The run loop; `entry`, when given, is the rest of a label path for the
+  // first element run.
+  int runFrom(tLocalEnv* frame, tDebugger* debugger, int& index, tStackSymbolTree* entry);
 };
 
 // A statement list that stands in for a missing one (same record).
