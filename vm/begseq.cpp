@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "vm/blocks.h"
+#include "vm/throw.h"
 #include "vm/env.h"
 #include "vm/namedvar.h"
 #include "vm/variablelist.h"

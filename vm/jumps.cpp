@@ -1,5 +1,6 @@
 // RETURN, BREAK, THROW, labels and GOTO.
 #include "vm/blocks.h"
+#include "vm/throw.h"
 #include "vm/env.h"
 #include "vm/ivstream.h"
 #include "vm/replay.h"

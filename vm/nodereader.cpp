@@ -51,6 +51,7 @@
 #include "vm/assign.h"
 #include "vm/begseq.h"
 #include "vm/blocks.h"
+#include "vm/throw.h"
 #include "vm/codeblockref.h"
 #include "vm/env.h"
 #include "vm/identifier.h"

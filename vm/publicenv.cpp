@@ -14,6 +14,7 @@
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
 #include "vm/blocks.h"
+#include "vm/throw.h"
 #include "vm/classinst.h"
 #include "vm/initglbs.h"
 #include "vm/protocol.h"

@@ -9,6 +9,7 @@
 #include "vm/assign.h"
 #include "vm/begseq.h"
 #include "vm/blocks.h"
+#include "vm/throw.h"
 #include "vm/env.h"
 #include "vm/identifier.h"
 #include "vm/statlist.h"

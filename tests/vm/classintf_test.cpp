@@ -11,6 +11,7 @@
 #include "vm/assign.h"
 #include "vm/begseq.h"
 #include "vm/blocks.h"
+#include "vm/throw.h"
 #include "vm/classinst.h"
 #include "vm/codeblockref.h"
 #include "vm/contenttype.h"

@@ -12,6 +12,7 @@
 #include "lib_base/assertexp.h"
 #include "vm/assign.h"
 #include "vm/blocks.h"
+#include "vm/throw.h"
 #include "vm/debugger.h"
 #include "vm/env.h"
 #include "vm/factory.h"
