@@ -27,6 +27,9 @@ class tAssignBase : public tInstrVar {
   void deleteValue() override;
   bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
   tInstrVar* clone() override;
+  // Every assignment kind prints by its kind.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
  protected:
   // A copy of the target and the value of this node into `copy`.
@@ -100,6 +103,8 @@ class tAssignList : public tStatList {
   void newValue() override;
   void deleteValue() override;
   tInstrVar* clone() override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
   tInstrVar* value = nullptr;
 };

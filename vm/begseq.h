@@ -24,6 +24,8 @@ class tRecover : public tInstrVar {
   void newValue() override;
   void deleteValue() override;
   bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
   const char* varName = nullptr;
   tInstrVar* statements = nullptr;
@@ -44,6 +46,8 @@ class tBeginSequence : public tStatList {
   void reset() override;
   void newValue() override;
   void deleteValue() override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
   tRecover* recover = nullptr;  // owned, may be missing
 };
@@ -68,6 +72,7 @@ class tCatch : public tInstrVar {
   void deleteValue() override;
   bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
   bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
   // The interned, upper-cased name of the variable node's text (none for NIL),
   // so that a CATCH made in memory binds its variable as a loaded one does.
   void deriveName(tLocalEnv* frame);
@@ -96,6 +101,7 @@ class tTryCatch : public tStatList {
   void deleteValue() override;
   bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
   bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
 
   tCatch* catchPart = nullptr;     // owned, may be missing
   tInstrVar* finalPart = nullptr;  // owned, may be missing

@@ -26,6 +26,8 @@ class tForStmt : public tInstrVar {
   void deleteValue() override;
   void stackLink(tStackLinker* linker) override;
   bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
   tInstrVar* init = nullptr;
   tInstrVar* limit = nullptr;
@@ -51,6 +53,8 @@ class tWhileStmt : public tStatList {
   void newValue() override;
   void deleteValue() override;
   bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
   tInstrVar* condition = nullptr;
 };
@@ -71,6 +75,9 @@ class tBaseIf : public tInstrVar {
   void newValue() override;
   void deleteValue() override;
   bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  // IF, ELSEIF, CASE arms and IIF print by their kind.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
   tInstrVar* condition = nullptr;
   tInstrVar* thenPart = nullptr;
@@ -156,6 +163,9 @@ class tReturn : public tInstrVar {
   void newValue() override;
   void deleteValue() override;
   bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  // RETURN, EXIT, LOOP, BREAK and THROW print by their kind.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
  protected:
   // The RETURN steps after the node's own consultation.
@@ -226,6 +236,9 @@ class tLabelNorelStmt : public tInstrVar {
   int run(tLocalEnv* frame, tDebugger* debugger) override;
   void stackLink(tStackLinker* linker) override;
   bool translate(tLocalEnv* frame, eLanguage language, const char* option, tString& out) override;
+  // Labels and GOTO print nothing; their C++ form is an empty value.
+  bool transNorel(tLocalEnv*, tSrcFile&) override { return true; }
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 };
 
 // GOTO: its value is the label's name; it answers 64 for the enclosing

@@ -155,7 +155,10 @@ int tWhileStmt::run(tLocalEnv* frame, tDebugger* debugger) {
   return code == rcReturn || code == rcGoto || code == rcTryError ? code : rcNone;
 }
 
-int tWhileStmt::RealSourceLine() { return tStatList::RealSourceLine(); }
+int tWhileStmt::RealSourceLine() {
+  const int first = Count() > 0 ? stats[0]->RealSourceLine() : 0;
+  return first != 0 ? first : line;
+}
 
 void tWhileStmt::link(tProgramAbs* program, tInterFunctionAbs* function) {
   tStatList::link(program, function);

@@ -16,6 +16,8 @@
 #include "vm/debugger.h"
 #include "vm/env.h"
 #include "vm/factory.h"
+#include "vm/replay.h"
+#include "vm_fixtures.h"
 #include "builtin_fixtures.h"
 
 namespace {
@@ -500,6 +502,65 @@ TEST_F(RunProtoTest, TypeMismatchesOfLoopsAndIif) {
     EXPECT_EQ(node->run(frame(), nullptr), 4096) << c.name;
     EXPECT_EQ(app.lastError.line, 8) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunProtoTest, AForWithoutStartAssignmentIsRefusedAtLink) {
+  tForStmt loop(1u);
+  loop.init = new tInstrVar();
+  loop.limit = Number(1);
+  loop.step = Number(1);
+  loop.body = new tStatList();
+  EXPECT_EQ(AssertText([&] { loop.link(nullptr, nullptr); }), "invalid for loop");
+}
+
+TEST_F(RunProtoTest, ReplayLinesOfReturnAndCounters) {
+  ClearReplayLines();
+  app.setDEZMOReplayProfiler(1);
+  tReturn ret(1u);
+  ret.value = Number(5);
+  ret.run(frame(), nullptr);
+  EXPECT_STREQ(ReplayLines().Str(), "<RETURN> 5\r\n");
+  app.setDEZMOReplayProfiler(0);
+  ClearReplayLines();
+}
+
+TEST_F(RunProtoTest, ForCounts) {
+  const struct {
+    double from, to, step;
+    int runs;
+    double after;
+  } cases[] = {
+      {1, 3, 1, 3, 4}, {1, 0, 1, 0, 1}, {3, 1, -1, 3, 0}, {0, 1, 0.1, 11, 1.1},
+  };
+  for (const auto& c : cases) {
+    auto* body = new Stub(0);
+    tInstrVar* counter = nullptr;
+    std::unique_ptr<tForStmt> loop(MakeFor(c.from, c.to, c.step, body, &counter));
+    EXPECT_EQ(loop->run(frame(), nullptr), 0);
+    EXPECT_EQ(body->runs, c.runs) << c.from << " to " << c.to << " step " << c.step;
+    EXPECT_NEAR(counter->get_vekdouble(), c.after, 1e-9) << c.from << " to " << c.to;
+  }
+  // A body that moves the counter past the limit ends the loop.
+  tInstrVar* counter = nullptr;
+  Stub* body = new Stub(0);
+  std::unique_ptr<tForStmt> loop(MakeFor(1, 10, 1, body, &counter));
+  body->action = [&counter] { *counter = 20.0; };
+  loop->run(frame(), nullptr);
+  EXPECT_EQ(body->runs, 1);
+  EXPECT_EQ(counter->get_vekdouble(), 21);
+  // A date counter stays a date.
+  tInstrVar* day = nullptr;
+  auto* dated = MakeFor(0, 0, 1, new Stub(0), &day);
+  *static_cast<tAssign*>(dated->init)->value = static_cast<long double>(100);
+  *dated->limit = static_cast<long double>(102);
+  std::unique_ptr<tForStmt> owner(dated);
+  dated->run(frame(), nullptr);
+  EXPECT_EQ(day->Type(), 'D');
+  EXPECT_EQ(static_cast<double>(static_cast<long double>(*day)), 103);
 }
 
 }  // namespace
