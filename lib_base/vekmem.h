@@ -19,3 +19,5 @@ void* _vekcalloc(size_t count, size_t size, int memType, const char* file, int l
 // Null block: as _vekmalloc. On failure the old block is left untouched.
 void* _vekrealloc(void* block, size_t size, int memType, const char* file, int line);
 void _vekfree(void* block, int memType, const char* file, int line);
+// The tracked allocations (and reallocations) the calling thread made so far.
+unsigned long vekAllocCount();

@@ -1,21 +1,54 @@
-// Calls of user functions.
+// Calls of user functions and methods: binding by name, the callee's frames,
+// SELF, the depth limit and the exceptions that leave the callee.
 #pragma once
 
 #include "vm/funcall.h"
 
-// Placeholder: the user-function call nodes of the expression subsystem replace these classes; here they carry the fields their records need.
+class tClassInstance;
+class tClassInterface;
+class tInterFunction;
+class tProgram;
 
 class tInterFunctionCall : public tFunctionCall {
  public:
   using tFunctionCall::tFunctionCall;
+  // A bound call leaves its callee's list first.
+  ~tInterFunctionCall() override;
   int eType() override { return 50; }
+  bool isInterfunctionCall() override { return true; }
   // A copy that takes over the call's identifier node, arguments and name;
   // the call is left without them.
   static tInterFunctionCall* TakeOver(tFunctionCall* call);
 
+  // Binds the name once (a later run goes straight to the callee), then
+  // runs the callee in its own frames and leaves its result in the node.
+  // Answers 4096 when the callee's run ended so inside TRY, else 0.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // Detaches the node from its callee; it binds anew at its next run.
+  virtual void ifcUnlink();
+  // The method-call nodes answer these.
+  virtual bool isMethod() { return false; }
+  virtual tClassInstance* Self() { return nullptr; }
+  virtual tClassInterface* Cintf() { return nullptr; }
+
   // Resolve the name through the program's using-namespaces too (set by the
   // parser, not stored).
   unsigned char namespaceLookup = 0;
+  // Whether the node is in its callee's list of calls.
+  unsigned char registered = 0;
+  // The callee's local slots are reset before a first-level activation.
+  unsigned char resetLocals = 1;
+  // Set by a method call through the parent class: the class a private
+  // method is checked against is the parent of the object's.
+  unsigned char superCall = 0;
+
+ protected:
+  // Binds `function` by name; false when the run ends here with `code`.
+  bool Bind(tLocalEnv* frame, tDebugger* debugger, int& code);
+  // The calling code's significant length of a function name.
+  static int NameLength(tPublicEnv* app, const char* name);
+  // Runs the bound callee.
+  int Call(tLocalEnv* frame, tDebugger* debugger, tInterFunction* callee);
 };
 
 // A call of a static function of another program, named by its source.
@@ -25,6 +58,16 @@ class tStaticFunctionCall : public tInterFunctionCall {
   int eType() override { return 400; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Finds the program (".GDW", ".PRG", ".GDX", ".QBL"; the auxiliary
+  // application first) and the function in it; when either is missing
+  // nothing runs and nothing is raised.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void ifcUnlink() override;
+  // A static call binds afresh after each of these.
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
 
   tString programName;
+  tProgram* program = nullptr;  // not owned
 };

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "vm/classinst.h"
+#include "vm/namedvar.h"
 
 class tAnnotationRT;
+class tDebugger;
+class tInterFunctionCall;
 class tProgramAbs;
 class tPublicEnv;
-
-// Placeholder: the user-function objects of the expression subsystem replace these classes; here they carry the fields their records need.
 
 // A parameter definition: the name (a copy), its type letter, its
 // annotation (not owned) and the name's bucket hash.
@@ -33,8 +34,32 @@ class tInterFunctionAbs : public tStreamable, public tFunction, public tAutoArra
 
   int eType() override { return 66; }
   const char* name() override { return fname.Str(); }
-  // Running a function is not built yet: it leaves the result as it is.
-  void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) override {}
+  // Compiled functions are entered only through their call node: this entry
+  // of the built-ins is the fatal assertion "inappropriate call to method
+  // tInterFunction::execute - <name>".
+  void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) override;
+  // Counted by the call-stack records that hold the function.
+  void IncStackRefs() override { ++runningCount; }
+  void DecStackRefs() override { --runningCount; }
+
+  // ---- Activations -----------------------------------------------------------
+  // Prepares the frames of a new activation (local -> private -> static ->
+  // caller): made on the first call, reused after, recursion copies while an
+  // activation runs. True when the existing local frame was kept as it was.
+  bool createEnvs(tLocalEnv* caller, tPublicEnv* app, bool reset);
+  // Binds the arguments from `first` on to the parameters in `frame` and
+  // answers their number. `passed` is the number of arguments written in the
+  // call (-1: every element of the array).
+  int createParmVars(tLocalEnv* frame, tArray<tInstrVar>* args, int first, int passed = -1);
+  // Ends an activation: the replay lines, the call-stack pop (when `pop`),
+  // the result into the call node, and the frames stepped back.
+  void exitProc(tLocalEnv* callerFrame, tPublicEnv* app, tInterFunctionCall* call, tDebugger* debugger, int& code,
+                tInstrVar& result, tLocalEnv* restore, bool pop);
+  // Resets every local slot, from the last to the first.
+  void resetVars(bool);
+  tLocalEnv* LocalFrame() const { return localFrame; }
+  tLocalEnv* PrivateFrame() const { return privateFrame; }
+  tLocalEnv* StaticFrame() const { return staticFrame; }
   // The function base record; the writer patches the body offset and length
   // in place once the body is written.
   virtual void save(tInstrVarStream* stream);
@@ -54,6 +79,27 @@ class tInterFunctionAbs : public tStreamable, public tFunction, public tAutoArra
   unsigned bodyLength = 0;
   tProgramAbs* program = nullptr;
   tAutoArray<tInstrVar>* constList = nullptr;  // owned
+  // The result of an activation; a recursion gives it a value layer per level.
+  tInstrVar resultValue;
+  // Activations of the function now running.
+  int depth = 0;
+  // A 4GL function's declarations, taken out of its body (owned); they
+  // select the 4GL binding of parameters.
+  tInstrVar* decl4GL = nullptr;
+  // The nodes whose values resetVars clears (not owned).
+  tArray<tInstrVar> localSlots;
+
+ private:
+  // Empties a private frame's variables into the list's reuse pool.
+  static void EmptyPrivate(tLocalEnv* frame);
+  // The rest parameter: a JSON object of "VCOUNT" and "VARGS".
+  void BindRest(tLocalEnv* frame, tInstrVar& variable, tArray<tInstrVar>* args, int from, int passed, int index);
+  // Writes "<OutScope>" lines for every variable of a frame.
+  static void ReplayOutScope(tPublicEnv* app, tLocalEnv* frame, int level);
+
+  tLocalEnv* staticFrame = nullptr;   // owned
+  tLocalEnv* privateFrame = nullptr;  // owned
+  tLocalEnv* localFrame = nullptr;    // owned (one reference)
 };
 
 // Function kinds: 0 "F" ordinary, 1 "M", 2 "T" (not registered with the
@@ -63,11 +109,15 @@ enum eFuncType : int { eFuncNormal = 0, eFuncM = 1, eFuncT = 2, eFuncInit = 3, e
 class tInterFunction : public tInterFunctionAbs {
  public:
   tInterFunction() = default;
+  // Unbinds every call still bound to the function.
+  ~tInterFunction() override;
   int eType() override { return 67; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
   // The name under which calls find the function (interned).
   void setFName(const char* name) { regName = name; }
+  // An annotation of that name (case ignored).
+  bool hasAnnotation(const char* name);
 
   // Compile-time annotations (tAnnotation) are written; a function read
   // from a stream holds run-time ones.
@@ -75,6 +125,9 @@ class tInterFunction : public tInterFunctionAbs {
   const char* regName = nullptr;
   int kind = eFuncNormal;
   unsigned char readFlag = 0;  // set for the reader's code 109
+  // The plain calls bound to the function (not owned): each unlinks itself
+  // before it dies, and the function unlinks those left when it dies.
+  tArray<tInterFunctionCall> callRefLst;
 };
 
 // The call of the parent's method a method makes: the identifier node and
@@ -98,6 +151,31 @@ class tInterMethod : public tInterFunction {
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
 
+  // The access scope, stored as the function record's option byte.
+  enum : char { kPublic = 0, kProtected = 4, kPrivate = 8, kStatic = 22 };
+  char scope() const { return option; }
+  // Whether a call of the method from the running code may go on: a
+  // PRIVATE or PROTECTED method only from inside a class of its own. A
+  // refusal raises "Invalid call to a PRIVATE method named  <name>" (code
+  // 14) and gives the call node the error's value.
+  bool checkScope(tLocalEnv* frame, tInstrVar* callNode, tClassInterface* callerClass);
+
   tClassInterface* cls = nullptr;
   tInheritedCallDef* inherited = nullptr;  // owned
+};
+
+// Placeholder: the class records' ParentCls and isMixed replace these two; they look classes up by name in the application.
+// The parent class of a class (compiled classes first, then native ones), or none.
+tClassInterface* ParentClassOf(tClassInterface* cls, tPublicEnv* app);
+// A compiled class deriving, within 16 levels, from a native one.
+bool IsMixedClass(tClassInterface* cls, tPublicEnv* app);
+
+// SELF inside a method: a value holding the object of the call.
+class tSelfVar : public tNamedVar {
+ public:
+  VM_CLASS_ALLOC("selfvar")
+  tSelfVar(int bucket, const char* name, tLocalEnv* frame) : tNamedVar(bucket, name, frame, 1) {}
+  // The value becomes the object; a missing object is the assertion
+  // "Invalid object on class tSelfVar" and nothing changes.
+  void setObject(tClassInstance* object);
 };

@@ -1,5 +1,7 @@
 #include "vm/localenv.h"
 
+#include <strings.h>
+
 #include <cstdio>
 
 #include "lib_base/assertexp.h"
@@ -215,10 +217,16 @@ tFunction* tLocalEnv::func(tFunction* function, int) {
   return function;
 }
 
-tFunction* tLocalEnv::func(const char* name, int, unsigned char, unsigned char) {
+tFunction* tLocalEnv::func(const char* name, int length, unsigned char, unsigned char) {
   if (!name) return nullptr;
-  for (int i = 0; i < registered.Count(); ++i)
-    if (_stricmp(registered.Items()[i]->name(), name) == 0) return registered.Items()[i];
+  // A length of 1 to 254 compares that many characters; else whole names.
+  const bool partial = length > 0 && length < 255;
+  for (int i = 0; i < registered.Count(); ++i) {
+    const char* listed = registered.Items()[i]->name();
+    if (!listed) continue;
+    if (partial ? strncasecmp(listed, name, static_cast<size_t>(length)) == 0 : _stricmp(listed, name) == 0)
+      return registered.Items()[i];
+  }
   return nullptr;
 }
 

@@ -82,6 +82,8 @@ class tProgramAbs : public tBeginSequence {
   // One byte per source line, indexed by line: 0 code starts there, 255 none.
   std::vector<unsigned char> lineMap;
   unsigned char staticDefsDone = 0;
+  // Calls of the program's functions now running.
+  int runningCount = 0;
   tLocalEnv* runFrame = nullptr;  // owned; the frame the body runs in
 
  private:

@@ -9,6 +9,7 @@
 #include "lib_base/stringz.h"
 #include "lib_base/symtab.h"
 #include "vm/appbase.h"
+#include "vm/callstack.h"
 #include "vm/classinst.h"
 #include "vm/localenv.h"
 #include "vm/publicenvabs.h"
@@ -392,6 +393,7 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   unsigned char cursorMode = 0;  // relational comparisons ignore case
   unsigned char deleting = 0;
   unsigned char auxiliary = 0;  // the environment of the auxiliary repository
+  tPublicEnv* auxiliaryEnv = nullptr;  // the auxiliary application, when there is one (not owned)
   tString serverName;
   tManagerRpo* rpoManager = nullptr;  // owned; made on first repository use
   tAutoArray<tInstrVar>* constList = nullptr;  // owned
@@ -420,6 +422,8 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tFunction* runningFn = nullptr;
   unsigned runningFnLine = 0;
   int profiledCalls = 0;
+  // The running user-function calls.
+  tCallStack callStack;
   int dbLanguage4GL = 17;  // 16 Oracle
 
   // The state the accessors above read and write.

@@ -60,6 +60,8 @@ class tManagerRpo {
   // The kind targeted by the build in progress and its map (may be none).
   virtual eRpoType CurrentCompilingType() = 0;
   virtual tAppMap* getMapbyType(eRpoType kind) = 0;
+  // The source that defines a function in the repositories, or none.
+  virtual const char* FindFunctionSource(const char* name, int, eRpoType* kind) { return nullptr; }
 
   // The kind the last object loaded came from.
   eRpoType lastLoadedKind = eRpoNone;

@@ -46,7 +46,9 @@ class tVariableList : public tArray<tNamedVar> {
   tNamedVar** buckets;
   int bucketCount = kBuckets;
 
+  // Parks every variable in the free list and empties the hash table.
+  void ParkAll();
+
  private:
   tNamedVar* Create(int bucket, const char* name, tLocalEnv* frame, unsigned char intern);
-  void ParkAll();
 };

@@ -1,0 +1,602 @@
+#include "vm/ifuncall.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib_base/vekmem.h"
+#include "test_hooks.h"
+#include "vm/hashmap.h"
+#include "vm/interfunct.h"
+#include "vm/program.h"
+#include "vm/publicenv.h"
+#include "vm/staticenv.h"
+#include "vm/statlist.h"
+#include "vm/variablelist.h"
+#include "vm/varlist.h"
+
+namespace {
+
+// A node that runs a test's code and answers its statement code.
+class Step : public tInstrVar {
+ public:
+  using Fn = std::function<int(tLocalEnv*)>;
+  explicit Step(Fn fn_) : fn(std::move(fn_)) {}
+  int run(tLocalEnv* frame, tDebugger*) override { return fn(frame); }
+  Fn fn;
+};
+
+// A built-in registered under a name a user function might have.
+class BuiltIn : public tFunction {
+ public:
+  explicit BuiltIn(const char* name_) : text(name_) {}
+  const char* name() override { return text.c_str(); }
+  void execute(tPublicEnv*, tLocalEnv*, tStatList*, tInstrVar*) override {}
+  std::string text;
+};
+
+tNamedVar* Var(tLocalEnv* frame, const char* name) { return frame->VarList()->getVar(name, 10, frame, 1); }
+
+tInstrVar* Num(double n) {
+  auto* value = new tInstrVar();
+  *value = n;
+  return value;
+}
+
+tInstrVar* Text(const char* text) { return new tInstrVar(tString(text)); }
+
+class CallTest : public HookedTest {
+ protected:
+  CallTest() { app.errorBlock = 1; }
+  ~CallTest() override {
+    calls.clear();
+    Drop();
+  }
+
+  // Deletes the test's functions, as unloading their program would.
+  void Drop() {
+    for (auto& f : functions) app.baseFrame.unregister(f.get());
+    functions.clear();
+  }
+
+  // A function of the test's program; the body's steps get the body to
+  // leave a return value in.
+  tInterFunction* Define(const char* name, std::vector<std::pair<const char*, char>> parms,
+                         std::function<void(tStatList* body, tInterFunction* self)> build, bool method = false) {
+    tInterFunction* f = method ? new tInterMethod() : new tInterFunction();
+    f->fname = name;
+    f->setFName(f->fname.Str());
+    f->program = &program;
+    for (auto& [parm, type] : parms) f->Add(new tParmDefDet(parm, type, nullptr));
+    auto* body = new tStatList(1u);
+    f->body = body;
+    if (build) build(body, f);
+    app.baseFrame.func(f, 255);
+    functions.emplace_back(f);
+    return f;
+  }
+
+  tInterFunctionCall* Call(const char* name, std::vector<tInstrVar*> arguments = {}) {
+    auto* args = new tStatList(1u);
+    for (tInstrVar* a : arguments) args->Add(a);
+    auto* call = new tInterFunctionCall(7u, nullptr, args, nullptr);
+    call->SetFuncName(name);
+    calls.emplace_back(call);
+    return call;
+  }
+
+  // RETURN <value of fn>.
+  static Step* Return(tStatList* body, std::function<void(tLocalEnv*, tInstrVar&)> fn) {
+    return new Step([body, fn](tLocalEnv* frame) {
+      tInstrVar value;
+      fn(frame, value);
+      body->assign(value);
+      return 1;
+    });
+  }
+
+  int Run(tInterFunctionCall* call) { return call->run(&app.baseFrame, nullptr); }
+
+  tPublicEnv app;
+  tProgram program{&app};
+  std::vector<std::unique_ptr<tInterFunction>> functions;
+  std::vector<std::unique_ptr<tInterFunctionCall>> calls;
+};
+
+// ---- Binding arguments ------------------------------------------------------------------
+
+TEST_F(CallTest, MissingArgumentIsNilAndTheCountIsWhatWasPassed) {
+  int passed = -1;
+  tInterFunction* f = Define("F", {{"A", 'U'}, {"B", 'U'}}, [&](tStatList* body, tInterFunction*) {
+    body->Add(Return(body, [](tLocalEnv* frame, tInstrVar& out) {
+      out = static_cast<double>(Var(frame, "B")->Type() == 'U' ? 1 : 0);
+    }));
+  });
+  tInterFunctionCall* call = Call("F", {Num(4)});
+  EXPECT_EQ(Run(call), 0);
+  EXPECT_EQ(call->get_vekdouble(), 1.0);
+  auto* args = new tStatList(1u);
+  args->Add(Num(1));
+  std::unique_ptr<tStatList> owned(args);
+  passed = f->createParmVars(f->LocalFrame(), &args->stats, 0);
+  EXPECT_EQ(passed, 1);
+}
+
+TEST_F(CallTest, ArraysAreSharedAndNumbersCopied) {
+  Define("F", {{"ARR", 'U'}, {"N", 'U'}}, [](tStatList* body, tInterFunction*) {
+    body->Add(new Step([](tLocalEnv* frame) {
+      *(*Var(frame, "ARR")->get_tVarList())[0] = 42.0;
+      *Var(frame, "N") = 9.0;
+      return 0;
+    }));
+  });
+  tInstrVar* array = new tInstrVar();
+  auto* list = new tVarList(nullptr);
+  *list->newEle() = 1.0;
+  *array = list;
+  tInstrVar* number = Num(5);
+  Run(Call("F", {array, number}));
+  EXPECT_EQ((*array->get_tVarList())[0]->get_vekdouble(), 42.0);
+  EXPECT_EQ(number->get_vekdouble(), 5.0);
+}
+
+TEST_F(CallTest, RestParameterGathersTheRemainingArguments) {
+  double count = -1;
+  std::vector<double> gathered;
+  Define("F", {{"A", 'U'}, {"REST", 'H'}}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv* frame) {
+      tHashMap* object = Var(frame, "REST")->get_tJsonObj();
+      tInstrVar* n = nullptr;
+      tInstrVar* list = nullptr;
+      object->GetPropertyRef(tString("VCOUNT"), frame, &n);
+      object->GetPropertyRef(tString("VARGS"), frame, &list);
+      count = n->get_vekdouble();
+      gathered.clear();
+      tVarList* values = list->get_tVarList();
+      for (int i = 0; values && i < values->Count(); ++i) gathered.push_back((*values)[i]->get_vekdouble());
+      return 0;
+    }));
+  });
+  Run(Call("F", {Num(1), Num(2), Num(3), Num(4)}));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(gathered, (std::vector<double>{2, 3, 4}));
+  Run(Call("F", {Num(1)}));
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(gathered.empty());
+}
+
+TEST_F(CallTest, RefusedTypedArgumentWarnsOrRaisesInYelk) {
+  char seen = 0;
+  Define("F", {{"A", 'U'}, {"B", 'N'}}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv* frame) {
+      seen = Var(frame, "B")->Type();
+      return 0;
+    }));
+  });
+  const std::string warning = "*** Warning - Mismatched parameters type calling F at parameter 2 - expected N->C\n";
+  Run(Call("F", {Num(1), Text("x")}));
+  EXPECT_EQ(seen, 'U');
+  ASSERT_EQ(testhooks::Prints().size(), 1u);
+  EXPECT_EQ(testhooks::Prints()[0], warning);
+  EXPECT_NE(testhooks::AllLogText().find(warning), std::string::npos);
+  EXPECT_EQ(app.errorCount, 0);
+
+  program.yelkSource = 1;
+  Run(Call("F", {Num(1), Text("x")}));
+  EXPECT_EQ(seen, 'U');
+  EXPECT_EQ(app.lastError.genCode, 33);
+  EXPECT_EQ(app.lastError.severity, 2);
+  EXPECT_EQ(std::string(app.lastError.description.Str()), warning);
+}
+
+// ---- Frames ---------------------------------------------------------------------------------
+
+TEST_F(CallTest, FramesAreReusedUnlessABlockStillHoldsTheLocalOne) {
+  tInterFunction* f = Define("F", {}, nullptr);
+  Run(Call("F"));
+  tLocalEnv* first = f->LocalFrame();
+  Run(Call("F"));
+  EXPECT_EQ(f->LocalFrame(), first);
+
+  first->IncRefs();  // as a code block made in the call would
+  Run(Call("F"));
+  EXPECT_NE(f->LocalFrame(), first);
+  EXPECT_EQ(first->Refs(), 1);
+  first->DecRefs();
+  app.LocalEnvManager()->CleanUp(&app);
+}
+
+TEST_F(CallTest, EachRecursionLevelKeepsItsOwnBindingsAndResult) {
+  // F(n) = n + F(n - 1), F(0) = 0; after the inner call n is read again.
+  std::vector<double> after;
+  Define("F", {{"N", 'U'}}, [&](tStatList* body, tInterFunction*) {
+    body->Add(Return(body, [&](tLocalEnv* frame, tInstrVar& out) {
+      const double n = Var(frame, "N")->get_vekdouble();
+      if (n == 0) {
+        out = 0.0;
+        return;
+      }
+      std::unique_ptr<tStatList> args(new tStatList(1u));
+      auto inner = std::make_unique<tInterFunctionCall>(7u, nullptr, args.release(), nullptr);
+      inner->SetFuncName("F");
+      inner->args->Add(Num(n - 1));
+      inner->run(frame, nullptr);
+      after.push_back(Var(frame, "N")->get_vekdouble());
+      out = n + inner->get_vekdouble();
+    }));
+  });
+  tInterFunctionCall* call = Call("F", {Num(4)});
+  Run(call);
+  EXPECT_EQ(call->get_vekdouble(), 10.0);
+  EXPECT_EQ(after, (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(app.callStack.Count(), 0);
+  after.clear();
+  Run(call);
+  EXPECT_EQ(call->get_vekdouble(), 10.0);
+}
+
+// ---- Calls ------------------------------------------------------------------------------------
+
+TEST_F(CallTest, BoundOnceAndUnboundWhenTheCalleeGoes) {
+  int runs = 0;
+  tInterFunction* f = Define("F", {}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv*) { return ++runs, 0; }));
+  });
+  tInterFunctionCall* a = Call("F");
+  tInterFunctionCall* b = Call("F");
+  Run(a);
+  Run(b);
+  EXPECT_EQ(f->callRefLst.Count(), 2);
+  app.baseFrame.unregister(f);
+  Run(a);  // no lookup: still bound
+  EXPECT_EQ(runs, 3);
+  calls.erase(calls.begin() + 1);  // b goes: exactly its entry leaves
+  ASSERT_EQ(f->callRefLst.Count(), 1);
+  EXPECT_EQ(f->callRefLst[0], a);
+
+  testhooks::Clear();
+  Drop();
+  EXPECT_EQ(a->function, nullptr);
+  EXPECT_FALSE(a->registered);
+  EXPECT_TRUE(testhooks::Logs().empty());
+  Define("F", {}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv*) { return runs += 10, 0; }));
+  });
+  Run(a);
+  EXPECT_EQ(runs, 13);
+}
+
+TEST_F(CallTest, NamesAreSignificantToTenCharactersInsideShortNamePrograms) {
+  struct Case {
+    const char* called;
+    unsigned char longNames;
+    bool insideFunction;
+    bool found;
+  } cases[] = {
+      {"ABCDEFGHIJXYZ", 0, true, true},   // classic program: ten characters
+      {"ABCDEFGHIJXYZ", 1, true, false},  // long-name program
+      {"ABCDEFGHIJXYZ", 0, false, false}, // no program on the stack
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.called);
+    Drop();
+    calls.clear();
+    program.longNames = c.longNames;
+    bool reached = false;
+    Define("ABCDEFGHIJ", {}, [&](tStatList* body, tInterFunction*) {
+      body->Add(new Step([&](tLocalEnv*) { return reached = true, 0; }));
+    });
+    tInterFunctionCall* inner = Call(c.called);
+    if (c.insideFunction) {
+      Define("OUTER", {}, [&](tStatList* body, tInterFunction*) {
+        body->Add(new Step([&](tLocalEnv* frame) { return inner->run(frame, nullptr); }));
+      });
+      Run(Call("OUTER"));
+    } else {
+      Run(inner);
+    }
+    EXPECT_EQ(reached, c.found);
+  }
+  // A name with a "." is compared whole even in a classic program.
+  Drop();
+  program.longNames = 0;
+  Define("A.BCDEFGHIJK", {}, nullptr);
+  tInterFunctionCall* inner = Call("A.BCDEFGHIJX");
+  Define("OUTER", {}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv* frame) { return inner->run(frame, nullptr); }));
+  });
+  Run(Call("OUTER"));
+  EXPECT_EQ(inner->function, nullptr);
+}
+
+TEST_F(CallTest, TheCallThatMakesTheStackDeeperThanItsLimitRaises) {
+  for (unsigned char processing : {0, 1}) {
+    SCOPED_TRACE(processing);
+    Drop();
+    app.errorBlock = 0;
+    app.callStack.processingError = processing;
+    int deepest = 0;
+    tInterFunction* f = Define("DEEP", {}, [&](tStatList* body, tInterFunction*) {
+      body->Add(new Step([&](tLocalEnv* frame) {
+        deepest = app.callStack.Count();
+        std::unique_ptr<tInterFunctionCall> again(new tInterFunctionCall(3u, nullptr, nullptr, nullptr));
+        again->SetFuncName("DEEP");
+        return again->run(frame, nullptr);
+      }));
+    });
+    std::unique_ptr<tRtException> error;
+    try {
+      Run(Call("DEEP"));
+    } catch (tRtException* e) {
+      error.reset(e);
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(std::string(error->message.Str()), "stack depth overflow in function DEEP");
+    EXPECT_EQ(error->kind, 3);
+    EXPECT_EQ(error->code, 56);
+    EXPECT_EQ(deepest, processing ? 205 : 200);
+    EXPECT_EQ(app.callStack.Count(), 0);
+    EXPECT_EQ(f->depth, 0);
+    EXPECT_EQ(program.runningCount, 0);
+  }
+}
+
+TEST_F(CallTest, NamesThatBindToNothingCallableRaise) {
+  BuiltIn builtin("LEN");
+  app.baseFrame.func(&builtin, 255);
+  struct Case {
+    const char* name;
+    const char* text;
+    int severity;
+    int code;
+  } cases[] = {
+      {"LEN", "Invalid function type. Please check RPO file: LEN", 3, 56},
+      {"NOWHERE", "InterFunctionCall: cannot find function NOWHERE in AppMap", 2, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool inTry : {false, true}) {
+      app.tryDepth = inTry ? 1 : 0;
+      app.protectionMode = inTry ? 1 : 0;
+      tInterFunctionCall* call = Call(c.name);
+      EXPECT_EQ(Run(call), inTry ? 4096 : 0);
+      EXPECT_EQ(std::string(app.lastError.description.Str()), c.text);
+      EXPECT_EQ(app.lastError.severity, c.severity);
+      EXPECT_EQ(app.lastError.genCode, c.code);
+      EXPECT_EQ(std::string(app.lastError.operation.Str()), c.name);
+      EXPECT_EQ(call->function, nullptr);
+    }
+  }
+  app.baseFrame.unregister(&builtin);
+}
+
+TEST_F(CallTest, AFunctionWithoutBodyIsAnEngineAssertion) {
+  tInterFunction* f = Define("F", {}, nullptr);
+  delete f->body;
+  f->body = nullptr;
+  auto failure = CatchAssert([&] { Run(Call("F")); });
+  ASSERT_TRUE(failure);
+  EXPECT_STREQ(failure->message, "Function F has no defined body.");
+  EXPECT_EQ(program.runningCount, 0);
+}
+
+TEST_F(CallTest, AssertionsInTheBodyBecomeErrorsAndTheCallReturns) {
+  struct Case {
+    const char* name;
+    std::function<int(tLocalEnv*)> step;
+    std::string text;
+    int severity;
+  } cases[] = {
+      {"LOUD", [](tLocalEnv*) -> int { DoAssert("mod", 12, "broken", 0); },
+       "broken in file mod at line 12\n", 3},
+      {"QUIET", [](tLocalEnv*) -> int { DoAssert("mod", 13, "soft", 1); }, "soft in file mod at line 13\n", 2},
+      {"GOTO", [](tLocalEnv*) { return 64; }, "Misplaced Goto - Label is missing in file ifuncall at line 2366\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tInterFunction* f = Define(c.name, {}, [&](tStatList* body, tInterFunction*) { body->Add(new Step(c.step)); });
+    EXPECT_EQ(Run(Call(c.name)), 0);
+    EXPECT_EQ(std::string(app.lastError.description.Str()), c.text);
+    EXPECT_EQ(app.lastError.severity, c.severity);
+    EXPECT_EQ(app.lastError.genCode, 56);
+    EXPECT_EQ(app.callStack.Count(), 0);
+    EXPECT_EQ(f->depth, 0);
+    EXPECT_EQ(program.runningCount, 0);
+  }
+}
+
+TEST_F(CallTest, AnErrorLeavingTheBodyLeavesTheFramesAndCounts) {
+  app.errorBlock = 0;
+  tLocalEnv* current = app.getCurrentEnv();
+  tInterFunction* f = Define("F", {}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([](tLocalEnv* frame) { return frame->RecoverableException(2, 1, "bad", 3), 0; }));
+  });
+  EXPECT_THROW(
+      {
+        try {
+          Run(Call("F"));
+        } catch (tRtException* e) {
+          delete e;
+          throw 1;
+        }
+      },
+      int);
+  EXPECT_EQ(app.callStack.Count(), 0);
+  EXPECT_EQ(app.getCurrentEnv(), current);
+  EXPECT_EQ(f->depth, 0);
+  EXPECT_EQ(program.runningCount, 0);
+}
+
+TEST_F(CallTest, ReplayLinesOfAPlainCall) {
+  app.setDEZMOReplayProfiler(1);
+  Define("F", {{"A", 'U'}}, nullptr);
+  Run(Call("F", {Num(2)}));
+  EXPECT_EQ(std::string(app.callStack.replayLog.Str()), "<Push>F\r\n<Pop>F\r\n<OutScope>A (N) (4)\r\n");
+}
+
+// ---- Methods --------------------------------------------------------------------------------
+
+// A method call on a fixed object.
+class MethodCall : public tInterFunctionCall {
+ public:
+  using tInterFunctionCall::tInterFunctionCall;
+  bool isMethod() override { return true; }
+  tClassInstance* Self() override { return object; }
+  tClassInstance* object = nullptr;
+};
+
+class MethodTest : public CallTest {
+ protected:
+  MethodTest() : cls("POINT"), a(&cls, &app), b(&cls, &app) {}
+
+  tInterMethod* DefineMethod(const char* name, char scope, std::function<void(tStatList*, tInterFunction*)> build) {
+    auto* m = static_cast<tInterMethod*>(Define(name, {}, std::move(build), true));
+    m->option = scope;
+    m->cls = &cls;
+    app.baseFrame.unregister(m);
+    return m;
+  }
+
+  MethodCall* On(tClassInstance* object, tInterMethod* m) {
+    auto* call = new MethodCall(7u, nullptr, nullptr, nullptr);
+    call->SetFuncName(m->name());
+    call->function = m;
+    call->object = object;
+    calls.emplace_back(call);
+    return call;
+  }
+
+  tClassInterface cls;
+  tClassInstance a;
+  tClassInstance b;
+};
+
+TEST_F(MethodTest, SelfIsMadeOncePerFrameAndHoldsTheObject) {
+  std::vector<tClassInstance*> seen;
+  tInterMethod* m = DefineMethod("GET", tInterMethod::kPublic, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv* frame) {
+      seen.push_back(frame->VarList()->getVar("SELF", 10, frame, 1)->get_tClassInstance());
+      return 0;
+    }));
+  });
+  Run(On(&a, m));
+  tVariableList* vars = m->LocalFrame()->getVarListPointer();
+  ASSERT_EQ(vars->Count(), 1);
+  tNamedVar* self = (*vars)[0];
+  EXPECT_NE(dynamic_cast<tSelfVar*>(self), nullptr);
+  Run(On(&b, m));
+  EXPECT_EQ(vars->Count(), 1);
+  EXPECT_EQ((*vars)[0], self);
+  EXPECT_EQ(seen, (std::vector<tClassInstance*>{&a, &b}));
+}
+
+TEST_F(MethodTest, PrivateAndProtectedMethodsOnlyFromTheirClass) {
+  for (char scope : {tInterMethod::kPrivate, tInterMethod::kProtected}) {
+    SCOPED_TRACE(static_cast<int>(scope));
+    Drop();
+    int runs = 0;
+    tInterMethod* hidden = DefineMethod("HIDDEN", scope, [&](tStatList* body, tInterFunction*) {
+      body->Add(new Step([&](tLocalEnv*) { return ++runs, 0; }));
+    });
+    Run(On(&b, hidden));  // from a plain frame: refused
+    EXPECT_EQ(runs, 0);
+    const std::string word = scope == tInterMethod::kPrivate ? "PRIVATE" : "PROTECTED";
+    EXPECT_EQ(std::string(app.lastError.description.Str()), "Invalid call to a " + word + " method named  HIDDEN");
+    EXPECT_EQ(app.lastError.genCode, 14);
+    EXPECT_EQ(app.callStack.Count(), 0);
+
+    MethodCall* inner = On(&b, hidden);
+    tInterMethod* outer = DefineMethod("OUTER", tInterMethod::kPublic, [&](tStatList* body, tInterFunction*) {
+      body->Add(new Step([&](tLocalEnv* frame) { return inner->run(frame, nullptr); }));
+    });
+    Run(On(&a, outer));  // from a method of the class on another object
+    EXPECT_EQ(runs, 1);
+  }
+}
+
+TEST_F(MethodTest, ConstructorOfAMixedClassMustInitialiseItsParent) {
+  class Creation : public MethodCall {
+   public:
+    using MethodCall::MethodCall;
+    int eType() override { return 76; }
+    tClassInterface* Cintf() override { return cls; }
+    tClassInterface* cls = nullptr;
+  };
+  tClassInterface native("NATIVE");
+  tClassInterface derived("C", "NATIVE", 0, &program, 0, nullptr, nullptr);
+  app.ClassList().Add(&derived);
+  app.ClassList().Add(&native);
+  tInterMethod* m = DefineMethod("N", tInterMethod::kPublic, nullptr);
+  auto* call = new Creation(7u, nullptr, nullptr, nullptr);
+  call->SetFuncName("N");
+  call->function = m;
+  call->object = &a;
+  call->cls = &derived;
+  calls.emplace_back(call);
+  Run(call);
+  EXPECT_EQ(std::string(app.lastError.description.Str()), "constructor of class C:N must initialize the parent class NATIVE");
+  EXPECT_EQ(app.lastError.severity, 3);
+  EXPECT_EQ(app.lastError.genCode, 56);
+  app.ClassList().Remove(app.ClassList().Count() - 1);
+  app.ClassList().Remove(app.ClassList().Count() - 1);
+}
+
+// ---- STATICCALL ---------------------------------------------------------------------------
+
+TEST_F(CallTest, StaticCallFindsTheProgramByItsExtensionsOrDoesNothing) {
+  tProgram other(&app);
+  other.SrcName("LIB.PRG");
+  if (vmlist::IndexOf(app.getProgramList(), &other) < 0) app.getProgramList().Add(&other);
+  int runs = 0;
+  tInterFunction* f = Define("HELPER", {}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv*) { return ++runs, 0; }));
+  });
+  app.baseFrame.unregister(f);
+  f->program = &other;
+  other.staticEnv()->FunctionList().Add(f);
+
+  struct Case {
+    const char* programName;
+    int runs;
+  } cases[] = {{"LIB", 1}, {"MISSING", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.programName);
+    tStaticFunctionCall call(7u, nullptr, nullptr, nullptr);
+    call.SetFuncName("HELPER");
+    call.programName = c.programName;
+    EXPECT_EQ(call.run(&app.baseFrame, nullptr), 0);
+    EXPECT_EQ(runs, c.runs);
+  }
+  // A function listed with the program but belonging to another one.
+  f->program = &program;
+  tStaticFunctionCall call(7u, nullptr, nullptr, nullptr);
+  call.SetFuncName("HELPER");
+  call.programName = "LIB";
+  call.run(&app.baseFrame, nullptr);
+  EXPECT_EQ(runs, 1);
+  other.staticEnv()->FunctionList().Remove(0);
+}
+
+// ---- Allocations -----------------------------------------------------------------------------
+
+TEST_F(CallTest, RepeatedCallsWithNumbersAllocateNothingAfterTheFirst) {
+  // The body writes its result in place: the test's own steps allocate nothing.
+  Define("F", {{"A", 'U'}, {"B", 'U'}}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([body](tLocalEnv* frame) {
+      static_cast<tInstrVar&>(*body) = Var(frame, "A")->get_vekdouble() + Var(frame, "B")->get_vekdouble();
+      return 1;
+    }));
+  });
+  tInterFunctionCall* call = Call("F", {Num(1), Num(2)});
+  Run(call);
+  Run(call);
+  const unsigned long before = vekAllocCount();
+  for (int i = 0; i < 50; ++i) Run(call);
+  EXPECT_EQ(vekAllocCount() - before, 0u);
+  EXPECT_EQ(call->get_vekdouble(), 3.0);
+}
+
+}  // namespace

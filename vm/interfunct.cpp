@@ -1,0 +1,356 @@
+// Activations of user functions: frames, argument binding and return.
+#include "vm/interfunct.h"
+
+#include <cstring>
+
+#include "lib_base/assertexp.h"
+#include "lib_base/platform.h"
+#include "lib_base/threadid.h"
+#include "lib_base/hosthooks.h"
+#include "lib_base/veklog.h"
+#include "lib_base/vektr.h"
+#include "vm/hashmap.h"
+#include "vm/ifuncall.h"
+#include "vm/privateenv.h"
+#include "vm/program.h"
+#include "vm/publicenv.h"
+#include "vm/staticenv.h"
+#include "vm/statlist.h"
+#include "vm/variablelist.h"
+#include "vm/varlist.h"
+
+namespace {
+
+constexpr char kFunctionFile[] = "function";
+
+bool IsReferenceNode(tInstrVar* node) { return node && node->eType() == 61; }
+
+tProgram* ProgramOf(tProgramAbs* program) { return dynamic_cast<tProgram*>(program); }
+
+// The variable-name length a binding compares with: the program's long-name
+// mark chooses it for the application.
+int BindingNameLength(tPublicEnv* app, tProgramAbs* program) {
+  if (!app) return 10;
+  if (program) app->setVarNameLen(program->longNames ? 255 : 10);
+  return app->getVarNameLen();
+}
+
+// A new local frame under `owner` with the one reference the function holds.
+tLocalEnv* NewLocal(tLocalEnv* owner, tPublicEnv* app, tDBEnv* db) {
+  auto* frame = new tLocalEnv(owner, app, db);
+  frame->IncRefs();
+  return frame;
+}
+
+// Lets go of a local frame the function no longer uses: a frame a code
+// block still holds waits in the application's keeper; otherwise it goes.
+void ReleaseLocal(tLocalEnv* frame) {
+  frame->DecRefs();
+  frame->owner(nullptr);
+  if (frame->Refs() > 0 && frame->app) {
+    frame->app->LocalEnvManager()->Add(frame);
+    return;
+  }
+  if (frame->Refs() > 0) return;  // its holder deletes it
+  delete frame;
+}
+
+void Replay(tPublicEnv* app, const tString& line) { app->callStack.replayLog += line; }
+
+}  // namespace
+
+void tInterFunctionAbs::execute(tPublicEnv*, tLocalEnv*, tStatList*, tInstrVar*) {
+  tString text = vekTr("inappropriate call to method tInterFunction::execute - ");
+  text += name() ? name() : "";
+  DoAssert("interfunct", 163, text.Str(), 0);
+}
+
+void tInterFunctionAbs::EmptyPrivate(tLocalEnv* frame) {
+  if (tVariableList* vars = frame ? frame->getVarListPointer() : nullptr) vars->ParkAll();
+}
+
+bool tInterFunctionAbs::createEnvs(tLocalEnv* caller, tPublicEnv* app, bool reset) {
+  tDBEnv* db = caller ? caller->dbEnv : nullptr;
+  tProgram* owner = ProgramOf(program);
+  bool kept = false;
+  if (!localFrame) {
+    tStaticEnv* statics = new tStaticEnv(caller, owner ? owner->staticEnv() : nullptr, owner);
+    statics->app = app;
+    statics->dbEnv = db;
+    staticFrame = statics;
+    privateFrame = new tPrivateEnv(staticFrame, app, db);
+    localFrame = NewLocal(privateFrame, app, db);
+  } else if (depth == 0) {
+    kept = true;
+    if (localFrame->Refs() >= 2) {
+      // A code block of an earlier activation still holds the frame: it
+      // keeps it, and this activation gets a fresh one.
+      tLocalEnv* held = localFrame;
+      tLocalEnv* next = held->getNextLocalEnv();
+      held->setNextLocalEnv(nullptr);
+      held->setPreviousLocalEnv(nullptr);
+      if (next) next->setPreviousLocalEnv(nullptr);
+      ReleaseLocal(held);
+      localFrame = NewLocal(privateFrame, app, db);
+      if (next) {
+        localFrame->setNextLocalEnv(next);
+        next->setPreviousLocalEnv(localFrame);
+      }
+      kept = false;
+    }
+    if (auto* statics = dynamic_cast<tStaticEnv*>(staticFrame)) statics->loadRefVars(owner);
+    if (reset) localFrame->resetVars(eType() == 67 || eType() == 68 ? 1 : 0);
+    EmptyPrivate(privateFrame);
+  } else {
+    staticFrame = staticFrame->createRecurEnv(caller, owner);
+    privateFrame = privateFrame->createRecurEnv(staticFrame, owner);
+    if (decl4GL) {
+      tLocalEnv* next = localFrame->getNextLocalEnv();
+      if (!next) {
+        next = NewLocal(nullptr, app, db);
+        localFrame->setNextLocalEnv(next);
+        next->setPreviousLocalEnv(localFrame);
+      }
+      next->owner(privateFrame);
+      localFrame = next;
+    } else {
+      localFrame = localFrame->createRecurEnv(privateFrame, owner);
+    }
+    localFrame->owner(privateFrame);
+  }
+  if (caller != localFrame) staticFrame->owner(caller);
+  return kept;
+}
+
+int tInterFunctionAbs::createParmVars(tLocalEnv* frame, tArray<tInstrVar>* args, int first, int passed) {
+  if (passed < 0) passed = args ? args->Count() : 0;
+  if (args && passed > args->Count()) passed = args->Count();
+  if (Count() == 0 || !frame) return passed - first;
+  tPublicEnv* app = frame->app;
+  const int length = BindingNameLength(app, program);
+  const bool yelk = frame->extendedDialect != 0;
+  tVariableList* vars = frame->VarList();
+  for (int i = 0; i < Count(); ++i) {
+    tParmDefDet* parm = Get(i);
+    const int at = first + i;
+    tInstrVar* arg = at < passed ? (*args)[at] : nullptr;
+    tNamedVar* var = vars->getVar(parm->hash, parm->name.Str(), length, frame, 1, nullptr);
+    var->setNil();
+    var->unlinkRefs();
+    if (parm->type == 'H') {
+      BindRest(frame, *var, args, at, passed, i);
+      if (arg) break;
+      continue;
+    }
+    if (!arg) continue;
+    const char letter = arg->currentLetter();
+    if (IsReferenceNode(arg) || letter == 'A' || letter == 'R') {
+      var->assignRef(*arg);
+      continue;
+    }
+    if (parm->type != 'U' && letter != 'U' && letter != parm->type) {
+      tString text;
+      text.sprintf("%s %s %s %d - %s %c->%c\n", vekTr("*** Warning - Mismatched parameters type calling").Str(),
+                   name() ? name() : "", vekTr("at parameter").Str(), i + 1, vekTr("expected").Str(), parm->type,
+                   letter);
+      if (yelk) {
+        frame->RecoverableException(2, 33, text.Str(), line);
+      } else {
+        // Also to the engine log: the console hook is silent in some hosts.
+        vekprintf("%s", text.Str());
+        vekLog(vlWarn, "%s", text.Str());
+      }
+      continue;
+    }
+    var->assign(*arg);
+  }
+  return passed - first;
+}
+
+void tInterFunctionAbs::BindRest(tLocalEnv* frame, tInstrVar& variable, tArray<tInstrVar>* args, int from, int passed,
+                                 int) {
+  auto* object = new tHashMap(frame);
+  variable = object;
+  tInstrVar* count = nullptr;
+  tInstrVar* list = nullptr;
+  object->GetPropertyRef(tString("VCOUNT"), frame, &count);
+  // VCOUNT counts the arguments from the rest parameter on.
+  *count = static_cast<double>(from < passed ? passed - from : 0);
+  object->GetPropertyRef(tString("VARGS"), frame, &list);
+  auto* array = new tVarList(frame);
+  *list = array;
+  for (int at = from; at < passed; ++at) {
+    tInstrVar* arg = (*args)[at];
+    tInstrVar* element = array->newEle();
+    if (IsReferenceNode(arg))
+      element->assignRef(*arg);
+    else
+      element->assign(*arg);
+  }
+}
+
+void tInterFunctionAbs::resetVars(bool) {
+  for (int i = localSlots.Count() - 1; i >= 0; --i)
+    if (tInstrVar* slot = localSlots[i]) slot->reset();
+}
+
+void tInterFunctionAbs::ReplayOutScope(tPublicEnv* app, tLocalEnv* frame, int level) {
+  tVariableList* vars = frame ? frame->getVarListPointer() : nullptr;
+  for (int i = 0; vars && i < vars->Count(); ++i) {
+    tNamedVar* var = (*vars)[i];
+    Replay(app, tString().sprintf("<OutScope>%s (%c) (%d)\r\n", var->varName ? var->varName : "",
+                                  var->currentLetter(), level));
+  }
+}
+
+void tInterFunctionAbs::exitProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall* call, tDebugger*, int& code,
+                                 tInstrVar& result, tLocalEnv* restore, bool pop) {
+  if (pop && app) {
+    if (app->getDEZMOReplayProfiler()) {
+      tString& pending = app->callStack.replayPending;
+      const tString entry = tString("<Push>") + (name() ? name() : "") + "\r\n";
+      const char* last = nullptr;
+      for (const char* at = strstr(pending.Str(), entry.Str()); at; at = strstr(at + 1, entry.Str())) last = at;
+      if (last) {
+        // Nothing was logged since the push: the pair leaves no line.
+        pending.Remove(static_cast<int>(last - pending.Str()), entry.Len());
+      } else if (eType() == 68) {
+        auto* method = static_cast<tInterMethod*>(this);
+        Replay(app, tString().sprintf("<Pop>%s:%s\r\n", method->cls ? method->cls->className.Str() : "", name()));
+      } else {
+        Replay(app, tString().sprintf("<Pop>%s\r\n", name() ? name() : ""));
+      }
+    }
+    app->callStack.pop(this, call ? call->line : 0);
+    app->setCurrentEnv(restore);
+  }
+  if (app && app->getDEZMOReplayProfiler()) {
+    ReplayOutScope(app, localFrame, 4);
+    ReplayOutScope(app, privateFrame, 2);
+  }
+  if (!body) DoAssert(kFunctionFile, 342, "Invalid FBlock on tInterFunctionAbs::exitProc\n", 0);
+  if (!call) DoAssert(kFunctionFile, 345, "Invalid itfc on tInterFunctionAbs::exitProc\n", 0);
+  if (body->eType() != 2)
+    DoAssert(kFunctionFile, 355,
+             tString().sprintf("Invalid FBlock Type %i Recur level %i in exitProc\n", body->eType(), depth).Str(), 0);
+  if (depth >= 2) {
+    if (code == 1) result.assign(*body);
+    body->deleteValue();
+    call->assign(result);
+    result.deleteValue();
+  } else if (code == 1 || code == 4096) {
+    call->assign(*body);
+  }
+  if (privateFrame->getPreviousLocalEnv()) {
+    staticFrame = staticFrame->getPreviousLocalEnv();
+    EmptyPrivate(privateFrame);
+    privateFrame = privateFrame->getPreviousLocalEnv();
+    tLocalEnv* level = localFrame;
+    tLocalEnv* previous = level->getPreviousLocalEnv();
+    if (level->Refs() >= 2) {
+      level->checkCircularArray(call);
+      // A code block holds this level: it leaves the chain and the block
+      // keeps it.
+      tLocalEnv* next = level->getNextLocalEnv();
+      previous->setNextLocalEnv(next);
+      if (next) next->setPreviousLocalEnv(previous);
+      level->setNextLocalEnv(nullptr);
+      level->setPreviousLocalEnv(nullptr);
+      ReleaseLocal(level);
+    } else {
+      level->resetVars(0);
+    }
+    localFrame = previous;
+  } else {
+    localFrame->checkCircularArray(call);
+    staticFrame->owner(nullptr);
+    if (auto* statics = dynamic_cast<tStaticEnv*>(staticFrame)) statics->loadRefVars(static_cast<tProgramAbs*>(nullptr));
+  }
+  --depth;
+}
+
+// ---- Functions and methods ----------------------------------------------------------
+
+tInterFunction::~tInterFunction() {
+  while (callRefLst.Count() > 0) {
+    const int before = callRefLst.Count();
+    tInterFunctionCall* call = callRefLst[before - 1];
+    call->ifcUnlink();
+    if (callRefLst.Count() != before) continue;
+    vekLog(vlError, "\n[ERROR][SERVER] %s%u%s%d%s%s%s", vekTr("[Thread ").Str(), vekThreadId(),
+           vekTr("] ifcUnlink() Failed to unlink callRefLst[").Str(), before, vekTr("] to ").Str(),
+           name() ? name() : "NULL", "\n");
+    callRefLst.Remove(before - 1);
+  }
+}
+
+bool tInterFunction::hasAnnotation(const char* wanted) {
+  if (!wanted) return false;
+  for (int i = 0; i < annotations.Count(); ++i)
+    if (_stricmp(annotations[i]->name.Str(), wanted) == 0) return true;
+  return false;
+}
+
+bool tInterMethod::checkScope(tLocalEnv* frame, tInstrVar* callNode, tClassInterface* callerClass) {
+  if (scope() == kPublic || !frame || !frame->app) return true;
+  tCallStack& stack = frame->app->callStack;
+  int callee = stack.Count() - 1;
+  if (callee >= 0 && stack[callee].function && stack[callee].function->eType() == 69) --callee;
+  const int caller = callee - 1;
+  bool allowed = false;
+  if (caller >= 0 && stack[caller].object) {
+    tClassInterface* from = callerClass ? callerClass : stack[caller].object->ClassIntf();
+    tClassInstance* target = callee >= 0 ? stack[callee].object : nullptr;
+    tClassInterface* targetClass = target ? target->ClassIntf() : nullptr;
+    if (scope() == kPrivate || scope() == kProtected) {
+      allowed = !target || from == targetClass ||
+                (scope() == kProtected && targetClass && from && ParentClassOf(targetClass, frame->app) == from);
+    } else {
+      allowed = true;
+    }
+  }
+  if (allowed) return true;
+  tString text = vekTr("Invalid call to a ");
+  text += scope() == kPrivate ? "PRIVATE" : "PROTECTED";
+  text += " ";
+  text += vekTr("method named");
+  text += "  ";
+  text += name() ? name() : "";
+  tInstrVar* value = frame->RecoverableException(2, 14, text.Str(), callNode ? callNode->line : 0);
+  if (value && callNode) callNode->assign(*value);
+  return false;
+}
+
+namespace {
+
+tClassInterface* FindClass(tClassInterfaceList* list, const tString& name) {
+  for (int i = 0; list && i < list->Count(); ++i)
+    if (_stricmp((*list)[i]->className.Str(), name.Str()) == 0) return (*list)[i];
+  return nullptr;
+}
+
+}  // namespace
+
+tClassInterface* ParentClassOf(tClassInterface* cls, tPublicEnv* app) {
+  if (!cls || !app || cls->parentName.Len() == 0) return nullptr;
+  tArray<tClassInterface>& compiled = app->ClassList();
+  for (int i = 0; i < compiled.Count(); ++i)
+    if (compiled[i] && _stricmp(compiled[i]->className.Str(), cls->parentName.Str()) == 0) return compiled[i];
+  return FindClass(app->baseFrame.getIntClassListPointer(), cls->parentName);
+}
+
+bool IsMixedClass(tClassInterface* cls, tPublicEnv* app) {
+  if (!cls || !cls->program) return false;
+  tClassInterface* parent = cls;
+  for (int level = 0; level < 16; ++level) {
+    parent = ParentClassOf(parent, app);
+    if (!parent) return false;
+    if (!parent->program) return true;
+  }
+  return false;
+}
+
+void tSelfVar::setObject(tClassInstance* object) {
+  if (!object) DoAssert("selfvar", 52, "Invalid object on class tSelfVar", 0);
+  assignObj(object);
+}
