@@ -88,14 +88,16 @@ class CallTest : public HookedTest {
     return call;
   }
 
-  // RETURN <value of fn>.
-  static Step* Return(tStatList* body, std::function<void(tLocalEnv*, tInstrVar&)> fn) {
-    return new Step([body, fn](tLocalEnv* frame) {
+  // RETURN <value of fn>: the value stays in the node, which the list refers to.
+  static Step* Return(tStatList*, std::function<void(tLocalEnv*, tInstrVar&)> fn) {
+    auto* step = new Step(nullptr);
+    step->fn = [step, fn](tLocalEnv* frame) {
       tInstrVar value;
       fn(frame, value);
-      body->assign(value);
+      step->assign(value);
       return 1;
-    });
+    };
+    return step;
   }
 
   int Run(tInterFunctionCall* call) { return call->run(&app.baseFrame, nullptr); }
@@ -361,6 +363,7 @@ TEST_F(CallTest, NamesThatBindToNothingCallableRaise) {
     for (bool inTry : {false, true}) {
       app.tryDepth = inTry ? 1 : 0;
       app.protectionMode = inTry ? 1 : 0;
+      app.rtErrHandler = inTry ? 1 : 0;  // the error comes back to the node
       tInterFunctionCall* call = Call(c.name);
       EXPECT_EQ(Run(call), inTry ? 4096 : 0);
       EXPECT_EQ(std::string(app.lastError.description.Str()), c.text);
