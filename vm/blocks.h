@@ -170,6 +170,9 @@ class tReturn : public tInstrVar {
  protected:
   // The RETURN steps after the node's own consultation.
   int runReturn(tLocalEnv* frame, tDebugger* debugger);
+  // EXIT, LOOP and their FOREACH forms: their consultation, the RETURN
+  // steps, then their own code.
+  int runSteering(tLocalEnv* frame, tDebugger* debugger, int code);
 
  public:
 

@@ -219,26 +219,16 @@ int tForeachStmt::run(tLocalEnv* frame, tDebugger* debugger) {
 
 // ---- EXIT and LOOP -------------------------------------------------------------
 
-int tExit::run(tLocalEnv* frame, tDebugger* debugger) {
+int tReturn::runSteering(tLocalEnv* frame, tDebugger* debugger, int code) {
   StatementHook(debugger, frame, this);
   runReturn(frame, debugger);
-  return rcExit;
+  return code;
 }
 
-int tLoop::run(tLocalEnv* frame, tDebugger* debugger) {
-  StatementHook(debugger, frame, this);
-  runReturn(frame, debugger);
-  return rcLoop;
-}
+int tExit::run(tLocalEnv* frame, tDebugger* debugger) { return runSteering(frame, debugger, rcExit); }
 
-int tExitForeach::run(tLocalEnv* frame, tDebugger* debugger) {
-  StatementHook(debugger, frame, this);
-  runReturn(frame, debugger);
-  return rcExitForeach;
-}
+int tLoop::run(tLocalEnv* frame, tDebugger* debugger) { return runSteering(frame, debugger, rcLoop); }
 
-int tLoopForeach::run(tLocalEnv* frame, tDebugger* debugger) {
-  StatementHook(debugger, frame, this);
-  runReturn(frame, debugger);
-  return rcLoopForeach;
-}
+int tExitForeach::run(tLocalEnv* frame, tDebugger* debugger) { return runSteering(frame, debugger, rcExitForeach); }
+
+int tLoopForeach::run(tLocalEnv* frame, tDebugger* debugger) { return runSteering(frame, debugger, rcLoopForeach); }

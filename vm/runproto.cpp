@@ -34,18 +34,22 @@ bool RaiseTypeMismatch(tLocalEnv* frame, int line) {
   return InsideTry(frame);
 }
 
+namespace {
+// "<head> <in file> <file> <at line> <line>": the position the guard reports.
+tString PositionMessage(tString head, const char* inFile, const char* file, const char* atLine, const char* line) {
+  for (const tString& part : {vekTr(inFile), tString(file), vekTr(atLine), tString(line)}) {
+    head += " ";
+    head += part;
+  }
+  return head;
+}
+}  // namespace
+
 tGuardResult ReportAssertion(tLocalEnv* frame, int line, tAssertException* e) {
   char number[16];
   snprintf(number, sizeof number, "%u", e->line);
-  tString message = e->message && *e->message ? tString(e->message) : vekTr("assert failed");
-  message += " ";
-  message += vekTr("in file");
-  message += " ";
-  message += e->file ? e->file : "";
-  message += " ";
-  message += vekTr("at line");
-  message += " ";
-  message += number;
+  tString message = PositionMessage(e->message && *e->message ? tString(e->message) : vekTr("assert failed"),
+                                    "in file", e->file ? e->file : "", "at line", number);
   message += "\n";
   const int severity = e->quiet ? 2 : 3;
   delete e;
@@ -61,15 +65,7 @@ tGuardResult ReportConnError(tLocalEnv* frame, int line, tConnnErrorException* e
   if (e->kind == 16 || !app || !app->ShowSyncErrorStack()) throw e;
   char number[16];
   snprintf(number, sizeof number, "%i", e->line);
-  tString message = e->message;
-  message += " ";
-  message += vekTr("in file");
-  message += " ";
-  message += e->file ? e->file : "NULL";
-  message += " ";
-  message += vekTr("line");
-  message += " ";
-  message += number;
+  const tString message = PositionMessage(e->message, "in file", e->file ? e->file : "NULL", "line", number);
   delete e;
   ShowException(app, message.Str(), 3, line, 1);
   tGuardResult result;

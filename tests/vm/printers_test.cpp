@@ -1,6 +1,7 @@
 // Control flow printed back as Norel source and as C++.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "vm/assign.h"
@@ -67,20 +68,20 @@ TEST(PrintersTest, OneLineIfAndItsBlockForm) {
   EXPECT_EQ(Norel(nilElse), "if 1/    2 := 3/endif/");
 }
 
+// FOR 9 := 1 TO 3 on line 1 with the body 8 := 2 on the given line.
+std::unique_ptr<tForStmt> ForOnLineOne(unsigned bodyLine) {
+  auto loop = std::make_unique<tForStmt>(1u);
+  loop->init = Set(1, "9", "1");
+  loop->limit = Num(1, "3");
+  loop->step = Num(1, "1");
+  loop->body = List(bodyLine, {Set(bodyLine, "8", "2")});
+  return loop;
+}
+
 TEST(PrintersTest, ForWithItsBodyOnItsLine) {
-  tForStmt loop(1u);
-  loop.init = Set(1, "9", "1");
-  loop.limit = Num(1, "3");
-  loop.step = Num(1, "1");
-  loop.body = List(1, {Set(1, "8", "2")});
-  EXPECT_EQ(Norel(loop), "for 9 := 1 to (3) step 1; 8 := 2; next/");
+  EXPECT_EQ(Norel(*ForOnLineOne(1)), "for 9 := 1 to (3) step 1; 8 := 2; next/");
   // A body on lines of its own closes with next on a line after it.
-  tForStmt spread(1u);
-  spread.init = Set(1, "9", "1");
-  spread.limit = Num(1, "3");
-  spread.step = Num(1, "1");
-  spread.body = List(2, {Set(2, "8", "2")});
-  EXPECT_EQ(Norel(spread), "for 9 := 1 to (3) step 1/    8 := 2/next/");
+  EXPECT_EQ(Norel(*ForOnLineOne(2)), "for 9 := 1 to (3) step 1/    8 := 2/next/");
 }
 
 TEST(PrintersTest, DoCaseOnlyOnce) {

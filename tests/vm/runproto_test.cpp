@@ -335,7 +335,17 @@ TEST_F(RunProtoTest, EachHookedStatementConsultsTheDebuggerOnce) {
   for (bool isThrow : {false, true}) {
     CountingDebugger debugger;
     std::unique_ptr<tBreak> node(isThrow ? new tNorelThrow(1u) : new tBreak(1u));
-    EXPECT_ANY_THROW(node->run(frame(), &debugger));
+    // Outside TRY a THROW ends the run with its error.
+    bool left = false;
+    try {
+      node->run(frame(), &debugger);
+    } catch (tBreak&) {
+      left = true;
+    } catch (tRtException* e) {
+      delete e;
+      left = true;
+    }
+    EXPECT_TRUE(left) << isThrow;
     EXPECT_EQ(debugger.consulted, 2) << isThrow;
   }
 }
