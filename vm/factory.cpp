@@ -1,6 +1,9 @@
 #include "vm/factory.h"
 
 #include "lib_base/locks.h"
+#include "vm/macroiv.h"
+#include "vm/namedvar.h"
+#include "vm/program.h"
 #include "vm/statlist.h"
 
 namespace {
@@ -42,3 +45,11 @@ tStatList* tNorelFactory::getStatList() { return new tStatList(); }
 tStatList* tNorelFactory::getStatList(int count) { return new tStatList(count); }
 
 tStatList* tNorelFactory::getStatList(unsigned line) { return new tStatList(line); }
+
+tMacroAbs* tNorelFactory::getMacroAbs() { return new tMacroAbs(); }
+
+tNamedVar* tNorelFactory::getNamedVar(int hash, const char* name, tLocalEnv* frame, unsigned char flag) {
+  return new tNamedVar(hash, name, frame, flag);
+}
+
+tProgramAbs* tNorelFactory::getProgramAbs() { return new tProgramAbs(); }

@@ -3,8 +3,20 @@
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
+class tLocalEnv;
+class tMacroAbs;
+class tNamedVar;
+class tProgramAbs;
 class tStatList;
+
+// An array value ('A').
+class tInstrVarArray : public tInstrVar {
+ public:
+  VM_CLASS_ALLOC("factory")
+  tInstrVarArray() { ValueType('A'); }
+};
 
 class tNorelFactory {
  public:
@@ -22,4 +34,9 @@ class tNorelFactory {
   static tStatList* getStatList(int count);
   static tStatList* getStatList(unsigned line);
   static tInstrVarCodeBlock* getInstrVarCodeBlock() { return new tInstrVarCodeBlock(); }
+  static tInstrVarArray* getInstrVarArray() { return new tInstrVarArray(); }
+  static tMacroAbs* getMacroAbs();
+  static tNamedVar* getNamedVar(int hash, const char* name, tLocalEnv* frame, unsigned char flag);
+  static tProgramAbs* getProgramAbs();
+
 };

@@ -123,6 +123,7 @@ TEST(FactoryTest, StatementListsAndCopies) {
   EXPECT_STREQ(copy->get_tString().Str(), "abc");
   source = tString("changed");
   EXPECT_STREQ(copy->get_tString().Str(), "abc");
+  EXPECT_EQ(std::unique_ptr<tInstrVar>(tNorelFactory::getInstrVarArray())->Type(), 'A');
 }
 
 TEST(LogicalReadingTest, NumbersCountByTheLowestByte) {
