@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "rudex/sqlnodes.h"
 #include "vm/env.h"
 #include "vm/program.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kMinLines = 100000;
 
-// One function of about 40 lines, numbered i.
+// One function of about 50 lines, numbered i.
 std::string Function(int i) {
   const std::string n = std::to_string(i);
   return "STATIC FUNCTION Fn" + n + "(a, b, c)\n" +
@@ -56,6 +57,15 @@ std::string Function(int i) {
          "SELECT nome, valor FROM clientes\n" +
          "WHERE codigo = a\n" +
          "\n" +
+         "DECLARE c" + n + " CURSOR FOR SELECT codigo, nome FROM clientes\n" +
+         "WHERE valor > nTotal orderby nome\n" +
+         "OPEN c" + n + "\n" +
+         "FETCH c" + n + " INTO a, cName\n" +
+         "CLOSE c" + n + "\n" +
+         "foreachabl p" + n + " INTO b dbnameabl dados FOR SELECT valor FROM pedidos\n" +
+         "WHERE cliente = a\n" +
+         "nTotal += b\n" +
+         "endforeach\n" +
          "RETURN nTotal\n\n";
 }
 
@@ -72,6 +82,7 @@ std::string Source() {
 
 void BM_CompileSource(benchmark::State& state) {
   norelparse::RegisterNorelParser();
+  RegisterSqlNodes();
   const std::string text = Source();
   int lines = 0;
   for (char c : text) lines += c == '\n';

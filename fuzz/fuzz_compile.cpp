@@ -8,11 +8,12 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "rudex/sqlnodes.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (norelparse::RegisterNorelParser(), true);
+  static const bool registered = (norelparse::RegisterNorelParser(), RegisterSqlNodes(), true);
   (void)registered;
   const std::string text(reinterpret_cast<const char*>(data), size);
   tPublicEnv env;

@@ -9,9 +9,13 @@
 //   results keep select's meaning: hang-up and error count as readable,
 //   urgent data as the exceptional condition, an interruption restarts the
 //   wait with its full time.
+// - Every socket, made or accepted, is close-on-exec from its first moment,
+//   as the engine's files are: a command the server runs never inherits a
+//   listener or a connection.
 #include "lib_base/sockets.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -48,6 +52,26 @@ namespace {
 // the same values).
 std::atomic<int> iNumHandles{-1};
 std::atomic<int> nFDSize{-1};
+
+int OpenSocket(int family, int type, int protocol) {
+#ifdef SOCK_CLOEXEC
+  return socket(family, type | SOCK_CLOEXEC, protocol);
+#else
+  const int fd = socket(family, type, protocol);
+  if (fd != -1) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+#endif
+}
+
+int AcceptSocket(int listener, sockaddr* address, socklen_t* size) {
+#ifdef SOCK_CLOEXEC
+  return accept4(listener, address, size, SOCK_CLOEXEC);
+#else
+  const int fd = accept(listener, address, size);
+  if (fd != -1) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+#endif
+}
 
 void ComputeHandleLimit() {
   if (iNumHandles.load(std::memory_order_relaxed) != -1) return;
@@ -189,7 +213,7 @@ void tSocket::setup(const char* host, unsigned short port, int type_) {
   int fd = -1;
   int error = 0;
   for (addrinfo* a = found; a; a = a->ai_next) {
-    fd = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    fd = OpenSocket(a->ai_family, a->ai_socktype, a->ai_protocol);
     if (fd != -1) break;
     error = errno;
   }
@@ -466,7 +490,7 @@ bool tSocket::GetName() {
 
 bool tSocket::AcceptInto(tSocket* conn) {
   socklen_t size = sizeof conn->address;
-  const int fd = accept(Handle(), reinterpret_cast<sockaddr*>(&conn->address), &size);
+  const int fd = AcceptSocket(Handle(), reinterpret_cast<sockaddr*>(&conn->address), &size);
   if (fd == -1) return false;
   conn->descriptor = fd;
   conn->addressLength = static_cast<int>(size);

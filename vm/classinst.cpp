@@ -6,7 +6,7 @@
 #include "vm/hashmap.h"
 #include "vm/varlist.h"
 
-tClassInterface::tClassInterface(const char* name) : className(name) { className.Upper(); }
+tClassInterface::tClassInterface(const char* name) : className(name), native(1) { className.Upper(); }
 
 void tClassInterface::AddMethod(tFunction* method) {
   int at = methods.Count();

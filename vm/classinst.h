@@ -63,6 +63,9 @@ class tClassInterface {
   static tClassInterface* load(tInstrVarStream* stream, tProgramAbs* program);
 
   tString className;
+  // Made by the name-only constructor: a class of the engine, declared in a
+  // frame's internal class list.
+  unsigned char native = 0;
   tAutoArray<tFunction> methods;
   int nameCompareLength = 255;
   tStringArray dataMembers;

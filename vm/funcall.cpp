@@ -147,7 +147,17 @@ bool tDirectFunctionCall::transNorel(tLocalEnv* frame, tSrcFile& target) {
 }
 
 bool tDirectFunctionCall::transCpp(tLocalEnv* frame, tSrcFile& target) {
-  if (args && !args->transCpp(frame, target)) return true;
+  // Each argument leaves its value on the stack calculator.
+  for (int i = 0; args && i < args->Count(); ++i) {
+    if (!(*args)[i]->transCpp(frame, target)) return true;
+    if (strcmp(target.expr.Str(), "__rpnCalc.Use()") != 0) {
+      tString* text = target.line(-1);
+      *text += "__rpnCalc.Enter(";
+      *text += target.expr;
+      *text += ");";
+    }
+    target.expr = tString();
+  }
   tString* text = target.line(-1);
   *text += "__rpnCalc.";
   *text += vName(frame);

@@ -114,7 +114,7 @@ InitGlbs::InitGlbs() {
   fRemoteSrvList = new aRemoteSrvList();
 
   pProfileParserMutex = tRudexProfileParserMutex::getInstance();
-  pPowerSchemes = new tPowerSchemes();
+  pPowerSchemes = new PowerSchemesManager();
   hWebAppLib = nullptr;
   nCloudEnv = 0;
 }

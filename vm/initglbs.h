@@ -13,6 +13,7 @@
 #include "lib_base/locks.h"
 #include "lib_base/stringz.h"
 #include "lib_base/tinifile.h"
+#include "vm/powerschemes.h"
 #include "vm/srvglobals.h"
 
 class tSymTab;
@@ -30,10 +31,11 @@ class tConfigObj : public tIniFile {
   tString textB;
 };
 
-// Placeholder: the named global locks replace this record.
+// One held named lock: its name (compared byte by byte, so letter case
+// matters) and the operating-system id of the owning thread.
 struct rGlbLockReg {
   tString name;
-  unsigned owner = 0;
+  unsigned threadId = 0;
 };
 
 class InitGlbs : public tConfigObj {
@@ -52,6 +54,28 @@ class InitGlbs : public tConfigObj {
   bool keepReplayLogFile();
   void setJobDebugProfiler(bool on);
 
+  // Named global locks: advisory records owned by a thread. Holding one
+  // blocks nobody; a second taker is told no and decides itself whether to
+  // retry. A null name is the empty name. Taking a lock the calling thread
+  // holds answers true and changes nothing (there is no hold count).
+  bool GetGlbNamedLock(const char* name);
+  // Gives back the lock if the calling thread holds it.
+  bool ReleaseGlbNamedLock(const char* name);
+  // Gives back every lock of that thread; true when there was one.
+  bool ReleaseGlbNamedLock(unsigned threadId);
+
+  // The status report (maps, threads, sessions, processes, lists, queues,
+  // global tables, registries, memory), appended to `report`.
+  void GetAVGService(tString& report);
+  // Distribution, kernel version and CPU power scheme; refreshes the
+  // power-scheme readings.
+  void GetOSDetails(tString& report);
+  // The operating system's memory lines; uses no state of the object.
+  void GetOSMemory(tString& report);
+  // The power-scheme readings as an array of rows [name, id, cpu].
+  int GetPowerSchemeActiveInformation(tInstrVar*& value);
+
+  // Sorted by name in unsigned byte order, each name once; under csGlbLockReg.
   tAutoArray<rGlbLockReg> glbLockReg;
   tCriticalSection csInitGlbs;
   bool lJobDebugProfiler = false;
@@ -61,7 +85,7 @@ class InitGlbs : public tConfigObj {
   bool lIPv6 = false;
   unsigned nCloudEnv = 0;
   void* hWebAppLib = nullptr;
-  tPowerSchemes* pPowerSchemes = nullptr;
+  IPowerSchemesManager* pPowerSchemes = nullptr;
   tRudexProfileParserMutex* pProfileParserMutex = nullptr;
 
   static void (*_stopWebApp)();

@@ -336,6 +336,9 @@ class tInstrVar : public tStreamable {
   unsigned char nodeFlag = 0;
   unsigned char linkedRun = 0;
   unsigned char borrowed = 0;
+  // Set by a loop that stopped because its body returned the GOTO code, so
+  // that its list runs it again once the jump has landed.
+  unsigned char resumeAfterJump = 0;
 
  protected:
   // Points the data and type pointers at a content.

@@ -1,23 +1,54 @@
 #include "vm/instrvarcache.h"
 
+#include "lib_base/stringz.h"
 #include "vm/instrvar.h"
 
+// The text a shared value points at without counting it, kept here so that
+// the value's own string can be marked constant.
+struct tInstrVarCache::tShared {
+  explicit tShared(const char* s) : text(s ? s : "") {
+    value = new tInstrVar(tString(""));
+    value->Content()->data.str->SetConstRef(*text.Ref());
+  }
+  ~tShared() { delete value; }
+  tString text;
+  tInstrVar* value;
+};
+
 tInstrVarCache::~tInstrVarCache() {
-  for (auto& entry : texts) delete entry.second;
-  for (tInstrVar* number : numbers) delete number;
+  for (int i = 0; i < numbers.Count(); ++i) delete numbers[i];
+  for (int i = 0; i < identifiers.Count(); ++i) delete identifiers[i];
 }
 
 tInstrVar* tInstrVarCache::GetInstrvarIdentifierCache(const char* text) {
-  tInstrVar*& value = texts[text ? text : ""];
-  if (!value) value = new tInstrVar(tString(text ? text : ""));
-  return value;
+  tCSLocker hold(lock);
+  const unsigned char* key = reinterpret_cast<const unsigned char*>(text ? text : "");
+  int lo = 0, hi = identifiers.Count() - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    const int c = strcmp(identifiers[mid]->text.Str(), reinterpret_cast<const char*>(key));
+    if (c == 0) return identifiers[mid]->value;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
+  }
+  tShared* shared = new tShared(text);
+  if (lo >= identifiers.Count())
+    identifiers.Add(shared);
+  else
+    identifiers.Insert(shared, lo);
+  return shared->value;
 }
 
 tInstrVar* tInstrVarCache::GetInstrvarNumberCache(int number) {
   if (number < 0 || number > 255) return nullptr;
+  tCSLocker hold(lock);
+  if (numbers.Count() == 0) numbers.SetCount(256);
   if (!numbers[number]) {
-    numbers[number] = new tInstrVar();
-    *numbers[number] = static_cast<double>(number);
+    tInstrVar* value = new tInstrVar();
+    *value = static_cast<double>(number);
+    numbers.Items()[number] = value;
   }
   return numbers[number];
 }

@@ -122,7 +122,11 @@ class tInterFunction : public tInterFunctionAbs {
   // Compile-time annotations (tAnnotation) are written; a function read
   // from a stream holds run-time ones.
   tAutoArray<tAnnotationRT> annotations;
+  // The annotations of the parameters, which their definitions point at.
+  tAutoArray<tAnnotationRT> parameterAnnotations;
   const char* regName = nullptr;
+  // The declared return type of a Yelk function (U: none declared).
+  char returnLetter = 'U';
   int kind = eFuncNormal;
   unsigned char readFlag = 0;  // set for the reader's code 109
   // The plain calls bound to the function (not owned): each unlinks itself

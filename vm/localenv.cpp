@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "lib_base/assertexp.h"
 #include "lib_base/diskman.h"
@@ -48,6 +49,24 @@ int VarNameLength(tPublicEnv* app) { return app ? app->getVarNameLen() : 10; }
     delete[] buffer;
   }
   DoAssert(kFile, sourceLine, message.Str(), 0);
+}
+
+// The class of that short name in a list kept sorted by short names.
+tClassInterface* FindClass(tClassInterfaceList* list, const char* name) {
+  if (!list) return nullptr;
+  int low = 0;
+  int high = list->Count() - 1;
+  while (low <= high) {
+    const int middle = low + (high - low) / 2;
+    tClassInterface* c = list->Items()[middle];
+    const int order = strcmp(c->ShortClassName(), name);
+    if (order == 0) return c;
+    if (order < 0)
+      low = middle + 1;
+    else
+      high = middle - 1;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -233,6 +252,34 @@ tFunction* tLocalEnv::func(const char* name, int length, unsigned char, unsigned
 void tLocalEnv::unregister(tFunction* function) {
   while (vmlist::RemoveFirst(registered, function)) {
   }
+}
+
+tClassInterface* tLocalEnv::cls(const char* name, unsigned char searchNative) {
+  if (!name || (searchNative && !*name)) return nullptr;
+  if (tClassInterface* found = FindClass(classes, name)) return found;
+  if (searchNative)
+    if (tClassInterface* found = FindClass(glbIntClassLst, name)) return found;
+  return FindClass(intClasses, name);
+}
+
+tClassInterface* tLocalEnv::cls(tClassInterface* c) {
+  if (!c) return nullptr;
+  tString name(c->ShortClassName());
+  name.Upper();
+  if (cls(name.Str(), 1)) {
+    tString text("\n");
+    text += vekTr("Class");
+    text += " ";
+    text += name;
+    text += " ";
+    text += vekTr("duplicated");
+    text += ".\n";
+    RecoverableException(3, 56, text.Str(), 0);
+  }
+  tClassInterfaceList*& target = c->native ? intClasses : classes;
+  if (!target) target = new tClassInterfaceList();
+  target->Add(c);
+  return c;
 }
 
 tInstrVar* tLocalEnv::RecoverableException(int severity, double genCode, const char* description, double line,

@@ -24,6 +24,7 @@
 #include "vm/vmdiag.h"
 
 class tCallFunctionList;
+class tClassInterface;
 class tClassInterfaceList;
 class tCodeBlock;
 class tDBEnv;
@@ -174,6 +175,20 @@ class tLocalEnv {
   virtual tFunction* func(const char* name, int scope, unsigned char, unsigned char);
   // Forgets a registered function (its owner is going away).
   void unregister(tFunction* function);
+
+  // ---- Classes -------------------------------------------------------------
+  // This frame's part of the class lookup: its class list, then (with the
+  // flag) the engine's native classes, then its internal class list; names
+  // compare byte for byte. Null for a null name, or an empty one with the
+  // flag. The owner frames and the repositories are not searched here.
+  tClassInterface* cls(const char* name, unsigned char searchNative);
+  // Declares the class in this frame (a native class in the internal class
+  // list, others in the class list, each made on first use) and returns it.
+  // A class already found under its upper-case name is first reported as
+  // recoverable error 56 "\n%s %s %s.\n" ("Class", name, "duplicated"); when
+  // the report returns and the list already holds that name, the class is
+  // not taken and stays the caller's.
+  tClassInterface* cls(tClassInterface* c);
 
   // ---- Errors ----------------------------------------------------------------
   // In the scratch frame an assertion ("ERROR IN CONSTANTS OPTIMIZATION ...");

@@ -161,18 +161,11 @@ void tPublicEnv::Init() {
 }
 
 void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
-  if (!baseFrame.intClasses) baseFrame.intClasses = new tClassInterfaceList();
   std::unique_ptr<tClassInterface> held(cls);
-  for (tClassInterfaceList* list : {baseFrame.intClasses, baseFrame.classes}) {
-    for (int i = 0; list && i < list->Count(); ++i) {
-      if (strcmp((*list)[i]->ShortClassName(), cls->ShortClassName()) != 0) continue;
-      tString text;
-      text.sprintf("\n%s %s %s.\n", vekTr("Class").Str(), cls->ShortClassName(), vekTr("duplicated").Str());
-      baseFrame.RecoverableException(3, 56, text.Str(), 0);
-      return;
-    }
-  }
-  baseFrame.intClasses->Add(held.release());
+  cls->native = 1;
+  baseFrame.cls(cls);
+  // A second class of the name is not taken.
+  if (baseFrame.intClasses && vmlist::IndexOf(*baseFrame.intClasses, cls) >= 0) held.release();
 }
 
 tPublicEnv::~tPublicEnv() {
@@ -204,6 +197,26 @@ tProtocolHandler* tPublicEnv::getProtocolHandler() {
   return nullptr;
 }
 
+bool tPublicEnv::GetFontPixSizes(const char* key, int* sizes) {
+  if (!fontSizes) fontSizes = std::make_unique<tAutoArray<CacheFontSize_st>>();
+  const char* wanted = key ? key : "";
+  for (int i = 0; i < fontSizes->Count(); ++i) {
+    CacheFontSize_st* entry = (*fontSizes)[i];
+    if (strcmp(entry->key.Str(), wanted) != 0) continue;
+    memcpy(sizes, entry->sizes, sizeof entry->sizes);
+    return true;
+  }
+  return false;
+}
+
+void tPublicEnv::SetFontPixSizes(const char* key, const int* sizes) {
+  if (!fontSizes) fontSizes = std::make_unique<tAutoArray<CacheFontSize_st>>();
+  auto* entry = new CacheFontSize_st;
+  SetText(entry->key, key);
+  memcpy(entry->sizes, sizes, sizeof entry->sizes);
+  fontSizes->Add(entry);
+}
+
 int tPublicEnv::GetAliasCount() {
   if (aliasCount >= 999999999) aliasCount = 0;
   return ++aliasCount;
@@ -222,30 +235,37 @@ tString& tPublicEnv::GetRemark(tString& text) {
   return text;
 }
 
-tInstrVar* tPublicEnv::bRecoverableException(int kind, double code, const char* message, double line,
-                                             const char* subsystem, const char* operation, const char* text,
-                                             double subCode, double extra) {
+bool tPublicEnv::KeepSeverity(int kind) {
   if (lastSeverity != 5.0 && lastSeverity != 6.0) lastSeverity = kind;
-  if (deleting) return nullptr;
-  return RecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
+  return !deleting;
 }
 
-tInstrVar* tPublicEnv::bUnRecoverableException(int kind, double code, const char* message, double line,
-                                               const char* subsystem, const char* operation, const char* text,
-                                               double subCode, double extra) {
-  if (lastSeverity != 5.0 && lastSeverity != 6.0) lastSeverity = kind;
-  if (deleting) return nullptr;
-  return UnRecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
-}
-
-tInstrVar* tPublicEnv::UnRecoverableException(int kind, double code, const char* message, double line,
-                                              const char*, const char* operation, const char*, double, double) {
+void tPublicEnv::RecordError(int kind, double code, const char* message, double line, const char* operation) {
   lastError.severity = kind;
   lastError.genCode = code;
   lastError.description = message ? message : "";
   lastError.line = line;
   lastError.operation = operation ? operation : "";
   ++errorCount;
+}
+
+tInstrVar* tPublicEnv::bRecoverableException(int kind, double code, const char* message, double line,
+                                             const char* subsystem, const char* operation, const char* text,
+                                             double subCode, double extra) {
+  if (!KeepSeverity(kind)) return nullptr;
+  return RecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
+}
+
+tInstrVar* tPublicEnv::bUnRecoverableException(int kind, double code, const char* message, double line,
+                                               const char* subsystem, const char* operation, const char* text,
+                                               double subCode, double extra) {
+  if (!KeepSeverity(kind)) return nullptr;
+  return UnRecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
+}
+
+tInstrVar* tPublicEnv::UnRecoverableException(int kind, double code, const char* message, double line,
+                                              const char*, const char* operation, const char*, double, double) {
+  RecordError(kind, code, message, line, operation);
   throw new tRtException(kind, code, message);
 }
 
@@ -268,8 +288,8 @@ void tPublicEnv::ParserContent4GLOracleLike(tString& pattern, unsigned char keep
         out += *++c;
       } else {
         // Literal text must match itself, not what a regular expression
-        // would read into it.
-        if (strchr(".^$|?+()[]{}", *c)) out += '\\';
+        // would read into it (a backslash that escapes nothing included).
+        if (strchr(".^$|?+()[]{}\\", *c)) out += '\\';
         out += *c;
       }
     }
@@ -386,12 +406,7 @@ tProgram* tPublicEnv::loadProgram(const char* name) {
 
 tInstrVar* tPublicEnv::RecoverableException(int kind, double code, const char* message, double line, const char*,
                                             const char* operation, const char*, double, double) {
-  lastError.severity = kind;
-  lastError.genCode = code;
-  lastError.description = message ? message : "";
-  lastError.line = line;
-  lastError.operation = operation ? operation : "";
-  ++errorCount;
+  RecordError(kind, code, message, line, operation);
   if (countRtError > 0 && kind < 3) throw new tRtException(kind, code, message);
   if (!errorValue) errorValue = new tInstrVar();
   if (InsideTry()) {

@@ -19,6 +19,7 @@ class tCallFunctionList;
 class tClassInterface;
 class tDateFrmtLst;
 class tDebugger;
+class tSockConn;
 class tFunction;
 class tFunctionList;
 class tHashMapManager;
@@ -185,6 +186,31 @@ class tRtException {
   tString message;
 };
 
+// Per-application values some built-ins keep between calls.
+class tPublicProperties {
+ public:
+  tSockConn* getVTConn() const { return vtConn; }
+  void setVTConn(tSockConn* connection) { vtConn = connection; }
+  void setTick(long long tick_) { tick = tick_; }
+  long long getTick() const { return tick; }
+  void setLastBmpName(const char* name) { tPublicGlobals::SetText(lastBmpName, name); }
+  tString getLastBmpName() const { return lastBmpName; }
+  void RandomSeed(int seed) { randomSeed = seed; }
+  int RandomSeed() const { return randomSeed; }
+
+ private:
+  tSockConn* vtConn = nullptr;  // a terminal session's connection; not owned
+  long long tick = 0;
+  tString lastBmpName;
+  int randomSeed = 0;
+};
+
+// One font's pixel sizes, as the text-width built-in measured them.
+struct CacheFontSize_st {
+  tString key;
+  int sizes[256];
+};
+
 // Counts the environment among the live ones from before any other part is
 // built until after every other part is gone.
 class tPrepareEnv {
@@ -251,6 +277,14 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   virtual bool IsLastDriver(int kind) { return --ctreeDrivers[kind] == 0; }
   virtual void SetCtreeTaskId(int id) { ctreeTaskId = id; }
   virtual int GetCtreeTaskId() { return ctreeTaskId; }
+
+  tPublicProperties& getPublicProperties() { return publicProperties; }
+  // The 256 sizes cached for the font key (compared exactly); false when the
+  // key is not cached. A key stored twice keeps answering its first sizes.
+  bool GetFontPixSizes(const char* key, int* sizes);
+  void SetFontPixSizes(const char* key, const int* sizes);
+  // The WSDL stream type of the process, which nothing changes.
+  int getWsdlStreamType() const { return -1; }
 
   // ---- Settings with a rule of their own --------------------------------------
   void setMVMask(const char* mask) { SetText(mvMask, mask); }
@@ -467,11 +501,17 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
  private:
   // The state every environment starts from; the constructor calls it once.
   void Init();
+  // Takes the severity as the last one unless that is 5.0 or 6.0; false
+  // while the environment is being deleted.
+  bool KeepSeverity(int kind);
+  void RecordError(int kind, double code, const char* message, double line, const char* operation);
   // Declares a native class in the outermost frame; a second class of the
   // name is a recoverable error 56 and is not kept.
   void DeclareNativeClass(tClassInterface* cls);
 
   tStatList* valueList4GL = nullptr;  // owned
+  tPublicProperties publicProperties;
+  std::unique_ptr<tAutoArray<CacheFontSize_st>> fontSizes;  // made on first use
   tHashMapManager* hashMapManager = nullptr;
   tInstrVarStream* stream = nullptr;
   tInstrVarCache* valueCache = nullptr;

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "lib_base/list.h"
+#include "lib_base/locks.h"
+#include "lib_base/stringz.h"
 
-// Placeholder: the object repository's tManagerRpo and tAppMap derive from these interfaces and register their factory.
+class tAppMapArray;
 
 // Repository kinds. 0 searches every repository in the manager's order.
 enum eRpoType : int { eRpoNone = 0, eRpoDefault = 1, eRpoYelk = 2, eRpoCustom = 3, eRpoAux = 4 };
@@ -43,13 +45,33 @@ class tAppMap {
   virtual bool DeleteApo(const char* name) = 0;
 
   eRpoType kind = eRpoNone;
+  // The path of the map's RPO file: the key of the process-wide list.
+  tString rpoFileName;
+};
+
+// The process-wide list of opened maps, one per RPO file path (compared
+// without regard to case), with its own recursive lock. Maps leave it through
+// RemoveMap, which deletes them.
+class tAppMapArray : public tArray<tAppMap> {
+ public:
+  // True with the map's position, else false with the position it belongs at.
+  bool Find(const char* rpoPath, int& pos);
+  // Lists the map; a map already listed under its path is returned instead
+  // (and `map` left out) unless `force`. Null gives null.
+  tAppMap* Add(tAppMap* map, int force = 0);
+  // Deletes the listed map of `map`'s path and takes it out.
+  void RemoveMap(tAppMap* map);
+  // The map of `rpoPath`, made and listed on first use, with its use count
+  // raised; defined by the repository, which makes the maps.
+  tAppMap* GetAppMap(const char* envName, const char* rpoPath, eRpoType kind);
+
+  tCriticalSection lock;
 };
 
 // The repository set of one environment.
 class tManagerRpo {
  public:
-  // Placeholder: the repository set's process-wide list of opened maps (tAppMapArray) replaces this.
-  static tArray<tAppMap> allmaps;
+  static tAppMapArray allmaps;
 
   virtual ~tManagerRpo() = default;
   // As the map's, searching from `*kind` (0: every repository in order, 4:

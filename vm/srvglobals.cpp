@@ -2,7 +2,7 @@
 
 #include "vm/rpomanager.h"
 
-tArray<tAppMap> tManagerRpo::allmaps;
+tAppMapArray tManagerRpo::allmaps;
 
 namespace {
 tGlbQueueManager queueManager;
@@ -39,6 +39,14 @@ int tGlobalList::Count() {
   return entries.Count();
 }
 
+unsigned tGlobalList::ByteTotal() {
+  tCSLocker hold(lock);
+  unsigned total = 0;
+  for (int i = 0; i < entries.Count(); ++i)
+    total += static_cast<unsigned>(entries[i]->value.Len() + entries[i]->name.Len() + 224);
+  return total;
+}
+
 void tGlobalList::Clear() {
   tCSLocker hold(lock);
   entries.Destroy();
@@ -58,4 +66,11 @@ void tRudexProfileParserMutex::release() {
 
 const char* GetServerPath() { return "./"; }
 
-void GetAVGService(tString& report) { report = ""; }
+tStringList tGlbInstancesInfo::GetAllInstancesInfoStr() { return lines; }
+
+void LS_tCStringHashMap::printAll(tVarList* x, tVarList* a, int, unsigned long long& tables,
+                                  unsigned long long& keysX, unsigned long long& keysA) {
+  tables = keysX = keysA = 0;
+  tCSLocker hold(lock);
+  if (rows) rows(x, a, tables, keysX, keysA);
+}

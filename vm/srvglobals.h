@@ -5,8 +5,11 @@
 // c-tree engines' thread-support entries.
 #pragma once
 
+#include <atomic>
+
 #include "lib_base/list.h"
 #include "lib_base/locks.h"
+#include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
 
 // Placeholder: the thread-shared globals (global lists, global tables, queue and stack managers) replace this part.
@@ -15,6 +18,9 @@ class tGlobalList {
  public:
   void Add(const char* name, const char* value);
   int Count();
+  // The stored size of every value plus, per element, its name's length
+  // and 224.
+  unsigned ByteTotal();
   // Frees every entry.
   void Clear();
 
@@ -35,15 +41,35 @@ class tCSGlobalTable {
   tString name;
   tCriticalSection lock;
 };
-class LS_tCStringHashMap {};
+class tVarList;
+class LS_tCStringHashMap {
+ public:
+  // Sets the three counters to 0, then appends to x and a one row per entry
+  // of the tables' X and A parts: an array [name, count, bytes]; rows whose
+  // name begins with "*" are summary rows.
+  void printAll(tVarList* x, tVarList* a, int flag, unsigned long long& tables, unsigned long long& keysX,
+                unsigned long long& keysA);
+  // What the tables hold stands in as this filler of printAll's arrays and
+  // counters (none: no table).
+  void (*rows)(tVarList* x, tVarList* a, unsigned long long& tables, unsigned long long& keysX,
+               unsigned long long& keysA) = nullptr;
+  tCriticalSection lock;
+};
 template <class V, class H>
 class tCStringHashMap {};
 class PartowHash;
 
 // Placeholder: the global queue, stack and file-queue managers replace these.
-class tGlbQueueManager {};
-class tGlbStackManager {};
-class tGlbFileQueueManager {};
+// Each answers one information line per existing named stack, queue or file
+// queue; the lines stand in for the instances.
+class tGlbInstancesInfo {
+ public:
+  tStringList GetAllInstancesInfoStr();
+  tStringList lines;
+};
+class tGlbQueueManager : public tGlbInstancesInfo {};
+class tGlbStackManager : public tGlbInstancesInfo {};
+class tGlbFileQueueManager : public tGlbInstancesInfo {};
 extern tGlbQueueManager* pGlbQManager;
 extern tGlbStackManager* pGlbSManager;
 extern tGlbFileQueueManager* pGlbQFManager;
@@ -55,15 +81,22 @@ tGlbFileQueueManager* StaticFileQueueManager();
 // Placeholder: load balancing replaces this list of slave servers.
 class aRemoteSrvList {};
 
-// Placeholder: the server's memory monitor replaces this; only its flag is used.
+// Placeholder: the server's memory monitor thread replaces this: its flag,
+// its thread's started and ended states and its configured limit.
 class tMemoryMonitor {
  public:
   // Raised by the end of the last live environment.
   bool noEnvironmentLeft = false;
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+  // The server's memory limit in kilobytes; 0 when none is set.
+  double GetServerLimit() {
+    tCSLocker hold(lock);
+    return serverLimit;
+  }
+  double serverLimit = 0;
+  tCriticalSection lock;
 };
-
-// Placeholder: the CPU power-scheme manager replaces this.
-class tPowerSchemes {};
 
 // Placeholder: the 4GL profile parser's lock and profile manager replace these.
 class tRudexProfileParserMutex {
@@ -89,9 +122,6 @@ extern tCtThrdTerm ctThrdTermClient;
 extern tCtThrdTerm ctThrdTermBound;
 // The server folder of the engine libraries.
 const char* GetServerPath();
-
-// Placeholder: the server status reports replace this; the shutdown prints it.
-void GetAVGService(tString& report);
 
 // Process switches: set while the process runs one application from its
 // command line; set when the shutdown begins.

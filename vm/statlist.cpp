@@ -1,40 +1,56 @@
 #include "vm/statlist.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "lib_base/assertexp.h"
+#include "lib_base/vektr.h"
+#include "vm/debugger.h"
 #include "vm/env.h"
-#include "vm/runproto.h"
-#include "vm/factory.h"
+#include "vm/instrname.h"
 #include "vm/srcfile.h"
 #include "vm/stacklinker.h"
 
-tStatList::tStatList(int n) {
-  for (int i = 0; i < n; ++i) stats.Add(tNorelFactory::getInstrVar(0));
-}
-
-tStatList::~tStatList() { delete linker; }
-
-void tStatList::Add(tInstrVar* node) {
-  if (!node) return;
-  stats.Add(node);
-  if (line > 0 && node->line > 0 && node->line < line) line = node->line;
-}
-
-int tStatList::run(tLocalEnv* frame, tDebugger* debugger) {
-  if (Count() == 0) {
-    setNil();
-    return rcNone;
-  }
-  int index = 0;
-  return run(frame, debugger, index);
-}
-
 namespace {
-// A path recorded in memory holds its outermost position at the bottom;
-// one read back from a stream pops it first. While a jump follows a path
-// recorded in memory, the path is turned into the read shape (and back).
+
+constexpr char kFile[] = "statlist";
+constexpr int kGoto = 64;
+
+// Codes that leave the run index on the member that answered them.
+bool IndexStays(int code) { return code == 1 || code == 512 || code == 1024 || code == 4096 || (code & 0x80); }
+
+// "<message> in file <file> at line <line>\n" of an assertion raised by a member.
+tString AssertionText(const tAssertException& e) {
+  tString text = e.message && *e.message ? tString(e.message) : vekTr("assert failed");
+  char number[16];
+  snprintf(number, sizeof number, "%u", e.line);
+  text += " ";
+  text += vekTr("in file");
+  text += " ";
+  text += e.file ? e.file : "";
+  text += " ";
+  text += vekTr("at line");
+  text += " ";
+  text += number;
+  text += "\n";
+  return text;
+}
+
+// Reports a member's assertion as recoverable run-time error 56 of the frame
+// (kind 2 when it was raised quietly); the exception object is deleted first.
+void ReportAssertion(tLocalEnv* frame, tInstrVar* member, tAssertException* raised) {
+  const tString text = AssertionText(*raised);
+  const int kind = raised->quiet ? 2 : 3;
+  delete raised;
+  frame->RecoverableException(kind, 56, text.Str(), member->line);
+}
+
+// A path recorded while linking in memory holds its outermost position at
+// the bottom and only as many positions as were pushed; one read back from a
+// stream pops its outermost position first. While a jump follows a path
+// recorded in memory, the path is put into the read shape (and back after).
 class tPathOrder {
  public:
   tPathOrder(tStackSymbolTree* tree_, bool inMemory) : tree(inMemory ? tree_ : nullptr) {
@@ -62,72 +78,289 @@ class tPathOrder {
   int savedHigh = 0;
   unsigned savedCount = 0;
 };
+
 }  // namespace
 
-int tStatList::run(tLocalEnv* frame, tDebugger* debugger, int& index) { return runFrom(frame, debugger, index, nullptr); }
+tStatList::tStatList(int n) {
+  if (n) stats.SetCapacity(n);
+  addInstr(n);
+}
 
-int tStatList::runFrom(tLocalEnv* frame, tDebugger* debugger, int& index, tStackSymbolTree* entry) {
-  tPublicEnv* app = frame ? frame->app : nullptr;
-  while (index < Count()) {
-    tInstrVar* node = stats[index];
-    int code;
+tStatList::tStatList(tInstrVar* node) {
+  if (!node) return;
+  stats.SetCapacity(2);
+  stats.Add(node);
+}
+
+tStatList::~tStatList() {
+  for (int i = 0; i < stats.Count(); ++i) {
+    tInstrVar* node = stats.Items()[i];
+    stats.Items()[i] = nullptr;
+    delete node;
+  }
+  stats.tArray<tInstrVar>::Destroy();
+  delete linker;
+}
+
+// ---- Building ----------------------------------------------------------------------------------
+
+void tStatList::Add(tInstrVar* node) {
+  if (!node) return;
+  stats.Add(node);
+  if (line > 0 && node->line < line) line = node->line;
+}
+
+void tStatList::addInstr(int n) {
+  for (int i = 0; i < n; ++i) Add(new tInstrVar());
+}
+
+void tStatList::Insert(int pos, tInstrVar* node) {
+  auto* plain = node && node->eType() == eStatList ? dynamic_cast<tStatList*>(node) : nullptr;
+  if (!plain) {
+    stats.Insert(node, pos);
+    return;
+  }
+  for (int i = 0; i < plain->Count(); ++i) stats.Insert(plain->stats.Items()[i], pos + i);
+  plain->stats.tArray<tInstrVar>::Destroy();
+  delete plain;
+}
+
+void tStatList::moveInstr(tStatList* src) {
+  if (!src || src == this) return;
+  for (int i = 0; i < src->Count(); ++i) Add(src->stats.Items()[i]);
+  src->stats.tArray<tInstrVar>::Destroy();
+}
+
+void tStatList::deleteInstr() {
+  for (int i = 0; i < stats.Count(); ++i) {
+    tInstrVar* node = stats.Items()[i];
+    stats.Items()[i] = nullptr;
+    delete node;
+  }
+  stats.tArray<tInstrVar>::Destroy();
+}
+
+tInstrVar* tStatList::clone() {
+  std::unique_ptr<tStatList> copy(new tStatList());
+  copy->line = line;
+  copy->stats.SetCapacity(stats.Count());
+  for (int i = 0; i < stats.Count(); ++i)
+    if (tInstrVar* node = stats.Items()[i]) copy->Add(node->clone());
+  return copy.release();
+}
+
+tInstrVar* tStatList::walkNode(eWalkOp op, void* data) {
+  switch (static_cast<int>(op)) {
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+      for (int i = 0; i < stats.Count(); ++i)
+        if (tInstrVar* node = stats.Items()[i]) stats.Items()[i] = node->walkNode(op, data);
+      return this;
+    case 4: {
+      std::unique_ptr<tStatList> walked(new tStatList());
+      walked->line = line;
+      for (int i = 0; i < stats.Count(); ++i)
+        if (tInstrVar* node = stats.Items()[i]) walked->Add(node->walkNode(op, data));
+      return walked.release();
+    }
+    default:
+      return tInstrVar::walkNode(op, data);
+  }
+}
+
+// ---- Values and links -----------------------------------------------------------------------
+
+void tStatList::link(tProgramAbs* program, tInterFunctionAbs* function) {
+  for (int i = 0; i < Count(); ++i) stats[i]->link(program, function);
+}
+
+void tStatList::reset() {
+  tInstrVar::reset();
+  for (int i = 0; i < Count(); ++i) stats[i]->reset();
+}
+
+void tStatList::newValue() {
+  tInstrVar::newValue();
+  for (int i = 0; i < Count(); ++i) stats[i]->newValue();
+}
+
+void tStatList::deleteValue() {
+  tInstrVar::deleteValue();
+  for (int i = 0; i < Count(); ++i) stats[i]->deleteValue();
+}
+
+int tStatList::RealSourceLine() {
+  if (Count() > 0)
+    if (const int first = stats[0]->RealSourceLine()) return first;
+  return line;
+}
+
+void tStatList::ForceSourceLine(unsigned l) {
+  if (lineGuard) return;
+  lineGuard = 1;
+  line = static_cast<int>(l);
+  for (int i = 0; i < Count(); ++i) stats[i]->ForceSourceLine(l);
+  lineGuard = 0;
+}
+
+void tStatList::getSizeInfo(unsigned& total) {
+  if (Count() == 0 || sizeGuard) return;
+  sizeGuard = 1;
+  for (int i = 0; i < Count(); ++i)
+    if (tInstrVar* node = stats.Items()[i]) node->tInstrVar::getSizeInfo(total);
+  sizeGuard = 0;
+  total += 128;
+}
+
+// ---- Running ----------------------------------------------------------------------------------
+
+int tStatList::run(tLocalEnv* frame, tDebugger* debugger) {
+  if (Count() == 0) {
+    setNil();
+    return 0;
+  }
+  int index = 0;
+  return run(frame, debugger, index);
+}
+
+int tStatList::run(tLocalEnv* frame, tDebugger* debugger, int& index) {
+  setNil();
+  const int n = Count();
+  if (n == 0) return 0;
+  if (!frame) DoAssert(kFile, __LINE__, "ENV == NULL", 1);
+  // The compiler's scratch frame runs lists without an application.
+  tPublicEnv* e = frame->app;
+  for (int p = index;; ++p) {
+    tInstrVar* s = stats[p];
+    if (e) ++e->statementCount;
+    int result;
     try {
-      code = entry && entry->path->count > 0 ? node->runLinked(frame, debugger, entry) : node->run(frame, debugger);
-    } catch (tAssertException* e) {
-      ReportAssertion(frame, node->line, e);
-      code = rcNone;
+      s->linkedRun = linkedRun;
+      result = s->run(frame, e ? e->Debugger() : nullptr);
+    } catch (tAssertException* raised) {
+      ReportAssertion(frame, s, raised);
+      result = 0;
     }
-    entry = nullptr;
-    if (app) ++app->statementCount;
-    // A jump: the label is searched among the list's own; the element on
-    // its path runs while the path is in read shape.
-    while (code == rcGoto && linker) {
-      tString name = node->currentLetter() == 'C' ? node->get_tString() : tString();
-      if (name.Len() == 0 && app) name = app->pendingGoto;
-      if (app) app->pendingGoto = tString();
-      tStackSymbolTree* tree = linker->getSymbolTree(name);
-      if (!tree) break;
-      tPathOrder order(tree, linker->current != nullptr);
-      tree->path->prepare();
-      const int target = IndexOfOrdinal(tree->path->pop());
-      if (target < 0) break;
-      index = target;
-      node = stats[index];
-      try {
-        code = tree->path->count > 0 ? node->runLinked(frame, debugger, tree) : node->run(frame, debugger);
-      } catch (tAssertException* e) {
-        ReportAssertion(frame, node->line, e);
-        code = rcNone;
-      }
+    if (result == kGoto || (e && e->pendingGoto.Len() > 0)) {
+      bool leave = false;
+      result = ResolveJump(frame, debugger, s, result, index, leave);
+      if (leave || index >= n) return result;
     }
-    if (code == rcNone) {
-      ++index;
-      if (index >= Count()) {
-        assignRef(*node);
-        return rcNone;
-      }
-      continue;
+    if (IndexStays(result)) {
+      assignRef(*s);
+      return result;
     }
-    if (code == rcLoop || code == rcExit || code == 256 || code == 2048) ++index;
-    assignRef(*node);
-    return code;
+    ++index;
+    if (result != 0 || p + 1 >= n) {
+      assignRef(*s);
+      return result;
+    }
   }
-  return rcNone;
 }
 
-int tStatList::runLinked(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* path) {
-  if (!path || path->path->count == 0) return run(frame, debugger);
-  int index = IndexOfOrdinal(path->path->pop());
-  if (index < 0) return rcNone;
-  return runFrom(frame, debugger, index, path);
+int tStatList::ResolveJump(tLocalEnv* frame, tDebugger* debugger, tInstrVar* s, int code, int& index, bool& leave) {
+  if (!linker) {
+    assignRef(*s);
+    leave = true;
+    return kGoto;
+  }
+  tPublicEnv* e = frame->app;
+  // The label comes from the member that jumped; once a jump has landed and
+  // answered GOTO again, from the list's own value, which then refers to the
+  // GOTO that was not resolved below (the first label again would repeat
+  // the same landing for ever).
+  tInstrVar* raiser = s;
+  int result = code;
+  do {
+    tString label;
+    if (raiser->currentLetter() == 'C') label = raiser->get_tString();
+    if (label.Len() == 0 && e) label = e->pendingGoto;
+    tStackSymbolTree* tree = linker->getSymbolTree(label);
+    if (e) e->pendingGoto = tString();
+    if (!tree) {
+      assignRef(*raiser);
+      leave = true;
+      return kGoto;
+    }
+    // A path recorded in memory keeps the capacity of the linker's stack.
+    tPathOrder order(tree, tree->path->Capacity() > static_cast<int>(tree->path->count));
+    tree->path->prepare();
+    result = runGoto(frame, debugger, tree, index);
+    if (result == 0 && s->resumeAfterJump && index < Count()) {
+      s->linkedRun = linkedRun;
+      result = s->run(frame, debugger);
+    }
+    raiser = this;
+  } while (result == kGoto);
+  return result;
 }
 
-int tStatList::IndexOfOrdinal(int ordinal) const {
-  for (int i = 0, n = 0; i < Count(); ++i) {
-    if (stats[i]->eType() == 6) continue;
-    if (n++ == ordinal) return i;
+int tStatList::MemberOf(int position) {
+  int counted = -1;
+  for (int i = 0; i < Count(); ++i) {
+    tInstrVar* node = stats.Items()[i];
+    if (node && node->eType() == eLocalDefs) continue;
+    if (++counted == position) return i;
   }
-  return -1;
+  // Not a member: the list's own assertion reports it.
+  return Count();
+}
+
+int tStatList::runGoto(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* tree, int& index) {
+  DebuggerStep(debugger, frame, this);
+  index = MemberOf(tree->path->pop());
+  tInstrVar* s = stats[index];
+  const int result = s->runLinked(frame, debugger, linkedRun, tree);
+  if (result == 1) {
+    assignRef(*s);
+    return 1;
+  }
+  ++index;
+  if (s->eType() == e4GLLabel && index < Count()) return run(frame, debugger, index);
+  if (result == kGoto) assignRef(*s);
+  return result;
+}
+
+int tStatList::runLinked(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* tree) {
+  for (;;) {
+    DebuggerStep(debugger, frame, this);
+    const int member = MemberOf(tree->path->pop());
+    tInstrVar* s = stats[member];
+    const int result = s->runLinked(frame, debugger, linkedRun, tree);
+    if (result == kGoto) {
+      tStackSymbolTree* next =
+          linker && s->currentLetter() == 'C' ? linker->getSymbolTree(s->get_tString()) : nullptr;
+      if (next) {
+        next->path->prepare();
+        tree = next;
+        continue;
+      }
+      assignRef(*s);
+      return kGoto;
+    }
+    if (result == 1) {
+      assignRef(*s);
+      return 1;
+    }
+    if (member + 1 >= Count()) return result;
+    int index = member + 1;
+    return run(frame, debugger, index);
+  }
+}
+
+void tStatList::stackLink(tStackLinker* target) {
+  int position = 0;
+  for (int i = 0; i < Count(); ++i) {
+    tInstrVar* node = stats.Items()[i];
+    if (node && node->eType() == eLocalDefs) continue;
+    target->current->push(position);
+    if (node) node->stackLink(target);
+    target->current->pop();
+    ++position;
+  }
 }
 
 void tStatList::doStackLink() {
@@ -140,76 +373,61 @@ void tStatList::doStackLink() {
   }
 }
 
-void tStatList::stackLink(tStackLinker* target) {
-  if (!target->current) return;
-  for (int i = 0, n = 0; i < Count(); ++i) {
-    if (stats[i]->eType() == 6) continue;
-    target->current->push(n++);
-    stats[i]->stackLink(target);
-    target->current->pop();
-  }
-}
-
-void tStatList::link(tProgramAbs* program, tInterFunctionAbs* function) {
-  for (int i = 0; i < Count(); ++i) stats[i]->link(program, function);
-}
-
-void tStatList::reset() {
-  tInstrVar::reset();
-  for (int i = 0; i < Count(); ++i) stats[i]->reset();
-}
-
-void tStatList::newValue() {
-  for (int i = 0; i < Count(); ++i) stats[i]->newValue();
-}
-
-void tStatList::deleteValue() {
-  for (int i = 0; i < Count(); ++i) stats[i]->deleteValue();
-}
-
-void tStatList::ForceSourceLine(unsigned l) {
-  tInstrVar::ForceSourceLine(l);
-  for (int i = 0; i < Count(); ++i) stats[i]->ForceSourceLine(l);
-}
+// ---- Printing -----------------------------------------------------------------------------------
 
 bool tStatList::transNorel(tLocalEnv* frame, tSrcFile& target) {
   const bool asList = frame && frame->exprListFlag;
   if (frame) frame->exprListFlag = 0;
-  for (int i = 0; i < Count(); ++i) {
-    tInstrVar* node = stats[i];
-    if (i > 0) {
-      const int at = node->line > 0 ? node->line : target.lastLine();
-      if (at > 0 && at == target.lastLine()) *target.line(at) += asList ? ", " : "; ";
+  if (Count() == 0) return true;
+  const char* separator = asList ? ", " : "; ";
+  bool result = true;
+  for (int k = 0; k < Count(); ++k) {
+    tInstrVar* node = stats[k];
+    if (k == 0) {
+      if (node->line == 0) node->line = line;
+    } else {
+      tInstrVar* prev = stats[k - 1];
+      if (prev->line == 0) prev->line = node->line;
+      if (node->line == 0) node->line = target.lastLine();
+      if (node->line > 0 && (node->line == prev->line || node->line == target.lastLine()))
+        *target.line(node->line) += separator;
     }
-    if (!node->transNorel(frame, target)) return false;
+    result = node->transNorel(frame, target);
+    if (!result) break;
+    if (k + 1 < Count() && bodyPrint && node->eType() == eReturn) break;
   }
-  return true;
+  return result;
 }
 
 bool tStatList::transCpp(tLocalEnv* frame, tSrcFile& target) {
-  for (int i = 0; i < Count(); ++i) {
-    if (!stats[i]->transCpp(frame, target)) return false;
-    if (strcmp(target.expr.Str(), "__rpnCalc.Use()") != 0) {
-      tString* text = target.line(-1);
-      *text += "__rpnCalc.Enter(";
-      *text += target.expr;
-      *text += ");";
-    }
-    target.expr = tString();
-  }
+  for (int i = 0; i < Count(); ++i)
+    if (!stats[i]->transCpp(frame, target)) break;
   return true;
 }
 
-bool tStatList::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+bool tStatList::translate(tLocalEnv* frame, eLanguage language, const char* prefix, tString& out) {
   bool result = true;
-  const int separatorLength = separator ? static_cast<int>(strlen(separator)) : 0;
-  for (int i = 0; i < Count(); ++i) {
-    result = stats[i]->translate(frame, language, separator, out);
-    if (!result) return false;
-    if (separator) out += separator;
+  if (static_cast<int>(language) == 10) {
+    if (Count() == 0) return true;
+    if (prefix) out += prefix;
+    out += "{\n";
+    tString inner(prefix ? prefix : "");
+    inner += "  ";
+    for (int i = 0; i < Count(); ++i) {
+      result = stats[i]->translate(frame, language, inner.Str(), out);
+      if (!result) break;
+    }
+    if (prefix) out += prefix;
+    out += "}\n";
+    return result;
   }
-  if (separatorLength > 0 && Count() > 0 && out.Len() >= separatorLength &&
-      strcmp(out.Str() + out.Len() - separatorLength, separator) == 0)
-    out.Remove(out.Len() - separatorLength, separatorLength);
+  const int prefixLength = prefix ? static_cast<int>(strlen(prefix)) : 0;
+  for (int i = 0; i < Count(); ++i) {
+    result = stats[i]->translate(frame, language, prefix, out);
+    if (!result) break;
+    if (prefix) out += prefix;
+  }
+  if (prefixLength > 0 && out.Len() >= prefixLength && strcmp(out.Str() + out.Len() - prefixLength, prefix) == 0)
+    out.Remove(out.Len() - prefixLength, prefixLength);
   return result;
 }

@@ -1,74 +1,119 @@
-// Statement lists: a node holding an owned list of nodes, and the label
-// linker a routine body keeps for its jumps.
+// Statement lists: the sequence node of the executable tree. A list owns its
+// members and runs them one after another; every run answers a completion
+// code, and the first member that answers anything but 0 stops the list:
+//
+//   0     go on                     128   4GL EXIT MENU
+//   1     RETURN, 4GL EXIT INPUT    132   4GL CONTINUE DISPLAY / INPUT
+//   2     LOOP                      256   4GL EXIT CASE
+//   8     EXIT                      512   LOOP inside FOR EACH
+//   64    GOTO (resolved here)      1024  EXIT inside FOR EACH
+//   1536  4GL EXIT FOR              2048  4GL EXIT WHILE
+//   4096  a call that failed inside TRY
+//
+// The run index stays on the member for 1, 512, 1024, 4096 and every code
+// whose low byte has bit 7 set; it moves past it for the others.
+//
+// A GOTO is resolved through the list's label linker: each label's path
+// holds one position per nested list, outermost first. Positions count the
+// members that are not LOCAL declarations (type 6); a jump maps them back to
+// member indexes.
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 class tStackLinker;
+class tStackSymbolTree;
 
-// Placeholder: the environments' statement list replaces this class; here it carries the fields its record needs.
 class tStatList : public tInstrVar {
  public:
+  VM_CLASS_ALLOC("statlist")
   tStatList() = default;
   explicit tStatList(unsigned line_) : tInstrVar(line_) {}
   // n fresh undefined values.
   explicit tStatList(int n);
+  // One member when it is not null.
+  explicit tStatList(tInstrVar* node);
+  // Deletes the members from the first to the last, then the label linker.
   ~tStatList() override;
 
-  int eType() override { return 2; }
+  int eType() override { return typeCode; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
-  // Ignores null; a positive list line is lowered to a smaller node line.
+
+  // ---- Building ------------------------------------------------------------
+  // Ignores null. A list whose line is positive takes a lower member line
+  // (0 included, after which no member changes it).
   void Add(tInstrVar* node);
+  // n fresh undefined values through Add.
+  void addInstr(int n);
+  // 0 <= pos < Count() (else the list assertion); a plain list (type 2) is
+  // spliced member by member and deleted. The line is left alone.
+  void Insert(int pos, tInstrVar* node);
+  // Appends src's members through Add and empties src without deleting them.
+  void moveInstr(tStatList* src);
+  // Deletes every member and empties the list.
+  void deleteInstr();
   int Count() const { return stats.Count(); }
   tInstrVar* operator[](int i) const { return stats[i]; }
 
-  // Runs the elements from the first; an empty list is NIL and answers 0.
+  // ---- Running ---------------------------------------------------------------
+  // From the first member; an empty list is NIL and answers 0.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
-  // Runs the elements from `index` on, passing run codes up: 0 goes on; 64
-  // looks for the label among the list's own first; any other code ends
-  // the list (2, 8, 256 and 2048 leave `index` past the element). The
-  // list's value then refers to the last element run. An assertion of an
-  // element is reported as a run-time error and the list goes on (4096
-  // inside TRY).
-  int run(tLocalEnv* frame, tDebugger* debugger, int& index);
-  // Resumes at a label's recorded position (the rest of the path is for
-  // the element it descends into).
-  int runLinked(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* path) override;
-  // Makes the list's label linker: walks the elements recording label
-  // positions; a walk that records none leaves the list without one.
-  void doStackLink();
-  // Pushes each element's ordinal (LOCAL declarations take none).
+  // From member `index` (0 <= index < Count()); on return index is where the
+  // list stopped (see the table above).
+  virtual int run(tLocalEnv* frame, tDebugger* debugger, int& index);
+  // Lands on the position the tree pops next, then runs on from there.
+  virtual int runGoto(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* tree, int& index);
+  // A list on the path of a jump: descends into the member the tree pops.
+  int runLinked(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* tree) override;
+  using tInstrVar::runLinked;
+  // Numbers the members (LOCAL declarations skipped) on the linker's stack.
   void stackLink(tStackLinker* linker) override;
-  // These apply to every element.
+  // Makes the list's label linker; none is kept when no label was recorded.
+  virtual void doStackLink();
+
+  // ---- Values and links ------------------------------------------------------
+  // These apply to the list's own value first, then to every member.
   void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   void reset() override;
   void newValue() override;
   void deleteValue() override;
+  // The first member's line when it has one, else the list's.
+  int RealSourceLine() override;
   void ForceSourceLine(unsigned l) override;
-  // The elements in order: with the frame's expression-list flag set on
-  // entry (it is cleared), elements sharing an output line are joined with
-  // ", ", else with "; ".
+  // The value sizes of the members (not their members) plus 128 for the list.
+  void getSizeInfo(unsigned& total);
+  // A plain list of clones of the members, without label linker.
+  tInstrVar* clone() override;
+  tInstrVar* walkNode(eWalkOp op, void* data) override;
+
+  // ---- Printing ----------------------------------------------------------------
+  // Members sharing a source line print on it, joined by "; " (", " when the
+  // frame's expression-list flag was set; the flag is cleared).
   bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
-  // Each element generates and pushes its value on the stack calculator
-  // ("__rpnCalc.Enter(" + value + ");" unless it is already "__rpnCalc.Use()").
+  // Each member's text; always true.
   bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
-  // The elements in order, each followed by the separator (a trailing one is
-  // removed); the first element that fails stops it.
-  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
+  // Language 10 wraps the members in braces, indented two more blanks;
+  // other languages separate the members by the prefix.
+  bool translate(tLocalEnv* frame, eLanguage language, const char* prefix, tString& out) override;
 
   tAutoArray<tInstrVar> stats;
+  int typeCode = 2;
+  unsigned char sizeGuard = 0;
+  tStackLinker* linker = nullptr;  // owned; none when the body has no labels
+  // Set while a function prints its body: a RETURN that is not last ends it.
+  unsigned char bodyPrint = 0;
+  unsigned char lineGuard = 0;
   // The number of arguments written in the call, recorded by the argument
   // check before it pads the list (-1 until then).
   int passedCount = -1;
-  tStackLinker* linker = nullptr;  // owned; none when the body has no labels
 
  private:
-  // The element of the ordinal a label path records, or -1.
-  int IndexOfOrdinal(int ordinal) const;
-  // The run loop; `entry`, when given, is the rest of a label path for the
-  // first element run.
-  int runFrom(tLocalEnv* frame, tDebugger* debugger, int& index, tStackSymbolTree* entry);
+  // The member index of a stored position (LOCAL declarations are not counted).
+  int MemberOf(int position);
+  // Resolves a GOTO raised by member s; answers the code to go on with.
+  int ResolveJump(tLocalEnv* frame, tDebugger* debugger, tInstrVar* s, int code, int& index, bool& leave);
 };
 
 // A statement list that stands in for a missing one (same record).

@@ -169,6 +169,8 @@ void AYaccClass::Init(const char* text, tProgramAbs* program_, tPublicEnv* env_)
   detached.Destroy();
   annotationDefs.Destroy();
   pendingAnnotations.Destroy();
+  parameterAnnotations.Destroy();
+  implicitAnnotations.Destroy();
   warnings.Destroy();
   codeBlockDepth = 0;
   codeBlockOpenings.clear();

@@ -54,6 +54,10 @@ void RegisterNorelParser();
 int getNorelVarType(const char* name, bool yelk);
 char getDatatypeName(int contentType);
 
+// The statements of a block as the items of a list node: a plain list gives
+// its items, one statement itself.
+void TakeBlock(tStatList* list, tInstrVar* block);
+
 // An element of the parse stack: the kit's element (with the lexeme of a
 // token) plus the node built for the symbol and the line offset in force
 // when the element was made.
@@ -141,6 +145,10 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   int processParameters(tStackElement* parms, unsigned line);
   void reservedwords(const tString& name, int line);
   void clearLastFunct();
+  // The function takes the annotations of the list (the parameter annotations read so far by default).
+  void adoptParameterAnnotations(tInterFunctionAbs* function, tAutoArray<tAnnotationRT>* from = nullptr);
+  // In Yelk mode, a call's value type: the declared return type of the source's function it calls, else U.
+  void callValueType(tInstrVar* call);
 
   // ---- declarations and references ---------------------------------------------
   tInstrVar* localDefs();
@@ -153,6 +161,11 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   tInstrVar* newVarRefIdConst(tStackElement* element);
   // alias->field: element 0 the alias, 1 the arrow, 2 the field name.
   tInstrVar* selAlias();
+
+  // ---- end of the parse ----------------------------------------------------------
+  // The recorded object creations whose class, qualified with the program's
+  // namespace, the application knows: they create that class. Nothing is reported.
+  void checkCreateObject();
 
   // ---- tYaccClassAbs -----------------------------------------------------------
   void setLineOffset(int offset) override { lineOffset_ = offset; }
@@ -182,6 +195,10 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   tAutoArray<tClassInterface> interfaces;
   tInterFunctionAbs* currentFunction = nullptr;
   tAutoArray<tAnnotationRT> pendingAnnotations;
+  // The annotations of parameters read since the last function took them.
+  tAutoArray<tAnnotationRT> parameterAnnotations;
+  // Those of PARAMETERS statements before the first heading, for the implicit function.
+  tAutoArray<tAnnotationRT> implicitAnnotations;
   tAutoArray<tAnnotationRT> annotationDefs;
   int codeBlockDepth = 0;
   // The open "{|" tokens, innermost last: their line and offset in the text.
@@ -230,6 +247,20 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceCallOrOperand(int production, tInstrVar*& node);
   bool reduceControl(int production, tInstrVar*& node);
   bool reduceCodeBlock(int production, tInstrVar*& node);
+  // Embedded SQL (sql.cpp): the reductions of the cursor and SELECT statements.
+  bool reduceSql(int production, int size, tInstrVar*& node);
+  tInstrVar* buildSql(int production);
+  // FIND and FOREACHABL as the cursor statements they stand for.
+  tInstrVar* findExpansion(bool cursorExpression);
+  tInstrVar* foreachAblExpansion();
+  // SESSION:ConnectToDb(database).
+  tInstrVar* sessionConnect(int line, tInstrVar* database);
+  // ABLAVAILABLE over copies of the targets of an INTO clause.
+  tInstrVar* availableCall(int line, tInstrVar* into);
+  // A new node equal to `node` (none for none).
+  tInstrVar* copyNode(tInstrVar* node);
+  // A call of a built-in: bound when the environment or the process knows it, else by name when it runs.
+  tInstrVar* builtinCall(int line, const char* name, tStatList* args);
   // TRY and FINALLY outside Yelk mode.
   [[noreturn]] void stopTryOutsideYelk(int line);
   // The call node of a name and its arguments (none without a list).

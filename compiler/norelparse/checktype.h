@@ -2,6 +2,7 @@
 #pragma once
 
 class tInstrVar;
+class tInterFunctionAbs;
 
 namespace norelparse {
 
@@ -19,7 +20,7 @@ inline constexpr tCheckTypeName kCheckTypeNames[] = {
 // Placeholder: the typed dialect's checker (type-pair tables, classes, annotations) replaces this; it accepts every operation.
 struct tCheckType {
   // Operations: 1 additive, 2 multiplicative, 4 logical, 5 unary, 6 relational, 7 increment or decrement,
-  // 8 condition, 9 the two branches of IIF.
+  // 8 condition, 9 the two branches of IIF, 12 the value of RETURN against the declared return type.
   static bool checkType(int /*operation*/, tInstrVar* /*node*/, char /*leftLetter*/ = 'U', char /*rightLetter*/ = 'U') {
     return true;
   }
@@ -29,6 +30,8 @@ struct tCheckType {
   static int getContentType(const char* name);
   // The letter of a type name of the table, else U.
   static char getValType(const char* name);
+  // A method implementation's declared return type against its declaration in the class.
+  static bool checkMethodImpl(tInterFunctionAbs* /*method*/, char /*letter*/) { return true; }
   // The letter of a value must be one of `letters`.
   static bool checkTypeGroup(char /*letter*/, const char* /*letters*/, int /*line*/) { return true; }
 };

@@ -20,8 +20,8 @@ namespace {
 
 unsigned LineOf(tStackElement* element) { return static_cast<unsigned>(std::max(element->line(), 0)); }
 
-// The statements of a block as the items of a list node: a plain list gives
-// its items, one statement itself.
+}  // namespace
+
 void TakeBlock(tStatList* list, tInstrVar* block) {
   auto* plain = dynamic_cast<tStatList*>(block);
   if (plain && plain->eType() == 2) {
@@ -31,8 +31,6 @@ void TakeBlock(tStatList* list, tInstrVar* block) {
     list->stats.Add(block);
   }
 }
-
-}  // namespace
 
 // Links `next` as the false branch of the last clause of the chain that
 // starts at `first`; the chain's first clause is answered.

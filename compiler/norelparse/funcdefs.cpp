@@ -153,6 +153,7 @@ void AYaccClass::newFunction(tStackElement* scope, tStackElement* name, tStackEl
       currentFunction = prototype;
       prototype->Destroy();
       TakeParameters(prototype, parms ? parms->node : nullptr);
+      adoptParameterAnnotations(prototype);
       name->deleteInstr();
       const tString& P = cls->parentName;
       tClassInterface* parent = P.Len() > 0 ? FindClass(env, P) : nullptr;
@@ -213,6 +214,7 @@ void AYaccClass::newFunction(tStackElement* scope, tStackElement* name, tStackEl
   function->fname = NodeText(name->node);
   function->setFName(GlobalSymTab().getSymTabRef(function->fname.Str(), 0));
   TakeParameters(function, parms ? parms->node : nullptr);
+  adoptParameterAnnotations(function);
   while (pendingAnnotations.Count() > 0) function->annotations.Add(pendingAnnotations.Remove(0));
   currentFunction = function;
   definedFunctions.Add(function);
@@ -268,6 +270,7 @@ void AYaccClass::clearLastFunct() {
     implicit->setFName(GlobalSymTab().getSymTabRef(base.Str(), 0));
     implicit->line = list->line;
     implicit->body = list;
+    adoptParameterAnnotations(implicit, &implicitAnnotations);
     program->staticEnv()->FunctionList().Add(implicit);
     if (env) env->baseFrame.func(implicit, -1);
   } else {
@@ -284,6 +287,12 @@ void AYaccClass::clearLastFunct() {
   publicTable.Clear();
   stackVarTable.Clear();
   if (invalid.Len() > 0) throw SSException(1, invalid.Str());
+}
+
+void AYaccClass::adoptParameterAnnotations(tInterFunctionAbs* function, tAutoArray<tAnnotationRT>* from) {
+  tAutoArray<tAnnotationRT>& list = from ? *from : parameterAnnotations;
+  auto* owner = dynamic_cast<tInterFunction*>(function);
+  while (owner && list.Count() > 0) owner->parameterAnnotations.Add(list.Remove(0));
 }
 
 }  // namespace norelparse

@@ -75,7 +75,7 @@ tInstrVar* AYaccClass::reduceProduction(int production, int size) {
     if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
         reduceDeclaration(production, node) || reduceOperand(production, node) ||
         reduceExpression(production, node) || reduceCallOrOperand(production, node) ||
-        reduceControl(production, node) || reduceCodeBlock(production, node))
+        reduceControl(production, node) || reduceCodeBlock(production, node) || reduceSql(production, size, node))
       return node;
   } catch (...) {
     // A check that stops the compile after the node was built: the node is nobody's yet.
@@ -163,6 +163,10 @@ bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
       auto* ret = new tReturn(eleFromProd(0)->line());
       if (production == 268) ret->value = eleFromProd(1)->take();
       program->missingReturn = 0;
+      if (production == 268 && yelk() && currentFunction) {
+        auto* function = dynamic_cast<tInterFunction*>(currentFunction);
+        tCheckType::checkType(12, nullptr, function ? function->returnLetter : 'U', getDatatype(ret->value));
+      }
       node = ret;
       return true;
     }
@@ -194,7 +198,7 @@ tInstrVar* AYaccClass::expressionStatement(tInstrVar* statement, tStackElement* 
 void AYaccClass::endOfProgram() {
   clearLastFunct();
   checkFunctionCall();
-  // Placeholder: checkCreateObject comes with object creation and the class lookup.
+  checkCreateObject();
 }
 
 bool AYaccClass::reduceName(int production, tInstrVar*& node) {
@@ -346,7 +350,13 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
     case 93:
       staticDefinition = false;
       newFunction(eleFromProd(0), eleFromProd(2), eleFromProd(3), eleFromProd(production == 92 ? 7 : 6));
-      // Placeholder: the declared return type of a Yelk function comes with the type checker.
+      if (production == 91 && yelk() && eleFromProd(4)->node && currentFunction) {
+        const char letter = getDatatypeName(getVarType(NodeText(eleFromProd(4)->node).Str()));
+        if (currentFunction->eType() == 68)
+          tCheckType::checkMethodImpl(currentFunction, letter);
+        else if (auto* function = dynamic_cast<tInterFunction*>(currentFunction))
+          function->returnLetter = letter;
+      }
       return true;
     case 94: {
       staticDefinition = false;
@@ -358,6 +368,12 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       SetNodeText(name->node, coded);
       eleFromProd(5)->deleteInstr();
       newFunction(nullptr, name, eleFromProd(2), eleFromProd(7));
+      if (yelk()) {
+        const tString type = NodeText(eleFromProd(3)->node);
+        tCheckType::preChecking(type.Str(), false);
+        const char letter = type.Len() > 0 ? tCheckType::getValType(type.Str()) : 'U';
+        if (currentFunction && currentFunction->eType() == 68) tCheckType::checkMethodImpl(currentFunction, letter);
+      }
       return true;
     }
     case 95:
@@ -389,6 +405,12 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
         while (idents->Count() > 0) parms->stats.Add(idents->stats.Remove(0));
       if (production != 106 && parms->line > 0 && parms->line < static_cast<int>(program->lineMap.size()))
         program->lineMap[parms->line] = 255;
+      // PARAMETERS belongs to the function being compiled, or to the implicit one made later.
+      if (production == 106 && currentFunction) {
+        adoptParameterAnnotations(currentFunction);
+      } else if (production == 106) {
+        while (parameterAnnotations.Count() > 0) implicitAnnotations.Add(parameterAnnotations.Remove(0));
+      }
       if (production == 103 && yelk()) tCheckType::checkType(10, parms);
       node = parms;
       return true;
@@ -415,6 +437,21 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
         delete node;
         node = typed;
       }
+      return true;
+    }
+    case 110: {
+      // @Name(args) parameter AS type.
+      tStackElement* name = eleFromProd(5);
+      // Placeholder: the class model's annotation use (checked against the definitions in scope) replaces this record of the name alone; the arguments wait among the detached nodes.
+      tString annotationName(eleFromProd(1)->text());
+      annotationName.Upper();  // the name of an identifier
+      auto* annotation = new tAnnotation(annotationName.Str());
+      detach(eleFromProd(3)->take());
+      parameterAnnotations.Add(annotation);
+      tInstrVar* type = eleFromProd(6)->node;
+      node = new tIdentifierTyped(static_cast<unsigned>(std::max(name->line(), 0)), NodeText(name->node).Str(),
+                                  type ? DataTypeOf(NodeText(type)) : 'U', annotation);
+      name->deleteInstr();
       return true;
     }
     case 111:
@@ -603,20 +640,20 @@ tInstrVar* AYaccClass::arrayDeclaration(tInstrVar* element) {
   if (!array) return element;
   auto* assignment = new tAssign(array->arrayNode);
   assignment->line = element->line;
-  auto* sizes = static_cast<tStatList*>(array->indexList);
-  tFunction* builtin = env ? env->baseFrame.func("ARRAY", 10, 0, 1) : nullptr;
-  if (!builtin && glbIntFuncLst) builtin = glbIntFuncLst->Find("ARRAY");
-  if (builtin)
-    assignment->value = new tDirectFunctionCall(static_cast<unsigned>(std::max(element->line, 0)), builtin, sizes);
-  else  // no ARRAY registered: the call is bound by name when it runs
-    assignment->value = new tFunctionCall(static_cast<unsigned>(std::max(element->line, 0)),
-                                          new tIdentifier(static_cast<unsigned>(std::max(element->line, 0)), "ARRAY"),
-                                          sizes, nullptr);
+  assignment->value = builtinCall(element->line, "ARRAY", static_cast<tStatList*>(array->indexList));
   assignment->hasValue = 1;
   array->arrayNode = nullptr;
   array->indexList = nullptr;
   delete element;
   return assignment;
+}
+
+tInstrVar* AYaccClass::builtinCall(int line, const char* name, tStatList* args) {
+  const auto at = static_cast<unsigned>(std::max(line, 0));
+  tFunction* builtin = env ? env->baseFrame.func(name, 10, 0, 1) : nullptr;
+  if (!builtin && glbIntFuncLst) builtin = glbIntFuncLst->Find(name);
+  if (builtin) return new tDirectFunctionCall(at, builtin, args);
+  return new tFunctionCall(at, new tIdentifier(at, name), args, nullptr);
 }
 
 bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
@@ -662,13 +699,18 @@ bool AYaccClass::reduceOperand(int production, tInstrVar*& node) {
     case 274: {
       auto* list = new tParmList(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)));
       list->stats.Add(OrEmpty(eleFromProd(0)->take()));
+      if (yelk()) list->ValueType(getDatatype(list->stats[0]));
       node = list;
       return true;
     }
-    case 275:
+    case 275: {
       node = eleFromProd(0)->take();
-      static_cast<tStatList*>(node)->stats.Add(OrEmpty(eleFromProd(2)->take()));
+      tInstrVar* last = OrEmpty(eleFromProd(2)->take());
+      static_cast<tStatList*>(node)->stats.Add(last);
+      // A list's value is its last item's.
+      if (yelk()) node->ValueType(getDatatype(last));
       return true;
+    }
     case 277:
       node = new tInstrVar(0);
       return true;

@@ -19,6 +19,7 @@
 #include "vm/array.h"
 #include "vm/blocks.h"
 #include "vm/builtinreg.h"
+#include "vm/classinst.h"
 #include "vm/env.h"
 #include "vm/funcall.h"
 #include "vm/identifier.h"
@@ -26,6 +27,7 @@
 #include "vm/interfunct.h"
 #include "vm/ilist.h"
 #include "vm/macroiv.h"
+#include "vm/objs.h"
 #include "vm/parmiv.h"
 #include "vm/program.h"
 #include "vm/statlist.h"
@@ -112,8 +114,10 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
     }
     case 241: {
       auto* list = new tStatList(LineOf(eleFromProd(1)->node));
-      if (auto* arguments = dynamic_cast<tStatList*>(eleFromProd(1)->node))
+      if (auto* arguments = dynamic_cast<tStatList*>(eleFromProd(1)->node)) {
+        if (yelk()) list->ValueType(getDatatype(arguments));
         while (arguments->Count() > 0) list->stats.Add(arguments->stats.Remove(0));
+      }
       eleFromProd(1)->deleteInstr();
       node = list;
       return true;
@@ -201,6 +205,7 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
       return true;
     case 141:
       node = functionCall(eleFromProd(0), eleFromProd(2)->take());
+      callValueType(node);
       return true;
     case 142: {
       auto* arguments = new tParmList(LineOf(eleFromProd(2)->node));
@@ -210,6 +215,7 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
     }
     case 143:
       node = functionCall(eleFromProd(0), nullptr);
+      callValueType(node);
       return true;
     case 164:
       node = new tIdentifier(LineOf(eleFromProd(0)), "SELECT");
@@ -395,6 +401,22 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
   return call;
 }
 
+void AYaccClass::callValueType(tInstrVar* call) {
+  if (!yelk() || !(dynamic_cast<tFunctionCall*>(call) || dynamic_cast<tDirectFunctionCall*>(call))) return;
+  char letter = 'U';
+  auto* byName = dynamic_cast<tFunctionCall*>(call);
+  tProgram* source = sourceProgram();
+  if (byName && byName->funcName && source) {
+    tFunctionList& functions = source->staticEnv()->FunctionList();
+    for (int i = 0; i < functions.Count(); ++i) {
+      if (strcasecmp(functions[i]->name(), byName->funcName) != 0) continue;
+      if (functions[i]->eType() == 67) letter = static_cast<tInterFunction*>(functions[i])->returnLetter;
+      break;
+    }
+  }
+  call->ValueType(letter);
+}
+
 void AYaccClass::checkFunctionCall() {
   tProgram* source = sourceProgram();
   const tString nameSpace = source ? source->namespaceName : tString();
@@ -439,6 +461,29 @@ void AYaccClass::checkFunctionCall() {
       stopAt(0, message.Str());
     }
     compilerWarning(16, call->line, "");
+  }
+}
+
+// Placeholder: the frame's class lookup (tLocalEnv::cls with searchAll) replaces this search; it also finds the
+// language classes and loads the defining program from the repositories.
+static tClassInterface* ClassNamed(tPublicEnv* app, const char* name) {
+  if (!app || !*name) return nullptr;
+  tArray<tClassInterface>& classes = app->ClassList();
+  for (int i = 0; i < classes.Count(); ++i)
+    if (strcasecmp(classes[i]->ShortClassName(), name) == 0) return classes[i];
+  return nullptr;
+}
+
+void AYaccClass::checkCreateObject() {
+  tProgram* source = sourceProgram();
+  const tString nameSpace = source ? source->namespaceName : tString();
+  for (int i = 0; i < pendingCreations.Count(); ++i) {
+    tCreateDynObj* creation = pendingCreations[i];
+    tString qualified(nameSpace);
+    qualified.Concat(".");
+    qualified.Concat(creation->ClassName());
+    if (tClassInterface* found = ClassNamed(env, qualified.Str()))
+      SetNodeText(creation->classNameNode, tString(found->ShortClassName()));
   }
 }
 

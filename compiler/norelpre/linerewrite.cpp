@@ -41,7 +41,9 @@ bool OpensBracketString(int kind) {
 bool EndsWith(const tString& text, int start, char c) { return text.Len() > start && text.Str()[text.Len() - 1] == c; }
 
 // Quotes the bracket strings of a line: x := [abc] becomes x := "abc".
-void QuoteBracketStrings(tTknString& line) {
+// Returns the index of the first token changed (the count when none).
+int QuoteBracketStrings(tTknString& line) {
+  int first = line.tokens.Count();
   bool open = false;
   for (int i = 0; i < line.tokens.Count(); ++i) {
     tSpcString* t = line.tokens[i];
@@ -49,18 +51,22 @@ void QuoteBracketStrings(tTknString& line) {
       *t = "\"";
       t->kind = 0;
       open = false;
+      if (i < first) first = i;
       i = -1;  // again from the first token
     } else if (i > 0 && t->kind == kdLBracket && OpensBracketString(line.tokens[i - 1]->kind)) {
       *t = "\"";
       t->kind = 0;
       open = true;
+      if (i < first) first = i;
     }
   }
+  return first;
 }
 
 // Splits the line at the first ";" a rule produced: the tokens after it go to
-// a new sub-line in front of the others.
-void SplitAtSemicolon(tTknString& line) {
+// a new sub-line in front of the others. Returns the index of the ";" (the
+// count when there is none).
+int SplitAtSemicolon(tTknString& line) {
   for (int p = 1; p < line.tokens.Count() - 1; ++p) {
     if (strcmp(line.tokens[p]->Str(), ";") != 0) continue;
     auto* rest = new tTknString(line.lineNumber);
@@ -73,15 +79,22 @@ void SplitAtSemicolon(tTknString& line) {
       line.subLines.Insert(rest, 0);
     else
       line.subLines.Add(rest);
-    return;
+    return p;
   }
+  return line.tokens.Count();
 }
 
 }  // namespace
 
 void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& out) {
   const int start = out.Len();  // the line's own text is what follows
+  tXChgArray* const defineTable = defines();
+  tXChgArray* const translateTable = translates();
   int scans = 0;
+  // The leading tokens that are no rule's key: a scan after a rewrite starts
+  // behind them, as long as they stay as they are (whether a token is a key
+  // depends on its text alone; the rule tables do not change meanwhile).
+  int noKeys = 0;
   for (bool rescan = true; rescan;) {
     rescan = false;
     if (scans >= 100) exception(2078, &line, nullptr);
@@ -91,21 +104,30 @@ void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& out) {
       line.tokens.Destroy();  // a comment line
       break;
     }
-    QuoteBracketStrings(line);
-    SplitAtSemicolon(line);
+    const int quoted = QuoteBracketStrings(line);
+    if (quoted < noKeys) noKeys = quoted;
+    const int split = SplitAtSemicolon(line);
+    if (split < noKeys) noKeys = split;
 
     int lo = 0;
     int hi = -1;
-    for (int p = 0; p < line.tokens.Count() && !rescan; ++p) {
+    bool noKeySoFar = true;
+    for (int p = noKeys; p < line.tokens.Count() && !rescan; ++p) {
       const char* text = line.tokens[p]->Str();
-      if (defines()->FindRange(text, false, lo, hi)) {
-        rescan = defines()->replace(this, lo, hi, p, line);
-      } else if (translates()->FindRange(text, true, lo, hi)) {
-        rescan = translates()->replace(this, lo, hi, p, line);
+      if (defineTable->FindRange(text, false, lo, hi)) {
+        noKeySoFar = false;
+        rescan = defineTable->replace(this, lo, hi, p, line);
+      } else if (translateTable->FindRange(text, true, lo, hi)) {
+        noKeySoFar = false;
+        rescan = translateTable->replace(this, lo, hi, p, line);
+      } else if (noKeySoFar) {
+        noKeys = p + 1;
       }
     }
-    if (!rescan && line.tokens.Count() > 0 && commands()->FindRange(line.tokens[0]->Str(), true, lo, hi))
+    if (!rescan && line.tokens.Count() > 0 && commands()->FindRange(line.tokens[0]->Str(), true, lo, hi)) {
       rescan = commands()->replace(this, lo, hi, -1, line);
+      noKeys = 0;  // the statement is new
+    }
   }
 
   // Brackets of all three kinds count together; "@" may not pass an aliased field.
@@ -142,6 +164,8 @@ void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& out) {
     out.Remove(n, 0);
   }
   if (const char* at = strstr(out.Str() + start, "()(")) out.Remove(static_cast<int>(at - out.Str()), 2);
+  // The room the rules' output took while the line was rewritten goes back.
+  if (line.output.Count() == 0) line.output.tArray<tSpcString>::Destroy();
 }
 
 // The statements split off a line follow it, each after a ";": the text of a

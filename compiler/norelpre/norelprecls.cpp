@@ -79,11 +79,71 @@ tNorelPreStackElement::~tNorelPreStackElement() {
   if (matchMarker || resultMarker || tokenList || token) DeleteValues();
 }
 
+namespace {
+// A token with the same text, spacing, kind and column.
+tSpcString* OwnCopy(const tSpcString& token) {
+  auto* copy = new tSpcString(token);
+  copy->column = token.column;
+  return copy;
+}
+}  // namespace
+
+tSpcString* tNorelPreStackElement::TakeToken() {
+  tSpcString* held = Take(token);
+  if (!tokenShared || !held) return held;
+  tokenShared = false;
+  return OwnCopy(*held);
+}
+
+void tNorelPreStackElement::OwnList() {
+  listShared = false;
+  if (!tokenList) return;
+  tSpcString** items = tokenList->Items();
+  for (int i = 0; i < tokenList->Count(); ++i) items[i] = OwnCopy(*items[i]);
+}
+
+tAutoArray<tSpcString>* tNorelPreStackElement::TakeTokenList() {
+  if (listShared) OwnList();
+  return Take(tokenList);
+}
+
+void tNorelPreStackElement::MoveTokenFrom(tNorelPreStackElement& other) {
+  if (&other == this) return;
+  token = Take(other.token);
+  tokenShared = other.tokenShared;
+  other.tokenShared = false;
+}
+
+void tNorelPreStackElement::AppendTokenFrom(tNorelPreStackElement& other) {
+  if (!tokenList) {
+    tokenList = new tTokenList;
+    listShared = true;  // nothing in it yet
+  }
+  if (!other.token) return;
+  if (other.tokenShared && listShared) {
+    other.tokenShared = false;
+    Push(*tokenList, Take(other.token));
+    return;
+  }
+  if (listShared) OwnList();
+  Push(*tokenList, other.TakeToken());
+}
+
+void tNorelPreStackElement::DropTokenList() {
+  if (tokenList && listShared) tokenList->tArray<tSpcString>::Destroy();
+  listShared = false;
+  delete Take(tokenList);
+}
+
 void tNorelPreStackElement::DeleteValues() {
   delete Take(matchMarker);
   delete Take(resultMarker);
-  delete Take(tokenList);
-  delete Take(token);
+  DropTokenList();
+  if (tokenShared)
+    token = nullptr;
+  else
+    delete Take(token);
+  tokenShared = false;
 }
 
 const char* NorelPreLexClass::tokenToConstChar(int n) { return NorelPreTokenName(n); }
@@ -118,6 +178,8 @@ void NorelPreYaccClass::clear() {
     copyName = "";
   }
   DestroyLines();
+  delete spareTokenList;
+  spareTokenList = nullptr;
   includes.Destroy();
   ifStack.Destroy();
   skipping = 0;

@@ -28,17 +28,46 @@ namespace precomp {
 class AYaccClass;
 class NorelPreYaccClass;
 
+// A token list of the grammar's values, in the run's blocks: every line
+// makes one.
+class tTokenList : public tAutoArray<tSpcString> {
+ public:
+  static void* operator new(size_t size) { return tBlockPool::Allocate(size); }
+  static void operator delete(void* block, size_t size) { tBlockPool::Release(block, size); }
+};
+
 // The directive parser's stack element: the values the reductions pass from
 // the right side to the left side. A value still held when the element is
 // deleted (the parse failed half-way) is deleted with it.
+//
+// A token the grammar reads off an ordinary line is the line's own token:
+// the element only points at it (shared), and so does a token list made of
+// such tokens, since a plain line's list is dropped as soon as the line ends.
+// Whoever takes a shared token or list for keeps (a rule, a #define body)
+// gets copies; the line's tokens outlive every element that points at them
+// until the line's reduction is done.
 class tNorelPreStackElement : public SSYaccStackElement {
  public:
   ~tNorelPreStackElement() override;
 
   tMatchMarker* TakeMatchMarker() { return Take(matchMarker); }
   tMatchMarker* TakeResultMarker() { return Take(resultMarker); }
-  tAutoArray<tSpcString>* TakeTokenList() { return Take(tokenList); }
-  tSpcString* TakeToken() { return Take(token); }
+  // The token list for keeps: shared tokens are copied.
+  tAutoArray<tSpcString>* TakeTokenList();
+  // The token for keeps: a shared one is copied.
+  tSpcString* TakeToken();
+  // Points at a token the element does not own.
+  void ShareToken(tSpcString* t) {
+    token = t;
+    tokenShared = true;
+  }
+  // Moves the token of another element here as it is, shared or owned.
+  void MoveTokenFrom(tNorelPreStackElement& other);
+  // Appends the token of another element to this element's list (made when
+  // missing): shared tokens stay shared while every token of the list is.
+  void AppendTokenFrom(tNorelPreStackElement& other);
+  // Deletes the token list (not the tokens it shares).
+  void DropTokenList();
   void DeleteValues();
 
   tMatchMarker* matchMarker = nullptr;
@@ -46,6 +75,8 @@ class tNorelPreStackElement : public SSYaccStackElement {
   tAutoArray<tSpcString>* tokenList = nullptr;
   tSpcString* token = nullptr;
   int value = 0;
+  bool tokenShared = false;  // token belongs to its line
+  bool listShared = false;   // the tokens of tokenList belong to their lines
 
  private:
   template <class T>
@@ -54,6 +85,8 @@ class tNorelPreStackElement : public SSYaccStackElement {
     slot = nullptr;
     return held;
   }
+  // Replaces the shared tokens of the list by copies of its own.
+  void OwnList();
 };
 
 // The directive lexer (norelpre.l).
@@ -219,6 +252,9 @@ class NorelPreYaccClass : public SSYacc {
   tString realPath;  // the file's canonical path (empty for an in-memory text)
   tSourceCode lines;
   tString pendingSpacing;
+  // The token list of the last plain line, emptied for the next one to fill
+  // (its room stays), or null.
+  tAutoArray<tSpcString>* spareTokenList = nullptr;
   tString prevPendingSpacing;
   tAutoArray<tIFDef> ifStack;
   unsigned char skipping = 0;

@@ -65,29 +65,51 @@ tSpcString* tTknString::At(int i) {
 
 void tTknString::doReset(NorelPreYaccClass*, int first) {
   if (first >= 0) {
+    // The tokens from first up to the stop go (the last first), the output
+    // takes their place: one move of the rest of the line each way.
     const int count = tokens.Count();
     const int stop = (cursor >= 1 && cursor <= count - 1) ? cursor : count;
-    for (int i = stop - 1; i >= first && i < count; --i) DeleteAt(tokens, i);
-    int at = first < tokens.Count() ? first : tokens.Count();
-    for (int i = 0; i < output.Count(); ++i, ++at) {
-      if (at < tokens.Count())
-        tokens.Insert(output[i], at);
-      else
-        Push(tokens, output[i]);
+    int kept = count;
+    if (first < count && stop > first) {
+      tSpcString** items = tokens.Items();
+      for (int i = stop - 1; i >= first; --i) {
+        tSpcString* gone = items[i];
+        items[i] = nullptr;
+        delete gone;
+      }
+      memmove(items + first, items + stop, sizeof(tSpcString*) * static_cast<size_t>(count - stop));
+      kept = count - (stop - first);
+      tokens.SetCount(kept);
     }
-    output.tArray<tSpcString>::Destroy();  // the tokens moved, they are not deleted
+    const int at = first < kept ? first : kept;
+    const int added = output.Count();
+    if (added > 0) {
+      if (tokens.Capacity() < kept + added) tokens.SetCapacity(kept + added);
+      tokens.SetCount(kept + added);
+      tSpcString** items = tokens.Items();
+      memmove(items + at + added, items + at, sizeof(tSpcString*) * static_cast<size_t>(kept - at));
+      memcpy(items + at, output.Items(), sizeof(tSpcString*) * static_cast<size_t>(added));
+    }
+    output.SetCount(0);  // the tokens moved, they are not deleted; the room stays for the next rule
     return;
   }
   cursor = 0;
   if (tokens.Count() > 0 && output.Count() > 0) output[0]->spacing = tokens[0]->spacing;
-  tokens.Destroy();
-  for (int i = 0; i < output.Count(); ++i) Push(tokens, output[i]);
-  output.tArray<tSpcString>::Destroy();
+  // The statement's tokens go, their array's room stays.
+  for (int i = tokens.Count() - 1; i >= 0; --i) {
+    tSpcString* gone = tokens.Items()[i];
+    tokens.Items()[i] = nullptr;
+    delete gone;
+  }
+  tokens.SetCount(0);
+  if (tokens.Capacity() < output.Count()) tokens.SetCapacity(output.Count());
+  for (int i = 0; i < output.Count(); ++i) tokens.Add(output.Items()[i]);
+  output.SetCount(0);
 }
 
 // ---- output text ----------------------------------------------------------------
 
-void AppendText(tString& out, const char* text, int n) {
+void AppendTextGrowing(tString& out, const char* text, int n) {
   if (n <= 0) return;
   const int length = out.Len();
   const int need = length + n + 1;

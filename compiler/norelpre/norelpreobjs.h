@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <utility>
 
 #include "lib_base/list.h"
 #include "lib_base/stringz.h"
@@ -48,6 +50,18 @@ class tSpcString : public tString {
   tSpcString* next = nullptr;  // owned (the words of a multi-word alternative)
 };
 
+// An owning list that can hand its whole contents to another in one step.
+template <class T>
+class tMovableArray : public tAutoArray<T> {
+ public:
+  // Exchanges the contents (elements and room) of the two lists.
+  void Swap(tMovableArray& other) {
+    std::swap(this->items, other.items);
+    std::swap(this->count, other.count);
+    std::swap(this->capacity, other.capacity);
+  }
+};
+
 // One source line, or one statement split off a line at ";".
 class tTknString {
  public:
@@ -88,9 +102,9 @@ class tTknString {
   unsigned char rewritten = 0;
   int lineNumber;
   int stmtCount = 0;
-  tAutoArray<tSpcString> tokens;
+  tMovableArray<tSpcString> tokens;
   tAutoArray<tSpcString> output;
-  tAutoArray<tTknString> subLines;
+  tMovableArray<tTknString> subLines;
 };
 
 // The engine's lines; line n stands at index n - 1.
@@ -126,7 +140,19 @@ void DeleteAt(tAutoArray<T>& list, int index) {
 
 // Appends n bytes to a text that keeps growing (the engine's output), so
 // that its buffer grows geometrically rather than by exactly what is added.
-void AppendText(tString& out, const char* text, int n);
+void AppendTextGrowing(tString& out, const char* text, int n);
+inline void AppendText(tString& out, const char* text, int n) {
+  // The usual case, a few bytes into a private buffer with room, in place.
+  tStrRef* ref = out.Ref();
+  if (n > 0 && text && ref->count == 1 && !out.IsConst() && !out.IsNullRef() && ref->length + n < ref->capacity &&
+      (text < ref->text() || text >= ref->text() + ref->capacity)) {
+    memcpy(ref->text() + ref->length, text, static_cast<size_t>(n));
+    ref->length += n;
+    ref->text()[ref->length] = 0;
+    return;
+  }
+  AppendTextGrowing(out, text, n);
+}
 inline void AppendText(tString& out, const tString& text) { AppendText(out, text.Str(), text.Len()); }
 
 }  // namespace precomp

@@ -23,18 +23,11 @@ constexpr char kRedFile[] = "norelprered";
 constexpr int kMaxOptionalDepth = 64;
 
 
-// A token list of the grammar's values, in the run's blocks: every line
-// makes one.
-class tTokenList : public tAutoArray<tSpcString> {
- public:
-  static void* operator new(size_t size) { return tBlockPool::Allocate(size); }
-  static void operator delete(void* block, size_t size) { tBlockPool::Release(block, size); }
-};
 using TokenList = tAutoArray<tSpcString>;
 
 // Empties a string (no call when it is empty already).
 void Clear(tString& text) {
-  if (!text.IsNullRef()) text = "";
+  if (!text.IsNullRef()) text = tString();
 }
 
 tSpcString* NewToken(const tString& text, const tString& spacing, int kind, int column) {
@@ -106,10 +99,18 @@ struct tReductions {
   }
 
   // line -> tokenList '\n' (5): the tokens reached the line through AddToken;
-  // the list holds the element copies.
+  // the list only points at them.
   static void TokenLine(Engine& g, Element*, int) {
     g.curLine = LineOf(g, 1);
-    delete g.eleFromProd(0)->TakeTokenList();
+    Element* list = g.eleFromProd(0);
+    if (list->tokenList && list->listShared && !g.spareTokenList) {
+      // Kept for the next line: the tokens are the line's.
+      list->tokenList->SetCount(0);
+      g.spareTokenList = list->tokenList;
+      list->tokenList = nullptr;
+      list->listShared = false;
+    }
+    list->DropTokenList();
     Clear(g.pendingSpacing);
   }
 
@@ -239,24 +240,33 @@ struct tReductions {
     RegisterDefine(g, new tTranslate(g.Root(), 0, 1, name ? name->text.Str() : "", params, body), production == 13);
   }
 
-  // paramList -> param (15), tokenList -> token (39): a new list
-  static void ListStart(Engine& g, Element* e, int) {
-    e->tokenList = new tTokenList;
-    if (tSpcString* token = g.eleFromProd(0)->TakeToken()) Push(*e->tokenList, token);
+  // paramList -> param (15), tokenList -> token (39): a new list (the
+  // result may be the right-side element itself)
+  static void ListStart(Engine& g, Element* e, int production) {
+    if (production == 39 && g.spareTokenList && !e->tokenList) {
+      e->tokenList = g.spareTokenList;
+      e->listShared = true;  // empty
+      g.spareTokenList = nullptr;
+    }
+    e->AppendTokenFrom(*g.eleFromProd(0));
   }
 
   // paramList -> paramList ',' param (16), tokenList -> tokenList token (40),
   // wordList -> wordList ',' word (69): the last element's token is appended
   static void ListAppend(Engine& g, Element* e, int production) {
-    e->tokenList = g.eleFromProd(0)->TakeTokenList();
-    if (!e->tokenList) e->tokenList = new tTokenList;
-    const int last = production == 40 ? 1 : 2;
-    if (tSpcString* token = g.eleFromProd(last)->TakeToken()) Push(*e->tokenList, token);
+    Element* first = g.eleFromProd(0);
+    if (first != e) {  // the list moves over as it is
+      e->tokenList = first->tokenList;
+      e->listShared = first->listShared;
+      first->tokenList = nullptr;
+      first->listShared = false;
+    }
+    e->AppendTokenFrom(*g.eleFromProd(production == 40 ? 1 : 2));
   }
 
   // param -> spacedName (17), word -> spacedName (70), columnList ->
   // columnDef (142): the token of element 0 goes on
-  static void PassToken(Engine& g, Element* e, int) { e->token = g.eleFromProd(0)->TakeToken(); }
+  static void PassToken(Engine& g, Element* e, int) { e->MoveTokenFrom(*g.eleFromProd(0)); }
 
   // param -> IgnoreEol (18), word -> IgnoreEol (72), token -> IgnoreEol (121),
   // token -> IgnoreComment (122): the logical line goes on on the next line
@@ -268,17 +278,17 @@ struct tReductions {
     if (!next || next->tokens.Count() > 0) DoAssert(kRedFile, comment ? 1719 : 1709, nullptr, 0);
     line.rewritten = 1;
     ClearLine(*next);
-    for (int i = 0; i < line.tokens.Count(); ++i) next->tokens.Add(line.tokens[i]);
-    line.tokens.tArray<tSpcString>::Destroy();
-    for (int i = 0; i < line.subLines.Count(); ++i) next->subLines.Add(line.subLines[i]);
-    line.subLines.tArray<tTknString>::Destroy();
+    // The whole logical line moves on at once (a long chain of continued
+    // lines would otherwise copy it again at every line).
+    next->tokens.Swap(line.tokens);
+    next->subLines.Swap(line.subLines);
     if (!comment) g.pendingSpacing = " ";
   }
 
   // directive -> _undef tokenList (19), _error tokenList (20), _error (21),
   // _stdout tokenList (26), _stdout (27): nothing is issued or removed
   static void Ignored(Engine& g, Element*, int production) {
-    if (production == 19 || production == 20 || production == 26) delete g.eleFromProd(1)->TakeTokenList();
+    if (production == 19 || production == 20 || production == 26) g.eleFromProd(1)->DropTokenList();
   }
 
   // directive -> _ifdef spacedName (22), _ifndef spacedName (23)
@@ -555,11 +565,13 @@ struct tReductions {
     const tString& text = own ? *own : lexeme->text;
     std::optional<tString> blank;
     if (production == 114 && g.pendingSpacing.Len() == 0) blank.emplace(" ");
-    e->token = NewToken(text, blank ? *blank : g.pendingSpacing, production, lexeme->column);
+    tSpcString* token = NewToken(text, blank ? *blank : g.pendingSpacing, production, lexeme->column);
     g.curLine = lexeme->line;
-    tSpcString* copy = Twin(*e->token);
     if (production >= 127 && production <= 132) {
-      // The SQL markers keep only their argument in the line, upper-cased.
+      // The SQL markers keep only their argument in the line, upper-cased;
+      // the grammar reads the marker whole.
+      e->token = token;
+      tSpcString* copy = Twin(*token);
       static const int kPrefix[] = {5, 9, 7, 12, 0, 7};
       tString marker(lexeme->text.Str());
       marker.Unlink(marker.Len());
@@ -568,8 +580,11 @@ struct tReductions {
       const int cut = kPrefix[production - 127];
       const int keep = marker.Len() - cut - 1;
       *copy = keep > 0 ? marker.Copy(cut, keep) : tString();
+      g.AddToken(copy);
+    } else {
+      g.AddToken(token);
+      e->ShareToken(token);
     }
-    g.AddToken(copy);
     if (production == 114) Line(g, g.curLine).subLines.Add(new tTknString(g.curLine));
     Clear(g.pendingSpacing);
   }
@@ -583,7 +598,7 @@ struct tReductions {
   }
 
   // token -> keyword (125)
-  static void KeywordToken(Engine& g, Element* e, int) { e->token = g.eleFromProd(0)->TakeToken(); }
+  static void KeywordToken(Engine& g, Element* e, int) { e->MoveTokenFrom(*g.eleFromProd(0)); }
 
   // token -> sqlnoparser (133): no token; the SQL block is not to be parsed
   static void NoParser(Engine& g, Element*, int) { g.sqlNoParser = 1; }
@@ -712,12 +727,23 @@ struct tReductionTable {
 };
 constexpr tReductionTable kReductions;
 
-// The productions whose value is their first right-side element's, passed on
-// or grown in place: that element becomes the result instead of a new one.
+// The productions whose result is their first right-side element rather than
+// a new one: those whose value is that element's, passed on or grown in
+// place; those whose first right-side symbol is a terminal (its element holds
+// no value, only its lexeme, which the reductions read before and after
+// filling the result); and the lists started from a single token (its token
+// is all the element holds, and the list takes it).
 struct tPassTable {
   bool first[205] = {};
   constexpr tPassTable() {
-    for (int p : {1, 16, 17, 30, 37, 40, 69, 70, 125, 142}) first[p] = true;
+    for (int p : {1, 16, 17, 30, 37, 40, 69, 70, 125, 142, 15, 39}) first[p] = true;
+    for (int p : {3, 18, 41, 42, 43, 44, 47, 49, 51, 53, 54, 71, 72, 134, 135, 141, 144, 145, 146, 147, 148, 149})
+      first[p] = true;
+    for (int p = 6; p <= 14; ++p) first[p] = true;
+    for (int p = 19; p <= 27; ++p) first[p] = true;
+    for (int p = 55; p <= 66; ++p) first[p] = true;
+    for (int p = 73; p <= 133; ++p) first[p] = true;  // 125 (keyword) passes its value
+    for (int p = 151; p <= 204; ++p) first[p] = true;
   }
 };
 constexpr tPassTable kPassesFirst;
@@ -773,7 +799,7 @@ SSYaccStackElement* NorelPreYaccClass::reduce(int production, int) {
   if (justIncluded && (result->token || (result->tokenList && result->tokenList->Count() > 0))) justIncluded = 0;
   prevLine = static_cast<unsigned>(curLine);
   element.release();
-  return ifValid(result);
+  return skipping ? ifValid(result) : result;
 }
 
 }  // namespace precomp

@@ -346,9 +346,7 @@ void tKeyIndex::Add(const tBaseXChg* rule) {
   }
 }
 
-bool tKeyIndex::MayHold(const char* text, bool exactToo) const {
-  unsigned bits = first_[static_cast<unsigned char>(text[0])];
-  if (!exactToo) bits &= 0x0F;
+bool tKeyIndex::HoldsAny(const char* text, unsigned bits) const {
   bits = (bits | bits >> 4) & 0x0F;
   for (unsigned mode = 0; bits; ++mode, bits >>= 1)
     if ((bits & 1) && Holds(Signature(text, mode))) return true;
@@ -413,8 +411,7 @@ void tXChgArray::Destroy() {
   tAutoArray<tBaseXChg>::Destroy();
 }
 
-bool tXChgArray::FindRange(const char* text, bool exactToo, int& lo, int& hi) const {
-  if (!index_.MayHold(text, exactToo)) return false;
+bool tXChgArray::SearchRange(const char* text, bool exactToo, int& lo, int& hi) const {
   int hit = Search(items, Count(), [text](const tBaseXChg* probe) { return probe->compare(probe->key.Str(), text, 0); });
   if (hit < 0 && exactToo) hit = Search(items, Count(), [text](const tBaseXChg* probe) { return ExactOrder(probe, text); });
   if (hit < 0) return false;

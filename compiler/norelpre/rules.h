@@ -104,10 +104,16 @@ class tKeyIndex {
   void Add(const tBaseXChg* rule);
   // False when no rule filed can compare equal to text, by its own
   // comparison or (exactToo) by the table's exact order.
-  bool MayHold(const char* text, bool exactToo) const;
+  bool MayHold(const char* text, bool exactToo) const {
+    unsigned bits = first_[static_cast<unsigned char>(text[0])];
+    if (!exactToo) bits &= 0x0F;
+    return bits && HoldsAny(text, bits);
+  }
   void Clear();
 
  private:
+  // Whether a signature of text under one of the forms in bits is filed.
+  bool HoldsAny(const char* text, unsigned bits) const;
   bool Holds(unsigned long long signature) const;
   void Insert(unsigned long long signature);
 
@@ -133,11 +139,17 @@ class tXChgArray : public tAutoArray<tBaseXChg> {
   // The candidates for a token: the entries around a binary-search hit whose
   // key compares equal to it. exactToo adds a second search by exact key
   // order when the first finds nothing. False when there is none.
-  bool FindRange(const char* text, bool exactToo, int& lo, int& hi) const;
+  // Most tokens are no rule's key: that answer costs one call.
+  bool FindRange(const char* text, bool exactToo, int& lo, int& hi) const {
+    return index_.MayHold(text, exactToo) && SearchRange(text, exactToo, lo, hi);
+  }
   // The index of rule, or -1.
   int IndexOf(const tBaseXChg* rule) const;
 
  private:
+  // FindRange past the key index.
+  bool SearchRange(const char* text, bool exactToo, int& lo, int& hi) const;
+
   tKeyIndex index_;
 };
 

@@ -35,12 +35,13 @@ void tBlockPool::FreeHeapBlock(void* block) { _vekfree(block, kMemType, kRunFile
 
 void* tBlockPool::Carve(size_t bytes) {
   if (static_cast<size_t>(limit_ - cursor_) < bytes) {
-    auto* chunk = static_cast<tChunk*>(Heap(kChunk));
+    auto* chunk = static_cast<tChunk*>(Heap(chunkSize_));
     chunk->next = chunks_;
     chunks_ = chunk;
     // The chunk's link takes the first step, so blocks stay 16-byte aligned.
     cursor_ = reinterpret_cast<char*>(chunk) + kStep;
-    limit_ = reinterpret_cast<char*>(chunk) + kChunk;
+    limit_ = reinterpret_cast<char*>(chunk) + chunkSize_;
+    if (chunkSize_ < kLargestChunk) chunkSize_ *= 2;
   }
   void* block = cursor_;
   cursor_ += bytes;
@@ -101,6 +102,7 @@ void tTextTable::Clear() {
   delete[] slots_;
   slots_ = nullptr;
   mask_ = filled_ = 0;
+  ++generation_;
 }
 
 void tTextTable::Grow() {

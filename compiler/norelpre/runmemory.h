@@ -53,7 +53,11 @@ class tBlockPool {
   // larger ones come from the heap.
   static constexpr size_t kStep = 16;
   static constexpr size_t kLargest = 512;
+  // Chunks double from kChunk up to kLargestChunk: each large request makes
+  // the C allocator sort every small block freed since the last one, so a
+  // long run takes few of them.
   static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kLargestChunk = 1024 * 1024;
 
   struct tFree {
     tFree* next;
@@ -65,6 +69,7 @@ class tBlockPool {
   tChunk* chunks_ = nullptr;
   char* cursor_ = nullptr;  // the unused rest of the newest chunk
   char* limit_ = nullptr;
+  size_t chunkSize_ = kChunk;  // of the next chunk
   long live_ = 0;
   bool orphaned_ = false;
 };
@@ -79,10 +84,13 @@ class tTextTable {
   tTextTable(const tTextTable&) = delete;
   tTextTable& operator=(const tTextTable&) = delete;
 
-  // The string for the n bytes at text.
+  // The string for the n bytes at text. It stays in the table (at the same
+  // address) until Clear.
   const tString& Get(const char* text, int n);
   // Drops every text (strings made from them keep their buffers).
   void Clear();
+  // Counts the Clear calls: a string of Get is still filed while it holds.
+  unsigned Generation() const { return generation_; }
 
  private:
   // A filed text: its hash and bytes are kept beside the string, so that a
@@ -99,6 +107,7 @@ class tTextTable {
   tSlot* slots_ = nullptr;  // open addressing
   unsigned mask_ = 0;
   unsigned filled_ = 0;
+  unsigned generation_ = 0;
 };
 
 class tRunMemory {

@@ -56,7 +56,7 @@ int SSLex::nextLexeme(SSLexLexeme& lexeme) {
 
 const char* SSLex::tokenToConstChar(int) { return "SSLexTokenNotFound"; }
 
-SSYaccStackElement::~SSYaccStackElement() { delete lexeme_; }
+SSYaccStackElement::~SSYaccStackElement() = default;
 
 SSYacc::~SSYacc() { ReleaseAll(); }
 
@@ -80,24 +80,23 @@ bool SSYacc::parse() {
   return accepted;
 }
 
-SSYaccStackElement* SSYacc::elementFromProduction(int k) const {
-  if (k < 0 || k >= rhsSize_ || !rhs_) throw SSException(kInvalidElement, "SSYacc0002e: Invalid element index");
-  return rhs_[k];
-}
+void SSYacc::InvalidElement() { throw SSException(kInvalidElement, "SSYacc0002e: Invalid element index"); }
 
 SSYaccStackElement* SSYacc::stackElement() { return new SSYaccStackElement; }
 
 int SSYacc::Shift(SSYaccStackElement** value) {
-  std::unique_ptr<SSLexLexeme> lexeme(lexer_->nextLexeme());
-  if (lexeme->token < 0) {
-    endLexeme_ = *lexeme;
+  // The lexeme is read into the element that will hold it; the end of the
+  // input gets no element.
+  SSYaccStackElement* element = stackElement();
+  Adopt(element);
+  if (lexer_->nextLexeme(element->terminal_) < 0) {
+    endLexeme_ = element->terminal_;
     lookahead_ = &endLexeme_;
+    Release(element);
     *value = nullptr;
     return 0;
   }
-  SSYaccStackElement* element = stackElement();
-  Adopt(element);
-  element->lexeme_ = lexeme.release();
+  element->lexeme_ = &element->terminal_;
   lookahead_ = element->lexeme_;
   *value = element;
   return lookahead_->token;

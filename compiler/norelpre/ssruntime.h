@@ -124,8 +124,11 @@ class SSLexPosition {
     startLine = line_;
     startColumn = column_;
     startOffset = offset_;
-    if (n > 0 && !memchr(text_ + offset_, '\n', static_cast<size_t>(n)) &&
-        !memchr(text_ + offset_, '\r', static_cast<size_t>(n))) {
+    // Tokens are short: a plain look at their bytes finds a line end soonest.
+    const char* bytes = text_ + offset_;
+    int i = 0;
+    while (i < n && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+    if (i == n) {
       column_ += n;  // no line end among the bytes
       offset_ += n;
       return;
@@ -185,7 +188,8 @@ class SSYaccStackElement {
 
  private:
   friend class SSYacc;
-  SSLexLexeme* lexeme_ = nullptr;  // owned
+  SSLexLexeme* lexeme_ = nullptr;  // &terminal_ in a terminal's element
+  SSLexLexeme terminal_;           // read in place: no block of its own per token
   SSYaccStackElement* prevLive_ = nullptr;
   SSYaccStackElement* nextLive_ = nullptr;
 };
@@ -225,7 +229,10 @@ class SSYacc {
   bool parse();
 
   // The k-th right-side element (from 0) of the production being reduced.
-  SSYaccStackElement* elementFromProduction(int k) const;
+  SSYaccStackElement* elementFromProduction(int k) const {
+    if (k < 0 || k >= rhsSize_ || !rhs_) InvalidElement();
+    return rhs_[k];
+  }
 
   // The element for a terminal or a reduction; the engines make their own.
   virtual SSYaccStackElement* stackElement();
@@ -244,6 +251,7 @@ class SSYacc {
   void SyntaxError(int state);
 
  private:
+  [[noreturn]] static void InvalidElement();
   void Adopt(SSYaccStackElement* element);
   void Release(SSYaccStackElement* element);
   void ReleaseAll();

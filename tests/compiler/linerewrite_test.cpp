@@ -37,6 +37,27 @@ TEST_F(LineRewriteTest, Statements) {
   for (const Case& c : cases) EXPECT_EQ(Rewrite(c.rules, c.statement), c.out) << c.statement;
 }
 
+// After a rewrite the line is scanned again: a rule whose key stands before
+// the rewritten tokens may match only now, and the rewrite may change how
+// the tokens before it read.
+TEST_F(LineRewriteTest, RescansSeeWhatARewriteMade) {
+  struct Case {
+    const char* rules;
+    const char* statement;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"#define CLOSE )\n#xtranslate FOO(<x>) => F(<x>)", "   y := FOO(1 CLOSE", "   y := F(1)"},
+      {"#define OPEN (\n#define TWICE(v) (v + v)", "   y := TWICE OPEN 2 ) + TWICE(3)", "   y := (2 + 2) + (3 + 3)"},
+      {"#xtranslate A <x> => B <x>\n#define Z A", "   q := Z Z Z", "   q := B B A"},
+      {"#define DEF ]", "   x := [abc DEF",
+       "main(3) Error C2002  Statement unterminated at end of line/unbalanced parentesis/brackets\n"},
+      {"#define Q a + %exp:x% + b", "   y := Q", "   y := a + %exp:x% + b"},
+      {"#define LONG a + ;\n   b", "   y := LONG", "   y := a +   b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Rewrite(c.rules, c.statement), c.out) << c.statement;
+}
+
 TEST_F(LineRewriteTest, RunawayRulesStopAtTheScanLimit) {
   // #define X X: the hundredth application is the last.
   PreResult r = RunText("#define X X\nFUNCTION Main()\n   y := X\n");

@@ -1,12 +1,15 @@
 // Calls at compile time: built-ins bound at once, special names, calls of the
 // source's own functions checked at the end of the parse.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "norel_fixture.h"
 #include "vm/builtinreg.h"
+#include "vm/classinst.h"
 #include "vm/function.h"
 #include "vm/ifuncall.h"
+#include "vm/objs.h"
 
 namespace {
 
@@ -124,6 +127,29 @@ TEST_F(NorelCallsTest, NamespaceRenamingAndUsingFlags) {
   auto* body = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
   EXPECT_EQ(static_cast<tInterFunctionCall*>((*body)[0])->namespaceLookup, 1);
   EXPECT_EQ(static_cast<tInterFunctionCall*>((*body)[1])->namespaceLookup, 0);
+}
+
+// Object creations recorded during the parse take the namespace's class when the application knows one.
+TEST_F(NorelCallsTest, CreationsTakeTheNamespacesClass) {
+  ASSERT_TRUE(Compile("FUNCTION F()\nRETURN 1\n", "a.gdw", true, false, "N")) << message;
+  tClassInterface known("N.SHAPE");
+  env.ClassList().Add(&known);
+  struct Creation {
+    const char* className;
+    const char* after;
+  };
+  const Creation cases[] = {{"Shape", "N.SHAPE"}, {"Circle", "CIRCLE"}, {"", ""}};
+  std::vector<std::unique_ptr<tCreateDynObj>> creations;
+  for (const Creation& c : cases) {
+    creations.push_back(std::make_unique<tCreateDynObj>(3u, nullptr, nullptr, nullptr));
+    creations.back()->classNameNode = new tIdentifier(3u, c.className);
+    parser().pendingCreations.Add(creations.back().get());
+  }
+  parser().checkCreateObject();
+  parser().pendingCreations.Destroy();
+  env.ClassList().Destroy();
+  for (size_t i = 0; i < creations.size(); ++i)
+    EXPECT_EQ(std::string(creations[i]->ClassName().Str()), cases[i].after) << cases[i].className;
 }
 
 }  // namespace

@@ -19,12 +19,19 @@
 #include "vm/identifier.h"
 #include "vm/instrvar.h"
 #include "vm/macroiv.h"
+#include "vm/objs.h"
 #include "vm/operators.h"
 #include "vm/parmiv.h"
 #include "vm/statlist.h"
 #include "vm/vars.h"
 
 namespace norel_dump {
+
+// Node families that this header does not know (the SQL layer's, whose
+// tests link it) give their children and marks here: `known` is set when
+// the node is theirs.
+inline std::vector<tInstrVar*> (*extraChildren)(tInstrVar* node, bool& known) = nullptr;
+inline std::string (*extraMark)(tInstrVar* node) = nullptr;
 
 inline std::string Value(tInstrVar* node) {
   if (auto* call = dynamic_cast<tFunctionCall*>(node)) return call->funcName ? call->funcName : "";
@@ -49,8 +56,15 @@ inline std::string Value(tInstrVar* node) {
 }
 
 // The node's own mark besides its value: the comparison kind, the unary
-// operator, the increment position.
+// operator, the increment position, a call's value type.
 inline std::string Mark(tInstrVar* node) {
+  // A call's value type, when one is known (Yelk sources).
+  if (dynamic_cast<tFunctionCall*>(node) || dynamic_cast<tDirectFunctionCall*>(node))
+    return node->currentLetter() != 'U' ? std::string(":") + node->currentLetter() : "";
+  if (extraMark) {
+    std::string mark = extraMark(node);
+    if (!mark.empty()) return mark;
+  }
   if (auto* compare = dynamic_cast<tCompare*>(node)) return "=" + std::to_string(compare->kind);
   if (auto* unary = dynamic_cast<tUnary*>(node)) return "op" + std::to_string(unary->op);
   if (auto* incr = dynamic_cast<tIncr*>(node)) return incr->position ? "post" : "pre";
@@ -72,6 +86,11 @@ inline std::string Mark(tInstrVar* node) {
 }
 
 inline std::vector<tInstrVar*> Children(tInstrVar* node) {
+  if (extraChildren) {
+    bool known = false;
+    std::vector<tInstrVar*> out = extraChildren(node, known);
+    if (known) return out;
+  }
   if (auto* literal = dynamic_cast<tCodeBlockInstr*>(node)) {
     if (literal->block) return {literal->block->body};
     return {};
@@ -113,6 +132,7 @@ inline std::vector<tInstrVar*> Children(tInstrVar* node) {
     for (int i = 0; i < inlined->slotCount(); ++i) out.push_back(inlined->parms[i]);
     return out;
   }
+  if (auto* call = dynamic_cast<tMethodCall*>(node)) return {call->object, call->nameNode, call->args};
   if (auto* call = dynamic_cast<tFunctionCall*>(node)) return {call->nameNode, call->args};
   if (auto* call = dynamic_cast<tDirectFunctionCall*>(node)) return {call->args};
   if (auto* macro = dynamic_cast<tMacroExpr*>(node)) return {macro->expr};

@@ -272,7 +272,8 @@ namespace {
 TEST_F(NorelOperandTest, YelkSourcesBuildTheSameOperands) {
   ASSERT_TRUE(Compile("FUNCTION F()\nx := iif(a[1][2], (b)[1], {1}[1])\nRETURN x\n", "src/dir/Report.gdw", true, true))
       << message;
-  EXPECT_EQ(Body(), "2(36(31 X, 14(60(31 A, 93(25 1, 25 2)), 60(31 B, 93(25 1)), 60(59(93(25 1)), 93(25 1)))), "
+  // Only the subscript lists differ: they carry the value type of their last item (N, shown as 0).
+  EXPECT_EQ(Body(), "2(36(31 X, 14(60(31 A, 93 0(25 1, 25 2)), 60(31 B, 93 0(25 1)), 60(59(93 0(25 1)), 93 0(25 1)))), "
                     "72(31 X))");
 }
 

@@ -103,6 +103,24 @@ TEST_F(ReductionTest, DefinesWaitInTheirLines) {
   for (int i = 2; i < 5; ++i) EXPECT_EQ(recorder->lines[i]->tokens.Count(), 0) << i;
 }
 
+// A #define body is made of the tokens its line holds: plain words and
+// operators, keywords, an SQL marker (whose line token differs from the
+// grammar's) and tokens carried over a continuation all keep their texts
+// after the line lets go of them.
+TEST_F(ReductionTest, DefineBodiesOwnTheirTokens) {
+  Reductions("#define Q a + %exp:x% + b\n#define LONG a + ;\n   b\n#define K IF x == NIL\n");
+  precomp::tXChgArray* pending = recorder->dynDefines();
+  std::vector<std::string> printed;
+  for (int i = 0; i < pending->Count(); ++i) {
+    tString text;
+    (*pending)[i]->print(&text);
+    printed.push_back(text.Str());
+  }
+  EXPECT_EQ(printed, (std::vector<std::string>{"Q  => a + %exp:x% + b  \n ", "LONG  => a + b  \n ",
+                                               "K  => IF x == NIL  \n "}));
+  for (int i = 0; i < recorder->lines.Count(); ++i) EXPECT_EQ(recorder->lines[i]->tokens.Count(), 0) << i;
+}
+
 TEST_F(ReductionTest, RulePatternsBuildTheirChains) {
   Reductions("#command FOO [<x>] => BAR(<x>)\n#xtranslate A <y> => [B <y>]\n");
   precomp::tBaseXChg* command = recorder->lines[0]->commandRule;

@@ -498,4 +498,13 @@ TEST_F(SocketsTest, Addresses) {
   close(raw);
 }
 
+// A command the server runs must not keep a listener or a connection alive.
+TEST_F(SocketsTest, SocketsAreCloseOnExec) {
+  for (tSocket* s : {listener.get(), server.get()}) {
+    const int flags = fcntl(s->Handle(), F_GETFD);
+    ASSERT_NE(flags, -1);
+    EXPECT_TRUE(flags & FD_CLOEXEC) << s->Handle();
+  }
+}
+
 }  // namespace

@@ -586,12 +586,15 @@ TEST_F(CallTest, StaticCallFindsTheProgramByItsExtensionsOrDoesNothing) {
 // ---- Allocations -----------------------------------------------------------------------------
 
 TEST_F(CallTest, RepeatedCallsWithNumbersAllocateNothingAfterTheFirst) {
-  // The body writes its result in place: the test's own steps allocate nothing.
+  // The step writes its result in place and the body refers to it: the
+  // test's own steps allocate nothing.
   Define("F", {{"A", 'U'}, {"B", 'U'}}, [&](tStatList* body, tInterFunction*) {
-    body->Add(new Step([body](tLocalEnv* frame) {
-      static_cast<tInstrVar&>(*body) = Var(frame, "A")->get_vekdouble() + Var(frame, "B")->get_vekdouble();
+    auto* step = new Step(nullptr);
+    step->fn = [step](tLocalEnv* frame) {
+      static_cast<tInstrVar&>(*step) = Var(frame, "A")->get_vekdouble() + Var(frame, "B")->get_vekdouble();
       return 1;
-    }));
+    };
+    body->Add(step);
   });
   tInterFunctionCall* call = Call("F", {Num(1), Num(2)});
   Run(call);

@@ -363,4 +363,81 @@ TEST_F(LocalEnvTest, CircularArraysLetGoOfTheFramesBlocks) {
   frame.DecRefs();
 }
 
+tClassInterface* Compiled(const char* name) { return new tClassInterface(name, nullptr, 0, nullptr, 0, nullptr, nullptr); }
+
+TEST_F(LocalEnvTest, ClassesAreDeclaredAndFoundInTheFramesOwnLists) {
+  tPublicEnv app;
+  tLocalEnv frame(nullptr, &app, nullptr, 3);
+  tClassInterface* point = Compiled("point");
+  tClassInterface* engine = new tClassInterface("engine");
+  EXPECT_EQ(frame.cls(point), point);
+  EXPECT_EQ(frame.cls(engine), engine);
+  EXPECT_EQ(frame.cls(static_cast<tClassInterface*>(nullptr)), nullptr);
+  ASSERT_NE(frame.classes, nullptr);
+  ASSERT_NE(frame.getIntClassListPointer(), nullptr);
+  EXPECT_EQ(frame.classes->Count(), 1);
+  EXPECT_EQ(frame.getIntClassListPointer()->Count(), 1);
+
+  tClassInterfaceList natives;
+  natives.Add(new tClassInterface("HASHMAP"));
+  tClassInterfaceList* saved = glbIntClassLst;
+  glbIntClassLst = &natives;
+  struct Case {
+    const char* name;
+    unsigned char searchNative;
+    tClassInterface* found;
+  };
+  const Case cases[] = {{"POINT", 0, point},         {"ENGINE", 0, engine}, {"point", 0, nullptr},
+                        {"HASHMAP", 0, nullptr},      {"HASHMAP", 1, natives[0]}, {"", 1, nullptr},
+                        {nullptr, 0, nullptr},        {nullptr, 1, nullptr}};
+  for (const Case& c : cases)
+    EXPECT_EQ(frame.cls(c.name, c.searchNative), c.found) << (c.name ? c.name : "(null)") << int(c.searchNative);
+  glbIntClassLst = saved;
+}
+
+TEST_F(LocalEnvTest, ADuplicateClassIsError56) {
+  tPublicEnv app;
+  tLocalEnv frame(nullptr, &app, nullptr, 3);
+  frame.cls(Compiled("POINT"));
+
+  app.errorBlock = 1;
+  std::unique_ptr<tClassInterface> again(Compiled("Point"));
+  EXPECT_EQ(frame.cls(again.get()), again.get());
+  EXPECT_EQ(app.lastError.genCode, 56);
+  EXPECT_EQ(app.lastError.severity, 3);
+  EXPECT_STREQ(app.lastError.description.Str(), "\nClass POINT duplicated.\n");
+  EXPECT_EQ(frame.classes->Count(), 1);
+  EXPECT_NE((*frame.classes)[0], again.get());
+
+  app.errorBlock = 0;
+  try {
+    frame.cls(again.get());
+    ADD_FAILURE() << "the duplicate was declared";
+  } catch (tRtException* e) {
+    delete e;
+  }
+  EXPECT_EQ(frame.classes->Count(), 1);
+}
+
+// A recursion level copies the variables under the application's significant
+// name length, 10 without an application: names that differ only after it
+// become one variable.
+TEST_F(LocalEnvTest, RecursionCopiesNamesUnderTheSignificantLength) {
+  tPublicEnv app;
+  app.getVarNameLen() = 255;
+  struct Case {
+    tPublicEnv* app;
+    int copied;
+  };
+  for (const Case& c : {Case{nullptr, 1}, Case{&app, 2}}) {
+    tLocalEnv local(nullptr, c.app, nullptr);
+    Declare(local, "COUNTER_OF_A");
+    Declare(local, "COUNTER_OF_B");
+    tLocalEnv* level = local.createRecurEnv(nullptr, nullptr);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->VarList()->Count(), c.copied) << (c.app ? "application" : "none");
+    level->DecRefs();
+  }
+}
+
 }  // namespace

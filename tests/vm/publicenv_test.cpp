@@ -388,7 +388,7 @@ TEST(PublicEnvTest, OracleLikeLiteralTextMatchesOnlyItself) {
   } cases[] = {
       {"A.B", "A.B", true},    {"A.B", "AxB", false},  {"A_B", "AxB", true},   {"A%", "Anything", true},
       {"A+", "AA", false},     {"A+", "A+", true},     {"A\\_B", "A_B", true}, {"A\\_B", "AxB", false},
-      {"(x)", "(x)", true},    {"AB", "AB  ", true},   {"AB", "xAB", false},
+      {"(x)", "(x)", true},    {"AB", "AB  ", true},   {"AB", "xAB", false},  {"A\\", "A\\", true},
   };
   for (const Case& c : cases) {
     tPublicEnv env;
@@ -396,6 +396,42 @@ TEST(PublicEnvTest, OracleLikeLiteralTextMatchesOnlyItself) {
     env.ParserContent4GLOracleLike(text, 0, 0);
     EXPECT_EQ(std::regex_search(c.subject, std::regex(text.Str())), c.matches) << c.pattern << " ~ " << c.subject;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PublicEnvTest, FontSizesAreCachedByExactKeyAndTheFirstEntryWins) {
+  tPublicEnv env;
+  int sizes[256], first[256], second[256];
+  for (int i = 0; i < 256; ++i) first[i] = i, second[i] = 1000 + i, sizes[i] = -1;
+  EXPECT_FALSE(env.GetFontPixSizes("Arial|10", sizes));
+  env.SetFontPixSizes("Arial|10", first);
+  env.SetFontPixSizes("Arial|10", second);
+  env.SetFontPixSizes(nullptr, second);
+  EXPECT_FALSE(env.GetFontPixSizes("arial|10", sizes));
+  EXPECT_EQ(sizes[0], -1);
+  ASSERT_TRUE(env.GetFontPixSizes("Arial|10", sizes));
+  EXPECT_EQ(sizes[0], 0);
+  EXPECT_EQ(sizes[255], 255);
+  ASSERT_TRUE(env.GetFontPixSizes("", sizes));
+  EXPECT_EQ(sizes[255], 1255);
+}
+
+TEST(PublicEnvTest, PublicPropertiesKeepTheirValues) {
+  tPublicEnv env;
+  tPublicProperties& p = env.getPublicProperties();
+  EXPECT_EQ(p.getVTConn(), nullptr);
+  p.setTick(1LL << 40);
+  p.RandomSeed(17);
+  char name[] = "logo.bmp";
+  p.setLastBmpName(name);
+  name[0] = 'x';
+  EXPECT_EQ(env.getPublicProperties().getTick(), 1LL << 40);
+  EXPECT_EQ(env.getPublicProperties().RandomSeed(), 17);
+  EXPECT_STREQ(env.getPublicProperties().getLastBmpName().Str(), "logo.bmp");
+  EXPECT_EQ(env.getWsdlStreamType(), -1);
 }
 
 }  // namespace
