@@ -14,6 +14,7 @@ std::string Lines(std::string text) {
   return text + "\n";
 }
 
+// Each program runs as compiled and as saved and read back.
 TEST(EngineHostTest, ProgramsPrintTheirResult) {
   const struct {
     const char* source;
@@ -30,9 +31,11 @@ TEST(EngineHostTest, ProgramsPrintTheirResult) {
       {"FUNCTION T()/WHILE \"x\"/END/RETURN 0", "error 33: type mismatch"},
       {"FUNCTION T()/LOCAL n := 1/n += \"x\"/RETURN n", "error 33: type mismatch on += "},
   };
-  for (const auto& c : cases) {
-    EngineHost host;
-    EXPECT_EQ(host.Run(Lines(c.source), "src/t.gdw", "T"), c.prints) << c.source;
+  for (bool reloaded : {false, true}) {
+    for (const auto& c : cases) {
+      EngineHost host(reloaded);
+      EXPECT_EQ(host.Run(Lines(c.source), "src/t.gdw", "T"), c.prints) << c.source << (reloaded ? " (reloaded)" : "");
+    }
   }
 }
 

@@ -7,21 +7,33 @@
 #include "vm/funcs.h"
 #include "vm/identifier.h"
 #include "vm/ifuncall.h"
+#include "tests/support/memory_repository.h"
 #include "vm/interfunct.h"
+#include "vm/ivstream.h"
 #include "vm/program.h"
 #include "vm/varlist.h"
 
 struct EngineHost::State {
+  bool reloaded = false;
   tPublicEnv env;
+  // The application a reloaded program runs in; its program is declared
+  // after it so that it goes first.
+  std::unique_ptr<tPublicEnv> loadedEnv;
   std::unique_ptr<tProgram> program;
 };
 
-EngineHost::EngineHost() {
+EngineHost::EngineHost(bool reloaded) {
   norelparse::RegisterNorelParser();
   state = new State();
+  state->reloaded = reloaded;
+  if (reloaded) MemoryRepository::Install();
 }
 
-EngineHost::~EngineHost() { delete state; }
+EngineHost::~EngineHost() {
+  const bool reloaded = state->reloaded;
+  delete state;
+  if (reloaded) MemoryRepository::Remove();
+}
 
 namespace {
 std::string Shown(tLocalEnv* frame, tInstrVar& value) {
@@ -53,6 +65,17 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
   std::string out;
   for (int i = 0; i < parser->warningCount(); ++i) out += std::string(parser->warning(i)) + "\n";
   if (!ok) return out + "compile error " + std::to_string(line) + ":" + std::to_string(column) + " " + error.Str();
+  tPublicEnv* runEnv = &env;
+  if (state->reloaded) {
+    tInstrVarStream stream;
+    program.save(&stream);
+    MemoryRepository::Objects()[sourceName] = Bytes(stream.Data(), stream.Data() + stream.DataLength());
+    state->program.reset();
+    state->loadedEnv = std::make_unique<tPublicEnv>();
+    runEnv = state->loadedEnv.get();
+    state->program.reset(runEnv->loadProgram(sourceName.c_str()));
+    if (!state->program) return out + "reload failed";
+  }
   auto* list = new tStatList(1u);
   for (double a : args) {
     auto* arg = new tConst(1u, eConstNumber, std::to_string(a).c_str());
@@ -61,11 +84,11 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
   tInterFunctionCall call(1u, nullptr, list, nullptr);
   call.SetFuncName(function.c_str());
   try {
-    call.run(&env.baseFrame, nullptr);
+    call.run(&runEnv->baseFrame, nullptr);
   } catch (tRtException* e) {
     out += "error " + std::to_string(static_cast<int>(e->code)) + ": " + e->message.Str();
     delete e;
     return out;
   }
-  return out + Shown(&env.baseFrame, call);
+  return out + Shown(&runEnv->baseFrame, call);
 }

@@ -7,7 +7,10 @@
 
 class EngineHost {
  public:
-  EngineHost();
+  // With `reloaded`, each compiled program is saved through the
+  // compiled-object stream and read back into a fresh application (load-time
+  // rewrites on) before it runs.
+  explicit EngineHost(bool reloaded = false);
   ~EngineHost();
   EngineHost(const EngineHost&) = delete;
   EngineHost& operator=(const EngineHost&) = delete;
