@@ -165,4 +165,45 @@ TEST(PrintersTest, TranslationsOfConditionals) {
   EXPECT_STREQ(out.Str(), "");
 }
 
+// A part whose translation writes a fixed text and answers a fixed result.
+class Translated : public tInstrVar {
+ public:
+  Translated(const char* text_, bool ok_) : text(text_), ok(ok_) {}
+  bool translate(tLocalEnv*, eLanguage, const char*, tString& out) override {
+    out += text;
+    return ok;
+  }
+  const char* text;
+  bool ok;
+};
+
+TEST(PrintersTest, IIfTranslatesTheBranchItsConditionChooses) {
+  // Other targets run the condition and translate one branch; the text goes
+  // out only when that branch translated.
+  const struct {
+    bool holds;
+    bool thenOk, elseOk;
+    const char* elseText;
+    bool result;
+    const char* out;
+  } cases[] = {
+      {true, true, true, "else", true, ">then"},
+      {false, true, true, "else", true, ">else"},
+      {false, true, true, "", true, ">"},
+      {true, false, true, "else", false, ">"},
+      {false, true, false, "else", false, ">"},
+  };
+  for (const auto& c : cases) {
+    tIIfStmt choice(1u);
+    auto* condition = new tInstrVar();
+    *condition = static_cast<unsigned char>(c.holds ? 1 : 0);
+    choice.condition = condition;
+    choice.thenPart = new Translated("then", c.thenOk);
+    choice.elsePart = new Translated(c.elseText, c.elseOk);
+    tString out(">");
+    EXPECT_EQ(choice.translate(nullptr, static_cast<eLanguage>(1), "", out), c.result) << c.holds << c.thenOk;
+    EXPECT_STREQ(out.Str(), c.out) << c.holds << c.thenOk;
+  }
+}
+
 }  // namespace
