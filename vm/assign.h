@@ -1,13 +1,14 @@
 // Assignment nodes.
 #pragma once
 
+#include "vm/runproto.h"
 #include "vm/statlist.h"
 #include "vm/vmdiag.h"
 
-// Placeholder: the assignment nodes of the statement subsystem replace these classes; here they carry the fields their records need.
-
-// An assignment: its target node names the objects it stores; the value is
-// missing when the has-value byte is clear. Both owned.
+// An assignment: its target node names the objects it stores. The value is
+// owned and run by the node only when the has-value byte is set (a chained
+// assignment lends its items the value). After a run the node's own value
+// refers to the target.
 class tAssignBase : public tInstrVar {
  public:
   using tInstrVar::tInstrVar;
@@ -17,6 +18,28 @@ class tAssignBase : public tInstrVar {
   int eType() override { return 35; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // The node of its own does nothing.
+  int run(tLocalEnv*, tDebugger*) override { return 0; }
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  tInstrVar* clone() override;
+  // Every assignment kind prints by its kind.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+
+ protected:
+  // A copy of the target and the value of this node into `copy`.
+  tInstrVar* cloneInto(tAssignBase* copy, unsigned char owns);
+  // The compound steps: the value runs, the target is bound; `compute`
+  // stores the result or answers false for a pair it does not take.
+  template <class Compute>
+  int runCompound(tLocalEnv* frame, tDebugger* debugger, const char* mismatch, Compute&& compute);
+
+ public:
 
   tInstrVar* target = nullptr;
   unsigned char hasValue = 0;
@@ -27,30 +50,40 @@ class tAssign : public tAssignBase {
  public:
   using tAssignBase::tAssignBase;
   int eType() override { return 36; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  tInstrVar* clone() override;
 };
 
 class tAssignSum : public tAssignBase {
  public:
   using tAssignBase::tAssignBase;
   int eType() override { return 38; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  tInstrVar* clone() override;
 };
 
 class tAssignSub : public tAssignBase {
  public:
   using tAssignBase::tAssignBase;
   int eType() override { return 39; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  tInstrVar* clone() override;
 };
 
 class tAssignMul : public tAssignBase {
  public:
   using tAssignBase::tAssignBase;
   int eType() override { return 40; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  tInstrVar* clone() override;
 };
 
 class tAssignDiv : public tAssignBase {
  public:
   using tAssignBase::tAssignBase;
   int eType() override { return 41; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  tInstrVar* clone() override;
 };
 
 // A list assignment: the targets are the list itself; the value is owned.
@@ -62,6 +95,16 @@ class tAssignList : public tStatList {
   int eType() override { return 37; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // The value runs once and is stored from the last target to the first.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  tInstrVar* clone() override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
   tInstrVar* value = nullptr;
 };

@@ -1,10 +1,9 @@
 // BEGIN SEQUENCE with RECOVER, and TRY with CATCH and FINALLY.
 #pragma once
 
+#include "vm/runproto.h"
 #include "vm/statlist.h"
 #include "vm/vmdiag.h"
-
-// Placeholder: the sequence and exception nodes of the statement subsystem replace these classes; here they carry the fields their records need.
 
 // RECOVER: the name of the variable that receives the error (interned, may
 // be none) and the recover statements (owned).
@@ -16,6 +15,17 @@ class tRecover : public tInstrVar {
   int eType() override { return 79; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // With a USING name the statements run in a frame of their own whose
+  // variable of that name holds a copy of the break value.
+  int run(tLocalEnv* frame, tDebugger* debugger, tInstrVar& breakValue);
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
   const char* varName = nullptr;
   tInstrVar* statements = nullptr;
@@ -29,6 +39,15 @@ class tBeginSequence : public tStatList {
   int eType() override { return 78; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Handling mode 2 while the statements run; a BREAK from inside goes to
+  // RECOVER. The mode and depth are restored whichever way it ends.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
 
   tRecover* recover = nullptr;  // owned, may be missing
 };
@@ -43,6 +62,20 @@ class tCatch : public tInstrVar {
   int eType() override { return 102; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // With a variable name the statements run in a frame of their own whose
+  // variable of that name holds a copy of the error value.
+  int run(tLocalEnv* frame, tDebugger* debugger, tInstrVar& errorValue);
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // The interned, upper-cased name of the variable node's text (none for NIL),
+  // so that a CATCH made in memory binds its variable as a loaded one does.
+  void deriveName(tLocalEnv* frame);
 
   tInstrVar* variable = nullptr;
   const char* varName = nullptr;
@@ -58,6 +91,17 @@ class tTryCatch : public tStatList {
   int eType() override { return 101; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Handling mode 1 while the statements run; a THROW or an error from
+  // inside runs CATCH; FINALLY runs after either, not when anything else
+  // passes through.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
 
   tCatch* catchPart = nullptr;     // owned, may be missing
   tInstrVar* finalPart = nullptr;  // owned, may be missing

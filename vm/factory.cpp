@@ -1,21 +1,55 @@
 #include "vm/factory.h"
 
+#include "lib_base/locks.h"
+#include "vm/macroiv.h"
+#include "vm/namedvar.h"
+#include "vm/program.h"
+#include "vm/statlist.h"
+
 namespace {
-// Made on first use and never released: constants borrow them for the
-// process's whole life.
-tInstrVar* MakeLogical(unsigned char on) {
-  auto* value = new tInstrVar();
-  *value = on;
-  return value;
+tCriticalSection& FactoryLock() {
+  static tCriticalSection* lock = new tCriticalSection();
+  return *lock;
 }
+
+// Made on first request and never released: constants borrow them for the
+// process's whole life.
+tInstrVar* Shared(tInstrVar*& slot, unsigned char on) {
+  FactoryLock().Enter();
+  if (!slot) {
+    auto* value = new tInstrVar();
+    *value = on;
+    slot = value;
+  }
+  tInstrVar* answer = slot;
+  FactoryLock().Exit();
+  return answer;
+}
+
+tInstrVar* trueValue = nullptr;
+tInstrVar* falseValue = nullptr;
 }  // namespace
 
-tInstrVar* tNorelFactory::getInstrVarTrue() {
-  static tInstrVar* value = MakeLogical(1);
-  return value;
+tInstrVar* tNorelFactory::getInstrVarTrue() { return Shared(trueValue, 1); }
+
+tInstrVar* tNorelFactory::getInstrVarFalse() { return Shared(falseValue, 0); }
+
+tInstrVar* tNorelFactory::getInstrVar(tInstrVar& source, unsigned char) {
+  auto* copy = new tInstrVar(static_cast<unsigned>(source.line > 0 ? source.line : 0));
+  copy->assign(source);
+  return copy;
 }
 
-tInstrVar* tNorelFactory::getInstrVarFalse() {
-  static tInstrVar* value = MakeLogical(0);
-  return value;
+tStatList* tNorelFactory::getStatList() { return new tStatList(); }
+
+tStatList* tNorelFactory::getStatList(int count) { return new tStatList(count); }
+
+tStatList* tNorelFactory::getStatList(unsigned line) { return new tStatList(line); }
+
+tMacroAbs* tNorelFactory::getMacroAbs() { return new tMacroAbs(); }
+
+tNamedVar* tNorelFactory::getNamedVar(int hash, const char* name, tLocalEnv* frame, unsigned char flag) {
+  return new tNamedVar(hash, name, frame, flag);
 }
+
+tProgramAbs* tNorelFactory::getProgramAbs() { return new tProgramAbs(); }

@@ -12,6 +12,8 @@ class tParmList : public tStatList {
   using tStatList::tStatList;
   int eType() override { return 93; }
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // Same line, room for every item, a clone of each item in order.
+  tInstrVar* clone() override;
   // The elements, each on its own line (the list's when it has none),
   // "," after every element but the last.
   bool transNorel(tLocalEnv* frame, tSrcFile& target) override;

@@ -216,6 +216,8 @@ constexpr tNodeCode kNodeCodes[] = {
     {103, "tNorelThrow", Read<tNorelThrow>},
     {104, "tProgram", ReadProgram<1>},
     {105, "tCaseSimple", Read<tCaseSimple>},
+    {107, "tLabelNorelStmt", Read<tLabelNorelStmt>},
+    {108, "tGotoNorelStmt", Read<tGotoNorelStmt>},
     {109, "tInterFunction", ReadFlaggedFunction},
     {113, "tLeftShift", Read<tLeftShift>},
     {114, "tRightShift", Read<tRightShift>},

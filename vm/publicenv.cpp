@@ -13,6 +13,8 @@
 #include "lib_base/platform.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
+#include "vm/blocks.h"
+#include "vm/throw.h"
 #include "vm/classinst.h"
 #include "vm/initglbs.h"
 #include "vm/protocol.h"
@@ -406,8 +408,18 @@ tProgram* tPublicEnv::loadProgram(const char* name) {
 tInstrVar* tPublicEnv::RecoverableException(int kind, double code, const char* message, double line, const char*,
                                             const char* operation, const char*, double, double) {
   RecordError(kind, code, message, line, operation);
-  if ((countRtError > 0 && kind < 3) || !(InsideTry() || errorBlock)) throw new tRtException(kind, code, message);
+  if (countRtError > 0 && kind < 3) throw new tRtException(kind, code, message);
   if (!errorValue) errorValue = new tInstrVar();
+  if (InsideTry()) {
+    // An error handler function answers for the error.
+    if (rtErrHandler) return errorValue;
+    // Placeholder: the error class replaces the description as the error value.
+    *errorValue = lastError.description;
+    errorPending = 1;
+    if (kind != 7) throw new tNorelThrow(static_cast<unsigned>(line));
+    return errorValue;
+  }
+  if (!errorBlock) throw new tRtException(kind, code, message);
   return errorValue;
 }
 

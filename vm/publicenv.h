@@ -320,9 +320,12 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // Raises a recoverable run-time error and answers the value the error
   // handling produced. The error is recorded (lastError); while the trap
   // count is above zero an error below severity 3 is thrown to the caller as
-  // a tRtException*; inside TRY (depth above zero, protection mode 1), or
-  // with the stand-in error block on, the error value is answered; otherwise
-  // the run ends: the error is thrown as a tRtException*.
+  // a tRtException*; inside TRY (depth above zero, protection mode 1) the
+  // error value takes the description, the error is marked pending and a
+  // tNorelThrow* is thrown, except for a THROW (severity 7) or with an
+  // error handler function, which are answered the error value; with the stand-in error block on the error
+  // value is answered; otherwise the run ends: the error is thrown as a
+  // tRtException*.
   tInstrVar* RecoverableException(int kind, double code, const char* message, double line = 0,
                                   const char* subsystem = nullptr, const char* operation = nullptr,
                                   const char* = nullptr, double = 0, double = 0);
@@ -437,7 +440,11 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   int runNesting = 0;
   // Run-time errors.
   int tryDepth = 0;
+  int sequenceDepth = 0;
   unsigned char protectionMode = 0;  // 1 inside TRY, 2 inside BEGIN SEQUENCE
+  unsigned char errorPending = 0;    // the error value was filled for a CATCH
+  // Placeholder: the repository lookup of an "RTErrHandler" function replaces this flag; set, an error inside TRY is answered instead of thrown.
+  unsigned char rtErrHandler = 0;
   int countRtError = 0;
   unsigned char errorBlock = 0;  // stand-in error block: errors answer errorValue
   tErrorRecord lastError;

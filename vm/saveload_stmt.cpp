@@ -299,7 +299,7 @@ void tNoErrorStmt::load(tInstrVarStream* stream) {
 
 tAssignBase::~tAssignBase() {
   delete target;
-  delete value;
+  if (hasValue) delete value;
 }
 
 void tAssignBase::save(tInstrVarStream* stream) {

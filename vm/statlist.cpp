@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "lib_base/assertexp.h"
 #include "lib_base/vektr.h"
@@ -45,6 +46,38 @@ void ReportAssertion(tLocalEnv* frame, tInstrVar* member, tAssertException* rais
   delete raised;
   frame->RecoverableException(kind, 56, text.Str(), member->line);
 }
+
+// A path recorded while linking in memory holds its outermost position at
+// the bottom and only as many positions as were pushed; one read back from a
+// stream pops its outermost position first. While a jump follows a path
+// recorded in memory, the path is put into the read shape (and back after).
+class tPathOrder {
+ public:
+  tPathOrder(tStackSymbolTree* tree_, bool inMemory) : tree(inMemory ? tree_ : nullptr) {
+    if (!tree) return;
+    savedHigh = tree->path->highIndex;
+    savedCount = tree->path->count;
+    Reverse();
+    tree->path->highIndex = static_cast<int>(savedCount) - 1;
+  }
+  ~tPathOrder() {
+    if (!tree) return;
+    Reverse();
+    tree->path->highIndex = savedHigh;
+    tree->path->count = savedCount;
+  }
+  tPathOrder(const tPathOrder&) = delete;
+  tPathOrder& operator=(const tPathOrder&) = delete;
+
+ private:
+  void Reverse() {
+    int* positions = tree->path->positions;
+    for (unsigned i = 0, j = savedCount; i + 1 < j; ++i, --j) std::swap(positions[i], positions[j - 1]);
+  }
+  tStackSymbolTree* tree;
+  int savedHigh = 0;
+  unsigned savedCount = 0;
+};
 
 }  // namespace
 
@@ -252,6 +285,8 @@ int tStatList::ResolveJump(tLocalEnv* frame, tDebugger* debugger, tInstrVar* s, 
       leave = true;
       return kGoto;
     }
+    // A path recorded in memory keeps the capacity of the linker's stack.
+    tPathOrder order(tree, tree->path->Capacity() > static_cast<int>(tree->path->count));
     tree->path->prepare();
     result = runGoto(frame, debugger, tree, index);
     if (result == 0 && s->resumeAfterJump && index < Count()) {

@@ -51,9 +51,10 @@ TEST_F(NorelControlTest, Statements) {
   for (const Case& c : cases) EXPECT_EQ(Statements(c.lines), c.dump) << c.lines;
 }
 
-TEST_F(NorelControlTest, DefaultStepHasLineZero) {
+// The default step is made without a line; linking the program gives it the FOR's.
+TEST_F(NorelControlTest, DefaultStepTakesTheForLineWhenLinked) {
   EXPECT_EQ(Statements("LOCAL i\nfor i := 1 to 2\nnext\n", false, true),
-            "6@2(29@2 I), 10@3(36@3(96@3 I, 25@3 1), 25@3 2, 25@0 1, 26@0)");
+            "6@2(29@2 I), 10@3(36@3(96@3 I, 25@3 1), 25@3 2, 25@3 1, 26@0)");
 }
 
 TEST_F(NorelControlTest, TryOnlyInYelk) {

@@ -52,6 +52,7 @@ class FuncallTest : public HookedTest {
   void InsideTry() {
     app().tryDepth = 1;
     app().protectionMode = 1;
+    app().rtErrHandler = 1;  // errors come back to the node
   }
 };
 

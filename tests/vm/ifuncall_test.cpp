@@ -92,8 +92,7 @@ class CallTest : public HookedTest {
     return call;
   }
 
-  // RETURN <value of fn>.
-  // The statement list takes the value of the statement that ended it.
+  // RETURN <value of fn>: the value stays in the node, which the list refers to.
   static Step* Return(tStatList*, std::function<void(tLocalEnv*, tInstrVar&)> fn) {
     auto* step = new Step(nullptr);
     step->fn = [step, fn](tLocalEnv* frame) {
@@ -368,6 +367,7 @@ TEST_F(CallTest, NamesThatBindToNothingCallableRaise) {
     for (bool inTry : {false, true}) {
       app.tryDepth = inTry ? 1 : 0;
       app.protectionMode = inTry ? 1 : 0;
+      app.rtErrHandler = inTry ? 1 : 0;  // the error comes back to the node
       tInterFunctionCall* call = Call(c.name);
       EXPECT_EQ(Run(call), inTry ? 4096 : 0);
       EXPECT_EQ(std::string(app.lastError.description.Str()), c.text);
@@ -399,6 +399,7 @@ TEST_F(CallTest, ANameWhoseSourceIsKnownButNotLoadedRaises) {
   for (bool inTry : {false, true}) {
     app.tryDepth = inTry ? 1 : 0;
     app.protectionMode = inTry ? 1 : 0;
+    app.rtErrHandler = inTry ? 1 : 0;  // the error comes back to the node
     EXPECT_EQ(Run(Call("ELSEWHERE")), inTry ? 4096 : 0);
     EXPECT_EQ(std::string(app.lastError.description.Str()), "InterFunctionCall: cannot find program for function ELSEWHERE");
     EXPECT_EQ(app.lastError.genCode, 12);
@@ -654,7 +655,8 @@ TEST_F(CallTest, StaticCallFindsTheProgramByItsExtensionsOrDoesNothing) {
 // ---- Allocations -----------------------------------------------------------------------------
 
 TEST_F(CallTest, RepeatedCallsWithNumbersAllocateNothingAfterTheFirst) {
-  // The body writes its result in place: the test's own steps allocate nothing.
+  // The step writes its result in place and the body refers to it: the
+  // test's own steps allocate nothing.
   Define("F", {{"A", 'U'}, {"B", 'U'}}, [&](tStatList* body, tInterFunction*) {
     auto* step = new Step(nullptr);
     step->fn = [step](tLocalEnv* frame) {

@@ -384,7 +384,7 @@ TEST_F(NodeReaderTest, RunOpReportsRunTimeErrors) {
 TEST_F(NodeReaderTest, TheTableHoldsEveryAssignedCode) {
   int count = 0;
   const tNodeCode* codes = NodeCodes(count);
-  EXPECT_EQ(count, 393);
+  EXPECT_EQ(count, 395);
   int groups[6] = {};
   for (int i = 0; i < count; ++i) {
     if (i > 0) {
@@ -393,14 +393,14 @@ TEST_F(NodeReaderTest, TheTableHoldsEveryAssignedCode) {
     const int c = codes[i].code;
     groups[c <= 122 ? 0 : c < 1000 ? 1 : c < 2000 ? 2 : c < 3000 ? 3 : c < 4000 ? 4 : 5]++;
   }
-  EXPECT_EQ(groups[0], 105);
+  EXPECT_EQ(groups[0], 107);
   EXPECT_EQ(groups[1], 2);
   EXPECT_EQ(groups[2], 108);
   EXPECT_EQ(groups[3], 155);
   EXPECT_EQ(groups[4], 18);
   EXPECT_EQ(groups[5], 5);
   // Classes the rewrites make, base classes and the escape are not in it.
-  for (int code : {65, 66, 71, 97, 98, 106, 107, 108, 116, 2163, 3001, 4000, 4001, 4002, 4003, 4005})
+  for (int code : {65, 66, 71, 97, 98, 106, 116, 2163, 3001, 4000, 4001, 4002, 4003, 4005})
     EXPECT_EQ(FindNodeCode(code), nullptr) << code;
   ASSERT_NE(FindNodeCode(4009), nullptr);
   EXPECT_STREQ(FindNodeCode(4009)->className, "tCreateJsonElement");

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "test_hooks.h"
+#include "tests/support/memory_repository.h"
 #include "vm/classinst.h"
 #include "vm/env.h"
 #include "vm/ivstream.h"
 #include "vm/statlist.h"
-
-using Bytes = std::vector<unsigned char>;
 
 // Item builders for expected records.
 inline Bytes operator+(Bytes a, const Bytes& b) {
@@ -70,42 +69,6 @@ std::string Refusal(F&& f) {
   return e && e->message ? e->message : "";
 }
 
-// Repositories in memory: objects by name, shared by every manager made.
-class MemoryRepository : public tManagerRpo {
- public:
-  static std::map<std::string, Bytes>& Objects() {
-    static std::map<std::string, Bytes> objects;
-    return objects;
-  }
-  static void Install() { glbManagerRpoFactory = [](const char*) -> tManagerRpo* { return new MemoryRepository(); }; }
-  static void Remove() {
-    glbManagerRpoFactory = nullptr;
-    Objects().clear();
-  }
-
-  bool GetApoInfo(const char* name, long double* date, eBuildType* build, eBinaryType*, int*, int* second, int* size,
-                  eRpoType* kind) override {
-    auto found = Objects().find(name);
-    if (found == Objects().end()) {
-      *build = BUILD_NONE;
-      return false;
-    }
-    *date = 45000.5L;
-    *build = static_cast<eBuildType>(3);
-    *second = 77;
-    *size = static_cast<int>(found->second.size());
-    *kind = eRpoCustom;
-    return true;
-  }
-  bool ReadApo(const char* name, int size, void* bytes, eRpoType) override {
-    auto found = Objects().find(name);
-    if (found == Objects().end() || static_cast<size_t>(size) != found->second.size()) return false;
-    memcpy(bytes, found->second.data(), found->second.size());
-    return true;
-  }
-  eRpoType CurrentCompilingType() override { return eRpoDefault; }
-  tAppMap* getMapbyType(eRpoType) override { return nullptr; }
-};
 
 // A built-in whose calls fold: it returns its first argument's number plus 100.
 class PlusHundred : public tFunction {

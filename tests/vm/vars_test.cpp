@@ -62,6 +62,7 @@ TEST_F(VarTest, AReadOfAMissingNameRaisesAndStaysUnbound) {
   for (bool inTry : {false, true}) {
     app.tryDepth = inTry ? 1 : 0;
     app.protectionMode = inTry ? 1 : 0;
+    app.rtErrHandler = inTry ? 1 : 0;  // the error comes back to the node
     auto ref = Ref("GHOST");
     EXPECT_EQ(ref->run(&local, nullptr), inTry ? 4096 : 0);
     EXPECT_EQ(std::string(app.lastError.description.Str()), "variable does not exist GHOST");
@@ -69,6 +70,7 @@ TEST_F(VarTest, AReadOfAMissingNameRaisesAndStaysUnbound) {
     EXPECT_EQ(ref->var, nullptr);
   }
   app.tryDepth = 0;
+  app.rtErrHandler = 0;
   const int errors = app.errorCount;
   auto quiet = Ref("GHOST");
   quiet->reportMissing = 0;

@@ -1,0 +1,51 @@
+// Small programs compiled and run through the engine test host.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/engine_host.h"
+
+namespace {
+
+// "/" stands for a line break.
+std::string Lines(std::string text) {
+  for (char& c : text)
+    if (c == '/') c = '\n';
+  return text + "\n";
+}
+
+// Each program runs as compiled and as saved and read back.
+TEST(EngineHostTest, ProgramsPrintTheirResult) {
+  const struct {
+    const char* source;
+    const char* prints;
+  } cases[] = {
+      {"FUNCTION T()/RETURN 5", "5"},
+      {"FUNCTION T()/IF .T. ; RETURN 1 ; ENDIF/RETURN 2", "1"},
+      {"FUNCTION T()/IF 256/RETURN 1/ELSE/RETURN 2/ENDIF", "2"},
+      {"FUNCTION T()/DO CASE/CASE .F./RETURN 1/CASE .T./RETURN 2/OTHERWISE/RETURN 3/ENDCASE", "2"},
+      {"FUNCTION T()/WHILE .T./RETURN 4/END/RETURN 0", "4"},
+      {"FUNCTION T()/BEGIN SEQUENCE/BREAK(5)/RECOVER/RETURN 7/END SEQUENCE/RETURN 0", "7"},
+      {"FUNCTION T()/BEGIN SEQUENCE/BREAK(5)/END SEQUENCE/RETURN 8", "8"},
+      {"FUNCTION T()/RETURN IIF(.F., 1, 2)", "2"},
+      {"FUNCTION T()/WHILE \"x\"/END/RETURN 0", "error 33: type mismatch"},
+      {"FUNCTION T()/LOCAL n := 1/n += \"x\"/RETURN n", "error 33: type mismatch on += "},
+  };
+  for (bool reloaded : {false, true}) {
+    for (const auto& c : cases) {
+      EngineHost host(reloaded);
+      EXPECT_EQ(host.Run(Lines(c.source), "src/t.gdw", "T"), c.prints) << c.source << (reloaded ? " (reloaded)" : "");
+    }
+  }
+}
+
+TEST(EngineHostTest, CompileMessagesArePrinted) {
+  EngineHost host;
+  EXPECT_EQ(host.Run(Lines("FUNCTION T()/RETURN )"), "src/t.gdw", "T"),
+            "compile error 2:8 SSYacc0101e: Syntax error, unexpected )");
+  // Warnings come as lines before the result.
+  EXPECT_EQ(host.Run(Lines("FUNCTION T()/IF/RETURN 1"), "src/t.gdw", "T"),
+            "(2) warning W0001 Command has no effect \n1");
+}
+
+}  // namespace

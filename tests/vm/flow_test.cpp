@@ -1,0 +1,471 @@
+// Assignments, BEGIN SEQUENCE, TRY and jumps run on small hand-built trees.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builtin_fixtures.h"
+#include "stream_fixtures.h"
+#include "vm/assign.h"
+#include "vm/begseq.h"
+#include "vm/blocks.h"
+#include "vm/env.h"
+#include "vm/identifier.h"
+#include "vm/throw.h"
+#include "vm/variablelist.h"
+#include "vm_fixtures.h"
+
+namespace {
+
+// A statement that runs an action and answers a code.
+class Act : public tInstrVar {
+ public:
+  using tInstrVar::operator=;
+  explicit Act(std::function<int(tLocalEnv*)> fn_) : fn(std::move(fn_)) {}
+  int run(tLocalEnv* frame, tDebugger*) override { return fn(frame); }
+  std::function<int(tLocalEnv*)> fn;
+};
+
+tInstrVar* Number(double x) {
+  auto* v = new tInstrVar();
+  *v = x;
+  return v;
+}
+
+tInstrVar* Text(const char* s) { return new tInstrVar(tString(s)); }
+
+tStatList* List(std::initializer_list<tInstrVar*> nodes) {
+  auto* list = new tStatList();
+  for (tInstrVar* node : nodes) list->Add(node);
+  return list;
+}
+
+// The value a frame's variable holds, as text ("" when there is none).
+std::string VarText(tLocalEnv* frame, const char* name) {
+  tVariableList* vars = frame ? frame->getVarListPointer() : nullptr;
+  if (!vars) return "";
+  tString out;
+  tPublicEnv::cValToChar(*vars->getVar(name, 0, frame, 1), out, nullptr);
+  return out.Str();
+}
+
+class FlowTest : public ::testing::Test {
+ protected:
+  tLocalEnv* frame() { return &app.baseFrame; }
+  std::vector<std::string> order;
+  tInstrVar* Mark(const char* what, int code = 0) {
+    return new Act([this, what, code](tLocalEnv*) {
+      order.push_back(what);
+      return code;
+    });
+  }
+  tInstrVar* Fail(const char* what, int line = 3) {
+    return new Act([this, what, line](tLocalEnv* f) {
+      order.push_back(what);
+      RaiseRecoverable(f, 2, 33, what, line, nullptr);
+      return 0;
+    });
+  }
+  tPublicEnv app;
+};
+
+// ---- Assignments -----------------------------------------------------------------------
+
+TEST_F(FlowTest, CompoundAssignments) {
+  enum Op { kSum, kSub, kMul, kDiv };
+  const struct {
+    Op op;
+    std::function<tInstrVar*()> target, value;
+    bool yelk;
+    const char* result;  // the target afterwards, or the error text
+    bool error;
+  } cases[] = {
+      {kSum, [] { return Number(2); }, [] { return Number(3); }, false, "5", false},
+      {kSum, [] { return Text("ab"); }, [] { return Text("cd"); }, false, "abcd", false},
+      {kSum, [] { return Number(1); }, [] { return Text("x"); }, false, "type mismatch on += ", true},
+      {kSub, [] { return Number(5); }, [] { return Number(3); }, false, "2", false},
+      {kSub, [] { return Text("ab  "); }, [] { return Text("cd"); }, true, "abcd  ", false},
+      {kSub, [] { return Text("ab  "); }, [] { return Text("cd"); }, false, "type mismatch on -= ", true},
+      {kMul, [] { return Number(0.1); }, [] { return Number(3); }, false, "0.3", false},
+      {kMul, [] { return Text("a"); }, [] { return Number(3); }, false, "type mismatch on *= ", true},
+      {kDiv, [] { return Number(10); }, [] { return Number(4); }, false, "2.5", false},
+      {kDiv, [] { return Number(10); }, [] { return Number(0); }, false, "0", false},
+      {kDiv, [] { return Number(10); }, [] { return new tInstrVar(); }, false, "type mismatch on /= ", true},
+  };
+  for (const auto& c : cases) {
+    tInstrVar* target = c.target();
+    tString before;
+    tPublicEnv::cValToChar(*target, before, nullptr);
+    std::unique_ptr<tAssignBase> node;
+    switch (c.op) {
+      case kSum: node = std::make_unique<tAssignSum>(target); break;
+      case kSub: node = std::make_unique<tAssignSub>(target); break;
+      case kMul: node = std::make_unique<tAssignMul>(target); break;
+      case kDiv: node = std::make_unique<tAssignDiv>(target); break;
+    }
+    node->hasValue = 1;
+    node->value = c.value();
+    node->line = 9;
+    frame()->extendedDialect = c.yelk ? 1 : 0;
+    const RaisedError raised = CatchRunError([&] { node->run(frame(), nullptr); });
+    tString after;
+    tPublicEnv::cValToChar(*target, after, nullptr);
+    if (c.error) {
+      EXPECT_EQ(raised.message, c.result);
+      EXPECT_EQ(raised.code, 33);
+      EXPECT_STREQ(after.Str(), before.Str()) << c.result;
+    } else {
+      EXPECT_EQ(raised.message, "") << c.result;
+      EXPECT_STREQ(after.Str(), c.result);
+      EXPECT_STREQ(node->get_tString().Len() ? node->get_tString().Str() : after.Str(), c.result);
+    }
+  }
+  frame()->extendedDialect = 0;
+}
+
+TEST_F(FlowTest, DatesMoveByDays) {
+  tInstrVar* day = new tInstrVar();
+  *day = static_cast<long double>(1000);
+  tAssignSum plus(day);
+  plus.hasValue = 1;
+  plus.value = Number(5);
+  plus.run(frame(), nullptr);
+  EXPECT_EQ(day->Type(), 'D');
+  EXPECT_EQ(static_cast<double>(static_cast<long double>(*day)), 1005);
+  auto* other = new tInstrVar();
+  *other = static_cast<long double>(1000);
+  tAssignSub minus(new tInstrVar());
+  *minus.target = static_cast<long double>(1003);
+  minus.hasValue = 1;
+  minus.value = other;
+  minus.run(frame(), nullptr);
+  EXPECT_EQ(minus.target->Type(), 'D');  // a date, not a number of days
+  EXPECT_EQ(static_cast<double>(static_cast<long double>(*minus.target)), 3);
+}
+
+TEST_F(FlowTest, AMismatchInsideTryEndsWith4096AndRunsCatch) {
+  app.tryDepth = 1;
+  app.protectionMode = 1;
+  app.rtErrHandler = 1;
+  tAssignSum node(Number(1));
+  node.hasValue = 1;
+  node.value = Text("x");
+  EXPECT_EQ(node.run(frame(), nullptr), 4096);
+  EXPECT_EQ(node.target->get_vekdouble(), 1);
+  // Without a handler function the CATCH part takes over.
+  app.tryDepth = 0;
+  app.protectionMode = 0;
+  app.rtErrHandler = 0;
+  tTryCatch guarded;
+  auto* sum = new tAssignSum(Number(1));
+  sum->hasValue = 1;
+  sum->value = Text("x");
+  guarded.Add(sum);
+  guarded.catchPart = new tCatch();
+  guarded.catchPart->body = List({Mark("catch")});
+  EXPECT_EQ(guarded.run(frame(), nullptr), 0);
+  EXPECT_EQ(order, std::vector<std::string>{"catch"});
+}
+
+TEST_F(FlowTest, AChainEvaluatesItsValueOnceAndStoresRightToLeft) {
+  int evaluations = 0;
+  std::vector<tInstrVar*> targets;
+  tAssignList chain;
+  for (int i = 0; i < 3; ++i) {
+    targets.push_back(new tInstrVar());
+    chain.Add(new tAssign(targets.back()));
+  }
+  auto* five = new Act([&evaluations](tLocalEnv*) {
+    ++evaluations;
+    return 0;
+  });
+  *five = 5.0;
+  chain.value = five;
+  EXPECT_EQ(chain.run(frame(), nullptr), 0);
+  EXPECT_EQ(evaluations, 1);
+  for (tInstrVar* t : targets) EXPECT_EQ(t->get_vekdouble(), 5);
+  EXPECT_EQ(chain.get_vekdouble(), 5);
+}
+
+TEST_F(FlowTest, APlainAssignmentPassesTheValuesCodeOn) {
+  tInstrVar* target = new tInstrVar();
+  tAssign node(target);
+  node.hasValue = 1;
+  auto* value = new Act([](tLocalEnv*) { return 4096; });
+  *value = 8.0;
+  node.value = value;
+  EXPECT_EQ(node.run(frame(), nullptr), 4096);
+  EXPECT_EQ(target->get_vekdouble(), 8);
+}
+
+TEST_F(FlowTest, ClonesKeepTheirKind) {
+  std::vector<std::unique_ptr<tAssignBase>> nodes;
+  nodes.push_back(std::make_unique<tAssign>(new tConst(2u, 2, "1")));
+  nodes.push_back(std::make_unique<tAssignSum>(new tConst(2u, 2, "1")));
+  nodes.push_back(std::make_unique<tAssignDiv>(new tConst(2u, 2, "1")));
+  for (auto& node : nodes) {
+    node->hasValue = 1;
+    node->value = new tConst(2u, 2, "4");
+    std::unique_ptr<tInstrVar> copy(node->clone());
+    EXPECT_EQ(copy->eType(), node->eType());
+    auto* assignment = static_cast<tAssignBase*>(copy.get());
+    EXPECT_EQ(assignment->hasValue, 1);
+    EXPECT_NE(assignment->value, node->value);
+  }
+}
+
+// ---- BEGIN SEQUENCE ----------------------------------------------------------------------
+
+tInstrVar* Break(tInstrVar* value) {
+  auto* node = new tBreak(2u);
+  node->value = value;
+  return node;
+}
+
+TEST_F(FlowTest, BreakReachesRecoverWithItsValueInAFrameOfItsOwn) {
+  std::string seen;
+  tLocalEnv* recoverFrame = nullptr;
+  tBeginSequence sequence;
+  sequence.Add(Break(Number(5)));
+  sequence.Add(Mark("after break"));
+  sequence.recover = new tRecover();
+  sequence.recover->varName = "E";
+  sequence.recover->statements = List({new Act([&](tLocalEnv* f) {
+    seen = VarText(f, "E");
+    recoverFrame = f;
+    EXPECT_EQ(app.protectionMode, 0);
+    EXPECT_EQ(app.sequenceDepth, 0);
+    return 0;
+  })});
+  EXPECT_EQ(sequence.run(frame(), nullptr), 0);
+  EXPECT_EQ(seen, "5");
+  EXPECT_NE(recoverFrame, frame());
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(frame()->getVarListPointer() ? frame()->getVarListPointer()->Count() : 0, 0);
+}
+
+TEST_F(FlowTest, ReturnInsideRecoverLeavesWithItsValue) {
+  tBeginSequence sequence;
+  sequence.Add(Break(nullptr));
+  sequence.recover = new tRecover();
+  auto* ret = new tReturn(3u);
+  ret->value = Number(11);
+  sequence.recover->statements = List({ret});
+  EXPECT_EQ(sequence.run(frame(), nullptr), 1);
+  EXPECT_EQ(sequence.get_vekdouble(), 11);
+  // Without RECOVER a BREAK continues after the sequence.
+  tBeginSequence bare;
+  bare.Add(Break(Number(1)));
+  bare.Add(Mark("skipped"));
+  EXPECT_EQ(bare.run(frame(), nullptr), 0);
+  EXPECT_TRUE(order.empty());
+}
+
+TEST_F(FlowTest, ASequenceRestoresModeAndDepthWhateverEndsIt) {
+  app.protectionMode = 1;
+  app.tryDepth = 1;
+  const struct {
+    const char* name;
+    std::function<tInstrVar*()> body;
+  } cases[] = {
+      {"normal end", [] { return new tInstrVar(); }},
+      {"break", [] { return Break(nullptr); }},
+      {"other exception", [] { return new Act([](tLocalEnv*) -> int { throw 7; }); }},
+  };
+  for (const auto& c : cases) {
+    tBeginSequence sequence;
+    sequence.Add(new Act([this](tLocalEnv*) {
+      EXPECT_EQ(app.protectionMode, 2);
+      EXPECT_EQ(app.sequenceDepth, 1);
+      return 0;
+    }));
+    sequence.Add(c.body());
+    try {
+      sequence.run(frame(), nullptr);
+    } catch (int) {
+    }
+    EXPECT_EQ(app.protectionMode, 1) << c.name;
+    EXPECT_EQ(app.sequenceDepth, 0) << c.name;
+    EXPECT_EQ(app.tryDepth, 1) << c.name;
+  }
+}
+
+// ---- TRY -----------------------------------------------------------------------------------
+
+tTryCatch* Try(std::initializer_list<tInstrVar*> body, const char* name, tInstrVar* catchBody,
+               tInstrVar* finally = nullptr) {
+  auto* node = new tTryCatch();
+  for (tInstrVar* n : body) node->Add(n);
+  node->catchPart = new tCatch();
+  node->catchPart->varName = name;
+  node->catchPart->body = catchBody;
+  node->finalPart = finally;
+  return node;
+}
+
+TEST_F(FlowTest, AnErrorRunsCatchThenFinally) {
+  std::string caught;
+  std::unique_ptr<tTryCatch> node(Try({Mark("try"), Fail("bad thing"), Mark("never")}, "ERR",
+                                      new Act([&](tLocalEnv* f) {
+                                        order.push_back("catch");
+                                        caught = VarText(f, "ERR");
+                                        EXPECT_EQ(app.tryDepth, 0);
+                                        return 0;
+                                      }),
+                                      Mark("finally")));
+  EXPECT_EQ(node->run(frame(), nullptr), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"try", "bad thing", "catch", "finally"}));
+  EXPECT_EQ(caught, "bad thing");
+  EXPECT_EQ(app.lastError.genCode, 33);
+  EXPECT_EQ(app.tryDepth, 0);
+  EXPECT_EQ(app.protectionMode, 0);
+  EXPECT_EQ(app.errorPending, 0);
+  // A normal end runs FINALLY only.
+  order.clear();
+  std::unique_ptr<tTryCatch> calm(Try({Mark("try")}, nullptr, Mark("catch"), Mark("finally")));
+  calm->run(frame(), nullptr);
+  EXPECT_EQ(order, (std::vector<std::string>{"try", "finally"}));
+}
+
+TEST_F(FlowTest, ThrowReachesCatch) {
+  app.lastError.genCode = 77;
+  app.lastError.description = "thrown";
+  auto* thrower = new tNorelThrow(4u);
+  thrower->value = Number(1);
+  std::unique_ptr<tTryCatch> node(Try({thrower, Mark("never")}, nullptr, Mark("catch")));
+  EXPECT_EQ(node->run(frame(), nullptr), 0);
+  EXPECT_EQ(order, std::vector<std::string>{"catch"});
+  EXPECT_EQ(app.lastError.severity, 7);
+  EXPECT_EQ(app.lastError.genCode, 77);
+  EXPECT_EQ(app.lastError.line, 4);
+}
+
+TEST_F(FlowTest, ReturnInsideCatchLeavesWithItsValue) {
+  auto* ret = new tReturn(2u);
+  ret->value = Number(3);
+  std::unique_ptr<tTryCatch> node(Try({Fail("x")}, nullptr, List({ret}), Mark("finally")));
+  EXPECT_EQ(node->run(frame(), nullptr), 1);
+  EXPECT_EQ(node->get_vekdouble(), 3);
+  EXPECT_EQ(order.back(), "finally");
+}
+
+TEST_F(FlowTest, BreakPassesATryOnItsWayToTheSequence) {
+  tBeginSequence sequence;
+  sequence.Add(Try({Break(Number(2))}, nullptr, Mark("catch"), Mark("finally")));
+  sequence.recover = new tRecover();
+  sequence.recover->statements = List({Mark("recover")});
+  EXPECT_EQ(sequence.run(frame(), nullptr), 0);
+  EXPECT_EQ(order, std::vector<std::string>{"recover"});
+  EXPECT_EQ(app.tryDepth, 0);
+}
+
+TEST_F(FlowTest, AnErrorInsideASequenceInsideTryIsNotCaught) {
+  auto* sequence = new tBeginSequence();
+  sequence->Add(Fail("inner"));
+  std::unique_ptr<tTryCatch> node(Try({sequence}, nullptr, Mark("catch")));
+  const RaisedError raised = CatchRunError([&] { node->run(frame(), nullptr); });
+  EXPECT_EQ(raised.message, "inner");
+  EXPECT_EQ(order, std::vector<std::string>{"inner"});
+  EXPECT_EQ(app.tryDepth, 0);
+  EXPECT_EQ(app.sequenceDepth, 0);
+  EXPECT_EQ(app.protectionMode, 0);
+}
+
+TEST_F(FlowTest, AfterNestedSequencesTheTryStillCatches) {
+  auto* inner = new tBeginSequence();
+  inner->Add(Mark("inner"));
+  auto* outer = new tBeginSequence();
+  outer->Add(inner);
+  std::unique_ptr<tTryCatch> node(Try({outer, Fail("late")}, nullptr, Mark("catch")));
+  app.protectionMode = 2;  // whatever was in force before
+  node->run(frame(), nullptr);
+  EXPECT_EQ(order, (std::vector<std::string>{"inner", "late", "catch"}));
+  EXPECT_EQ(app.protectionMode, 2);
+}
+
+TEST_F(FlowTest, ACatchMadeInMemoryBindsItsVariable) {
+  std::string caught;
+  std::unique_ptr<tTryCatch> node(Try({Fail("boom")}, nullptr, new Act([&](tLocalEnv* f) {
+                                        caught = VarText(f, "E");
+                                        return 0;
+                                      })));
+  node->catchPart->variable = new tInstrVar(tString("E"));
+  node->run(frame(), nullptr);
+  EXPECT_EQ(caught, "boom");
+}
+
+// ---- Labels and GOTO -------------------------------------------------------------------------
+
+tInstrVar* Label(const char* name, bool isGoto = false) {
+  tLabelNorelStmt* node = isGoto ? new tGotoNorelStmt(1u) : new tLabelNorelStmt(1u);
+  *node = tString(name);
+  return node;
+}
+
+// A GOTO compiled in memory (not reloaded) lands on its label; the list
+// then goes on after the statement that jumped.
+TEST_F(FlowTest, GotoLandsOnItsLabelThenGoesOnAfterTheJump) {
+  int passes = 0;
+  // IF passes < 3 ; GOTO again ; ENDIF
+  auto* again = new tIfStmt();
+  auto* cond = new Act(nullptr);
+  again->condition = cond;
+  cond->fn = [&passes, cond](tLocalEnv*) {
+    *cond = static_cast<unsigned char>(passes < 3 ? 1 : 0);
+    return 0;
+  };
+  again->thenPart = Label("again", true);
+  std::unique_ptr<tStatList> body(List({Mark("start"), Label("AGAIN"), new Act([&passes](tLocalEnv*) {
+                                          ++passes;
+                                          return 0;
+                                        }),
+                                        again, Mark("end")}));
+  body->doStackLink();
+  ASSERT_NE(body->linker, nullptr);
+  EXPECT_EQ(body->run(frame(), nullptr), 0);
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"start", "end"}));
+}
+
+TEST_F(FlowTest, GotoIntoANestedListAndAMissingLabel) {
+  // WHILE .F. { a ; label L ; b } ; GOTO L jumps into the body.
+  auto* loop = new tWhileStmt();
+  loop->condition = Number(0);
+  loop->Add(Mark("a"));
+  loop->Add(Label("L"));
+  loop->Add(Mark("b"));
+  auto* once = new tIfStmt();
+  int jumps = 0;
+  auto* cond = new Act(nullptr);
+  cond->fn = [&jumps, cond](tLocalEnv*) {
+    *cond = static_cast<unsigned char>(jumps++ == 0 ? 1 : 0);
+    return 0;
+  };
+  once->condition = cond;
+  once->thenPart = Label("l", true);
+  std::unique_ptr<tStatList> body(List({loop, once, Mark("after")}));
+  body->doStackLink();
+  EXPECT_EQ(body->run(frame(), nullptr), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "after"}));
+  // A label that no list knows leaves with 64 and the GOTO's name.
+  std::unique_ptr<tStatList> lost(List({Label("nowhere", true), Mark("never")}));
+  lost->doStackLink();
+  EXPECT_EQ(lost->linker, nullptr);
+  EXPECT_EQ(lost->run(frame(), nullptr), 64);
+  EXPECT_STREQ(lost->get_tString().Str(), "nowhere");
+}
+
+TEST_F(FlowTest, LabelsReadBackAndRefuseOtherValues) {
+  tLabelNorelStmt label(4u);
+  label = tString("HERE");
+  std::unique_ptr<tInstrVar> back = ReadBack(Record(label));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->eType(), 107);
+  EXPECT_STREQ(back->get_tString().Str(), "HERE");
+  tGotoNorelStmt bad(4u);
+  bad = 3.0;
+  EXPECT_EQ(AssertText([&] { Record(bad); }), "Invalid label type!");
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// RETURN, BREAK, THROW, labels and GOTO.
+#include "vm/blocks.h"
+#include "vm/throw.h"
+#include "vm/env.h"
+#include "vm/ivstream.h"
+#include "vm/replay.h"
+#include "vm/saveload.h"
+#include "vm/stacklinker.h"
+
+int tReturn::run(tLocalEnv* frame, tDebugger* debugger) { return runReturn(frame, debugger); }
+
+int tReturn::runReturn(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
+  setNil();
+  if (!value) return rcReturn;
+  value->run(frame, debugger);
+  ReplayReturn(frame, value);
+  assignRef(*value);
+  return rcReturn;
+}
+
+void tReturn::link(tProgramAbs* program, tInterFunctionAbs* function) {
+  if (value) value->link(program, function);
+}
+
+void tReturn::ForceSourceLine(unsigned l) {
+  if (nodeFlag & kBusyMark) return;
+  nodeFlag |= kBusyMark;
+  line = static_cast<int>(l);
+  if (value) value->ForceSourceLine(l);
+  nodeFlag &= ~kBusyMark;
+}
+
+void tReturn::reset() {
+  tInstrVar::reset();
+  if (value) value->reset();
+}
+
+void tReturn::newValue() {
+  tInstrVar::newValue();
+  if (value) value->newValue();
+}
+
+void tReturn::deleteValue() {
+  tInstrVar::deleteValue();
+  if (value) value->deleteValue();
+}
+
+int tBreak::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
+  runReturn(frame, debugger);
+  throw tBreak(*this);
+}
+
+int tNorelThrow::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
+  runReturn(frame, debugger);
+  tPublicEnv* app = frame ? frame->app : nullptr;
+  // Placeholder: the error class replaces this reading; until it exists an
+  // object is not read, and the error the application recorded last stands
+  // for its current error object.
+  const double code = app ? app->lastError.genCode : 0;
+  const tString description = app ? app->lastError.description : tString();
+  const bool noError = app && currentLetter() == 'O' && app->GetNoError();
+  tInstrVar* answer = RaiseRecoverable(frame, 7, code, description.Str(), line, nullptr);
+  if (noError && answer) assign(*answer);
+  throw tNorelThrow(*this);
+}
+
+void tLabelNorelStmt::save(tInstrVarStream* stream) {
+  tStreamAutoSave scope(this, stream);
+  tInstrVar::save(stream);
+  if (Type() != 'C') vmAssert("blocks.h", __LINE__, "Invalid label type!");
+  stream->WriteVEKString(get_tString());
+}
+
+void tLabelNorelStmt::load(tInstrVarStream* stream) {
+  tStreamAutoLoad scope(this, stream);
+  tInstrVar::load(stream);
+  ValueType('C');
+  *this = tString(stream->ReadVEKString());
+}
+
+int tLabelNorelStmt::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
+  return rcNone;
+}
+
+void tLabelNorelStmt::stackLink(tStackLinker* linker) {
+  if (linker->current) linker->saveSymbolTree(get_tString());
+}
+
+bool tLabelNorelStmt::translate(tLocalEnv*, eLanguage, const char*, tString&) {
+  vmAssert("blocks.h", __LINE__, "tLabelNorelStmt: translate not implemented.", 1);
+}
+
+int tGotoNorelStmt::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
+  return rcGoto;
+}
+
+bool tGotoNorelStmt::translate(tLocalEnv*, eLanguage, const char*, tString&) {
+  vmAssert("blocks.h", __LINE__, "tGoto: translate not implemented.", 1);
+}
