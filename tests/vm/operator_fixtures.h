@@ -36,6 +36,7 @@ inline tInstrVar* Operand(char letter, bool leftSide = true) {
       break;
     case 'F':
       c->ValueType('F');
+      delete c->Data()->dec;  // the typed value's own decimal, replaced by one of known size
       c->Data()->dec = new tDecimal(16, 2);
       c->Data()->dec->fromDouble(1.5);
       break;

@@ -215,6 +215,7 @@ TEST_F(VarTest, LocalRunsTheInitialValueBeforeTheVariable) {
   static_cast<tInstrVar&>(*value) = 1.0;
   auto* assignment = new tAssign(Ref("A").release());
   assignment->value = value;
+  std::unique_ptr<Probe> valueOwner(value);  // an assignment without hasValue does not own its value
   tLocalDefs defs(1u);
   defs.Add(assignment);
   defs.Add(Ref("B").release());
