@@ -1,5 +1,6 @@
 #include "vm/instrvarcache.h"
 
+#include "lib_base/sortedfind.h"
 #include "lib_base/stringz.h"
 #include "vm/instrvar.h"
 
@@ -23,16 +24,10 @@ tInstrVarCache::~tInstrVarCache() {
 tInstrVar* tInstrVarCache::GetInstrvarIdentifierCache(const char* text) {
   tCSLocker hold(lock);
   const unsigned char* key = reinterpret_cast<const unsigned char*>(text ? text : "");
-  int lo = 0, hi = identifiers.Count() - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = strcmp(identifiers[mid]->text.Str(), reinterpret_cast<const char*>(key));
-    if (c == 0) return identifiers[mid]->value;
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
+  int lo = 0;
+  if (SortedFind(identifiers.Count(),
+                 [&](int i) { return strcmp(identifiers[i]->text.Str(), reinterpret_cast<const char*>(key)); }, lo))
+    return identifiers[lo]->value;
   tShared* shared = new tShared(text);
   if (lo >= identifiers.Count())
     identifiers.Add(shared);

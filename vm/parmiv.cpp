@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "lib_base/assertexp.h"
+#include "lib_base/sortedfind.h"
 #include "lib_base/vektr.h"
 #include "vm/classinst.h"
 #include "vm/debugger.h"
@@ -125,21 +126,7 @@ tFunctionListOneParm::~tFunctionListOneParm() {
 
 bool tFunctionListOneParm::Find(const char* name, int& index, int length) const {
   if (length == -1) length = nameLength;
-  int low = 0, high = Count() - 1;
-  while (low <= high) {
-    const int mid = (low + high) / 2;
-    const int order = CompareMethodNames(Get(mid)->name(), name, length);
-    if (order == 0) {
-      index = mid;
-      return true;
-    }
-    if (order < 0)
-      low = mid + 1;
-    else
-      high = mid - 1;
-  }
-  index = low;
-  return false;
+  return SortedFind(Count(), [&](int i) { return CompareMethodNames(Get(i)->name(), name, length); }, index);
 }
 
 void tIntFunctionListOneParm::Add(tOneParmInstr* prototype) {

@@ -2,23 +2,12 @@
 
 #include <strings.h>
 
+#include "lib_base/sortedfind.h"
+
 bool tAppMapArray::Find(const char* rpoPath, int& pos) {
   tCSLocker hold(lock);
-  int lo = 0, hi = Count() - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = strcasecmp(items[mid]->rpoFileName.Str(), rpoPath ? rpoPath : "");
-    if (c == 0) {
-      pos = mid;
-      return true;
-    }
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  pos = lo;
-  return false;
+  const char* key = rpoPath ? rpoPath : "";
+  return SortedFind(Count(), [&](int i) { return strcasecmp(items[i]->rpoFileName.Str(), key); }, pos);
 }
 
 tAppMap* tAppMapArray::Add(tAppMap* map, int force) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "compiler/repository/appmap.h"
+#include "lib_base/sortedfind.h"
 #include "lib_base/vekmem.h"
 
 namespace Halvor::RPO {
@@ -49,36 +50,14 @@ int SourcePlace(Ele** items, int count, const char* name) {
       hi = mid - 1;
     }
   }
-  int lo = 0, hi = count - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = CompareBytes(items[mid]->source, name);
-    if (c == 0) return mid;
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return lo;
+  int at = 0;
+  SortedFind(count, [&](int i) { return CompareBytes(items[i]->source, name); }, at);
+  return at;
 }
 
 template <class Ele>
 bool SourceFind(Ele** items, int count, const char* name, int& pos) {
-  int lo = 0, hi = count - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = CompareBytes(items[mid]->source, name);
-    if (c == 0) {
-      pos = mid;
-      return true;
-    }
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  pos = lo;
-  return false;
+  return SortedFind(count, [&](int i) { return CompareBytes(items[i]->source, name); }, pos);
 }
 
 template <class Array, class Ele>
@@ -112,17 +91,10 @@ tPrgFunctXRefEle* tFuncIndex::Add(tPrgFunctXRefEle* ele) {
     return ele;
   }
   if (keyLen == 0) return items[(count - 1) / 2];
-  int lo = 0, hi = count - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = CompareFolded(items[mid]->name, ele->name, keyLen);
-    if (c == 0) return items[mid];
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return InsertAt(*this, ele, lo);
+  int at = 0;
+  if (SortedFind(count, [&](int i) { return CompareFolded(items[i]->name, ele->name, keyLen); }, at))
+    return items[at];
+  return InsertAt(*this, ele, at);
 }
 
 bool tFuncIndex::Find(const char* name, int& pos, int len) const {
@@ -135,21 +107,7 @@ bool tFuncIndex::Find(const char* name, int& pos, int len) const {
     pos = (count - 1) / 2;
     return true;
   }
-  int lo = 0, hi = count - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = CompareFolded(items[mid]->name, name, n);
-    if (c == 0) {
-      pos = mid;
-      return true;
-    }
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  pos = lo;
-  return false;
+  return SortedFind(count, [&](int i) { return CompareFolded(items[i]->name, name, n); }, pos);
 }
 
 void tFuncIndex::RemoveFunc(tPrgFunctXRefEle* ele) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "compiler/repository/appmap.h"
+#include "lib_base/sortedfind.h"
 #include "lib_base/vektr.h"
 #include "lib_base/datetime.h"
 #include "lib_base/memstream.h"
@@ -245,17 +246,10 @@ void tAppMap::FillMapObjects(std::vector<ElementListInputRPO>& functions, std::v
                              unsigned status, int fields) {
   auto selected = [&](const char* source) {
     const int n = static_cast<int>(strlen(source ? source : ""));
-    int lo = 0, hi = srcInfoList.Count() - 1;
-    while (lo <= hi) {
-      const int mid = (lo + hi) / 2;
-      const int c = CompareFolded(srcInfoList[mid]->source, source, n);
-      if (c == 0) return srcInfoList[mid]->status == status;
-      if (c < 0)
-        lo = mid + 1;
-      else
-        hi = mid - 1;
-    }
-    return false;
+    int at = 0;
+    return SortedFind(srcInfoList.Count(), [&](int i) { return CompareFolded(srcInfoList[i]->source, source, n); },
+                      at) &&
+           srcInfoList[at]->status == status;
   };
   tSrcIndex seenSources;  // byte order of source; frees nothing (emptied below)
   auto pick = [&](tPrgFunctXRef& map, int keyLen, std::vector<ElementListInputRPO>& into) {

@@ -9,6 +9,7 @@
 #include "lib_base/diskman.h"
 #include "lib_base/pathname.h"
 #include "lib_base/servername.h"
+#include "lib_base/sortedfind.h"
 #include "lib_base/threadid.h"
 #include "lib_base/tinifile.h"
 #include "lib_base/veklog.h"
@@ -334,16 +335,10 @@ int tManagerRpo::GetSrcStatus(const char* name) {
   const int n = static_cast<int>(strlen(key));
   for (tAppMap* map : {customMap, yelkMap, defaultMap}) {
     if (!map || !map->srcInfoList.Count()) continue;
-    int lo = 0, hi = map->srcInfoList.Count() - 1;
-    while (lo <= hi) {
-      const int mid = (lo + hi) / 2;
-      const int c = CompareFolded(map->srcInfoList[mid]->source, key, n);
-      if (c == 0) return static_cast<int>(map->srcInfoList[mid]->status);
-      if (c < 0)
-        lo = mid + 1;
-      else
-        hi = mid - 1;
-    }
+    const auto& list = map->srcInfoList;
+    int at = 0;
+    if (SortedFind(list.Count(), [&](int i) { return CompareFolded(list[i]->source, key, n); }, at))
+      return static_cast<int>(list[at]->status);
   }
   return 0;
 }
