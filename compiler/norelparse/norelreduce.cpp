@@ -512,6 +512,7 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
         const auto contentType = static_cast<unsigned char>(getVarType(NodeText(type).Str()));
         auto* create = new tCreateTypedVarIdConst(name->line());
         create->varName = GlobalSymTab().getSymTabRef(NodeText(name->node).Str(), 1);
+        create->hash = static_cast<unsigned>(tVariableList::hashfunc(create->varName));
         create->contentType = contentType;
         create->typeLetter = getDatatypeName(create->contentType);
         if (yelk()) tCheckType::checkType(11, create, create->typeLetter);
@@ -519,6 +520,8 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
       } else if (name->node && name->node->eType() == 27) {
         auto* create = new tCreateVarIdConst(name->line());
         create->varName = GlobalSymTab().getSymTabRef(NodeText(name->node).Str(), 1);
+        // The bucket the variable is filed under, as a loaded declaration computes it.
+        create->hash = static_cast<unsigned>(tVariableList::hashfunc(create->varName));
         node = create;
       } else {
         auto* create = new tCreateVar(name->line());

@@ -30,6 +30,11 @@ TEST(EngineHostTest, ProgramsPrintTheirResult) {
       {"FUNCTION T()/RETURN IIF(.F., 1, 2)", "2"},
       {"FUNCTION T()/WHILE \"x\"/END/RETURN 0", "error 33: type mismatch"},
       {"FUNCTION T()/LOCAL n := 1/n += \"x\"/RETURN n", "error 33: type mismatch on += "},
+      {"FUNCTION T()/LOCAL i, n := 0/FOR i := 1 TO 3/n += i/NEXT/RETURN n * 10 + i", "64"},
+      {"FUNCTION T()/BEGIN SEQUENCE/BREAK(5)/RECOVER USING e/RETURN e/END SEQUENCE", "5"},
+      // Declared without a value: created by the declaration, in its own bucket.
+      {"FUNCTION T()/LOCAL i/i := 2/RETURN i", "2"},
+      {"FUNCTION T()/STATIC s/s := 6/RETURN s", "6"},
   };
   for (bool reloaded : {false, true}) {
     for (const auto& c : cases) {
