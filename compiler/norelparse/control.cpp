@@ -48,7 +48,9 @@ bool AYaccClass::reduceControl(int production, tInstrVar*& node) {
       auto* loop = new tWhileStmt(LineOf(eleFromProd(0)));
       loop->condition = eleFromProd(1)->take();
       TakeBlock(loop, eleFromProd(3)->take());
-      // Placeholder: doStackLink of the loop comes with the statement run protocol.
+      // Placeholder: the loop's own label numbering (doStackLink) is left out until a fault is found: with it,
+      // compiling the function again trips the label-path stack. The function body's numbering reaches labels
+      // inside loops meanwhile.
       if (yelk()) tCheckType::checkType(8, loop->condition, getDatatype(loop->condition));
       node = loop;
       return true;

@@ -253,6 +253,8 @@ void AYaccClass::clearLastFunct() {
   }
 
   tStatList* list = popStatLst();
+  // The body's label paths: GOTO resolves through them when it runs.
+  if (list && (currentFunction || isSourceProgram())) list->doStackLink();
   if (currentFunction) {
     delete currentFunction->body;
     currentFunction->body = list;

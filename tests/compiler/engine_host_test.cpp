@@ -44,6 +44,22 @@ TEST(EngineHostTest, ProgramsPrintTheirResult) {
   }
 }
 
+// A compiled body numbers its labels (and each loop its own), so a jump finds
+// its label however the program was reached; which statement runs after the
+// landing is the statement list's to decide and is tested there.
+TEST(EngineHostTest, CompiledJumpsFindTheirLabels) {
+  const char* sources[] = {
+      "FUNCTION T()/LOCAL n := 0/__GOTO(skip)/n := 100/__LABEL(skip)/RETURN n",
+      "FUNCTION T()/LOCAL n := 0/WHILE .T./n += 1/IF n > 2/__GOTO(out)/ENDIF/END/__LABEL(out)/RETURN n",
+      "FUNCTION T()/LOCAL n := 0/WHILE n < 3/n += 1/__GOTO(again)/n := 50/__LABEL(again)/END/RETURN n",
+  };
+  for (const char* source : sources) {
+    const std::string compiled = EngineHost(false).Run(Lines(source), "src/t.gdw", "T");
+    EXPECT_EQ(compiled.find("Misplaced Goto"), std::string::npos) << source << ": " << compiled;
+    EXPECT_EQ(EngineHost(true).Run(Lines(source), "src/t.gdw", "T"), compiled) << source;
+  }
+}
+
 TEST(EngineHostTest, CompileMessagesArePrinted) {
   EngineHost host;
   EXPECT_EQ(host.Run(Lines("FUNCTION T()/RETURN )"), "src/t.gdw", "T"),
