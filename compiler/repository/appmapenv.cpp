@@ -33,7 +33,6 @@ namespace {
   return env->IsDeleting() ? nullptr : env->rpoManager;
 }
 
-
 bool HasAnnotations(tFunction* function) {
   auto* user = dynamic_cast<tInterFunction*>(function);
   return user && user->annotations.Count() > 0;
