@@ -133,12 +133,18 @@ class tLeftShift : public tFixedOp<113> {
  public:
   using tFixedOp<113>::tFixedOp;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 class tRightShift : public tFixedOp<114> {
  public:
   using tFixedOp<114>::tFixedOp;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 // The typed sums and differences the type checker chose: each runs its one
@@ -200,6 +206,9 @@ class tCompare : public tSum {
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 
   char kind = 0;
 
@@ -264,6 +273,9 @@ class tUnary : public tInstrVar {
   void deleteValue() override;
   void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 
   char op = 0;
   tInstrVar* operand = nullptr;
@@ -285,12 +297,20 @@ class tIncr : public tInstrVar {
   void deleteValue() override;
   void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // "++" before or after the operand; the C++ text changes the operand by
+  // reference. Never translated.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 
   char position = 0;
   tInstrVar* operand = nullptr;
 
  protected:
   int step(tLocalEnv* frame, tDebugger* debugger, double by);
+  // The operator text and the calculator's operation of the node's form.
+  virtual const char* symbol() const { return "++"; }
+  virtual const char* cppOperation() const { return position == 0 ? "__rpnCalc.PreIncr();" : "__rpnCalc.PosIncr();"; }
 };
 
 class tDecr : public tIncr {
@@ -298,4 +318,8 @@ class tDecr : public tIncr {
   using tIncr::tIncr;
   int eType() override { return 45; }
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+
+ protected:
+  const char* symbol() const override { return "--"; }
+  const char* cppOperation() const override { return position == 0 ? "__rpnCalc.PreDecr();" : "__rpnCalc.PosDecr();"; }
 };
