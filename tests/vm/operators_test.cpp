@@ -15,6 +15,8 @@
 #include "vm/classinst.h"
 #include "vm/nodereader.h"
 #include "vm/operators.h"
+#include "vm/replay.h"
+#include "vm/vars.h"
 
 using namespace opfix;
 
@@ -691,4 +693,60 @@ TEST_F(OperatorTest, RerunningAllocatesNothing) {
   join->run(frame(), nullptr);
   EXPECT_EQ(vekAllocCount(), before);
   EXPECT_EQ(Describe(*join), "C:a much longer text than before");
+}
+
+// ---- Execution replay --------------------------------------------------------------------------
+
+namespace {
+// A variable as the replay sees it: a named variable node holding a value.
+class NamedTerm : public tCreateVarAbs {
+ public:
+  NamedTerm(const char* name_, tInstrVar* value) : name(name_) { assign(*value); delete value; }
+  int run(tLocalEnv*, tDebugger*) override { return 0; }
+  tString vName(tLocalEnv*) override { return tString(name); }
+  const char* name;
+};
+}  // namespace
+
+// "*", "/", "%" and "<<" write their left term when it is a variable, also
+// after a refused pair; the increments write their operand; the others and
+// constant terms write nothing.
+TEST_F(OperatorTest, ReplayLinesOfTheLeftTerm) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<tInstrVar>()> build;
+    const char* lines;
+  };
+  auto incr = [](tIncr* node, tInstrVar* operand) {
+    node->operand = operand;
+    return std::unique_ptr<tInstrVar>(node);
+  };
+  const Case cases[] = {
+      {"*", [] { return Bin<tMult>(new NamedTerm("N", Num(3)), Num(2)); }, "N = 3\r\n"},
+      {"/", [] { return Bin<tDiv>(new NamedTerm("N", Num(3)), Num(0)); }, "N = 3\r\n"},
+      {"%", [] { return Bin<tMod>(new NamedTerm("N", Num(3)), Num(2)); }, "N = 3\r\n"},
+      {"% by zero", [] { return Bin<tMod>(new NamedTerm("N", Num(3)), Num(0)); }, "N = 3\r\n"},
+      {"* refused", [] { return Bin<tMult>(new NamedTerm("S", Text("x")), Num(2)); }, "S = x\r\n"},
+      {"<<", [] { return Bin<tLeftShift>(new NamedTerm("N", Num(1)), Num(2)); }, "N = 1\r\n"},
+      {"++", [&] { return incr(new tIncr(), new NamedTerm("N", Num(1))); }, "N = 2\r\n"},
+      {"--", [&] { return incr(new tDecr(), new NamedTerm("N", Num(1))); }, "N = 0\r\n"},
+      {"* of a constant", [] { return Bin<tMult>(Num(3), new NamedTerm("N", Num(2))); }, ""},
+      {">>", [] { return Bin<tRightShift>(new NamedTerm("N", Num(8)), Num(1)); }, ""},
+      {"+", [] { return Bin<tSum>(new NamedTerm("N", Num(3)), Num(2)); }, ""},
+      {"-", [] { return Bin<tSub>(new NamedTerm("N", Num(3)), Num(2)); }, ""},
+      {"^", [] { return Bin<tPow>(new NamedTerm("N", Num(3)), Num(2)); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = c.build();
+    ClearReplayLines();
+    app.setDEZMOReplayProfiler(1);
+    Outcome(*tree);
+    EXPECT_EQ(std::string(ReplayLines().Str()), c.lines);
+    // Nothing without the recorder.
+    ClearReplayLines();
+    app.setDEZMOReplayProfiler(0);
+    Outcome(*tree);
+    EXPECT_EQ(std::string(ReplayLines().Str()), "");
+  }
 }
