@@ -1,6 +1,6 @@
-// Printing comparisons, unary operators, increments, shifts and the inline
-// built-ins: back as Norel source, as C++ over the stack calculator, and as
-// the expression text of a query dialect.
+// Printing the operators (arithmetic, logical, substring, comparisons, unary,
+// increments, shifts) and the inline built-ins: back as Norel source, as C++
+// over the stack calculator, and as the expression text of a query dialect.
 #include <cstdio>
 #include <cstring>
 
@@ -37,20 +37,37 @@ void Operation(tSrcFile& out, const char* line) {
   out.expr = kUse;
 }
 
-// A term as an operand of Norel text: an inline assignment (and, where asked,
-// an expression list) in parentheses on the term's own line; the frame is
-// told while an expression list prints.
-bool PrintTerm(tInstrVar* term, tLocalEnv* frame, tSrcFile& out, bool parenthesiseList) {
+// A term as an operand of Norel text, in parentheses on the term's own line
+// when asked. With `listFlag` the frame is told while a term that is an
+// expression list prints, so that the list prints as one expression.
+bool PrintTerm(tInstrVar* term, tLocalEnv* frame, tSrcFile& out, bool listFlag, bool enclose) {
   if (!term) return false;
-  const int kind = term->eType();
-  const bool isList = kind == 2;
-  const bool enclose = kind == 36 || (isList && parenthesiseList);
+  const bool flagged = listFlag && term->eType() == 2 && frame;
   if (enclose) At(out, term->line) += "(";
-  if (isList && frame) frame->exprListFlag = 1;
+  if (flagged) frame->exprListFlag = 1;
   const bool ok = term->transNorel(frame, out);
-  if (isList && frame) frame->exprListFlag = 0;
+  if (flagged) frame->exprListFlag = 0;
   if (enclose) At(out, term->line) += ")";
   return ok;
+}
+
+bool Kind(tInstrVar* term, std::initializer_list<int> kinds) {
+  if (!term) return false;
+  const int kind = term->eType();
+  for (int k : kinds)
+    if (k == kind) return true;
+  return false;
+}
+
+// "(" L middle R ")" with the terms flagged as asked.
+bool PrintEnclosed(tSum& node, tLocalEnv* frame, tSrcFile& target, const char* middle, bool leftFlag = true,
+                   bool rightFlag = true) {
+  At(target, node.line) += "(";
+  if (!PrintTerm(node.left, frame, target, leftFlag, false)) return false;
+  At(target, node.line) += middle;
+  if (!PrintTerm(node.right, frame, target, rightFlag, false)) return false;
+  At(target, node.line) += ")";
+  return true;
 }
 
 // Translates a term into a fresh text.
@@ -173,20 +190,18 @@ bool CompareForCTree(tCompare& node, tLocalEnv* frame, const tString& l, const t
 }  // namespace
 
 bool tCompare::transNorel(tLocalEnv* frame, tSrcFile& target) {
-  if (!PrintTerm(left, frame, target, true)) return false;
+  // An inline assignment or an expression list on the left goes in
+  // parentheses; on the right only an inline assignment does.
+  if (!PrintTerm(left, frame, target, true, Kind(left, {36, 2}))) return false;
   if (kind >= 0 && kind <= 6) At(target, line) += kCompareNorel[static_cast<int>(kind)];
-  return PrintTerm(right, frame, target, false);
+  return PrintTerm(right, frame, target, true, Kind(right, {36}));
 }
 
 bool tCompare::transCpp(tLocalEnv* frame, tSrcFile& target) {
-  if (!left || !left->transCpp(frame, target)) return true;
-  Push(target);
-  if (right && right->transCpp(frame, target)) Push(target);
   tString line("__rpnCalc.Cmp(");
   line += kind >= 0 && kind <= 6 ? kCompareCpp[static_cast<int>(kind)] : "";
   line += ");";
-  Operation(target, line.Str());
-  return true;
+  return binaryCpp(frame, target, line.Str());
 }
 
 bool tCompare::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
@@ -224,16 +239,327 @@ bool tCompare::translate(tLocalEnv* frame, eLanguage language, const char* separ
   return true;
 }
 
+// ---- Binary arithmetic and logical operators ---------------------------------------------------
+
+namespace {
+
+// Both terms translated into texts of their own; false when either fails.
+bool Both(tSum& node, tLocalEnv* frame, eLanguage language, const char* separator, tString& l, tString& r) {
+  const bool left = TranslateTerm(node.left, frame, language, separator, l);
+  const bool right = TranslateTerm(node.right, frame, language, separator, r);
+  return left && right;
+}
+
+// A term's type letter; a NIL-typed term runs first so that its type is known.
+char TypeOf(tInstrVar* term, tLocalEnv* frame) {
+  if (term->currentLetter() == 'U') term->run(frame, nullptr);
+  return term->currentLetter();
+}
+
+bool IsConstant(tInstrVar* term) { return Kind(term, {25, 121}); }
+
+bool Unsupported(const tString& l, const tString& r, tString& out) {
+  if (!Is(l, kNotSupported) && !Is(r, kNotSupported)) return false;
+  out += kNotSupported;
+  return true;
+}
+
+// before L middle R after, each term only when it has text.
+void Join(tString& out, const char* before, const tString& l, const char* middle, const tString& r,
+          const char* after = "") {
+  out += before;
+  AppendIfAny(out, l);
+  out += middle;
+  AppendIfAny(out, r);
+  out += after;
+}
+
+bool In(int code, std::initializer_list<int> codes) {
+  for (int c : codes)
+    if (c == code) return true;
+  return false;
+}
+
+bool Sql(int code) { return code >= 16 && code <= 20; }
+
+// L and R in the plain-language description, the xBase and c-tree filters and
+// the SQL dialects: what "-", "*" and "/" share.
+bool ArithmeticCode(int code) { return In(code, {0, 3, 7, 11, 12}) || Sql(code); }
+
+// A term of .AND. that counts in the IBM i and SQLite conditions: translated,
+// and not a constant that is true (it adds nothing to a conjunction).
+bool Counts(tInstrVar* term, bool translated) {
+  if (!translated) return false;
+  if (!term || term->eType() != 25) return true;
+  switch (term->currentLetter()) {
+    case 'L':
+      return static_cast<unsigned char>(*term) == 0;
+    case 'N': {
+      const double x = term->get_vekdouble();
+      return !(x >= 1 || x <= -1);
+    }
+    default:
+      return true;
+  }
+}
+
+// A term of .AND. or .OR. in parentheses when it is an .OR. node.
+void AppendOperand(tString& out, tInstrVar* term, const tString& text) {
+  const bool enclose = Kind(term, {21});
+  if (enclose) out += "(";
+  out += text;
+  if (enclose) out += ")";
+}
+
+// The strict translation of the application makes a conjunction with an
+// untranslatable term fail; no setting turns it on yet.
+constexpr bool kStrictTranslation = false;
+
+// The right term of .AND. or .OR. runs only inside a condition on the left
+// value; the indentation steps back also when printing the right term throws.
+bool ConditionalCpp(tSum& node, tLocalEnv* frame, tSrcFile& target, const char* condition, const char* operation) {
+  if (!node.left || !node.left->transCpp(frame, target)) return true;
+  Push(target);
+  *target.line(-1) += condition;
+  *target.line(-1) += "{";
+  {
+    struct Indent {
+      tSrcFile& out;
+      explicit Indent(tSrcFile& out_) : out(out_) { out.identLevel() += 2; }
+      ~Indent() { out.identLevel() -= 2; }
+    } indent(target);
+    if (node.right && node.right->transCpp(frame, target)) Push(target);
+    *target.line(-1) += operation;
+  }
+  *target.line(-1) += "}";
+  target.expr = kUse;
+  return true;
+}
+
+}  // namespace
+
+bool tSum::binaryCpp(tLocalEnv* frame, tSrcFile& target, const char* operation) {
+  if (!left || !left->transCpp(frame, target)) return true;
+  Push(target);
+  if (right && right->transCpp(frame, target)) Push(target);
+  Operation(target, operation);
+  return true;
+}
+
+bool tSum::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  if (!PrintTerm(left, frame, target, true, false)) return false;
+  At(target, line) += "+";
+  return PrintTerm(right, frame, target, true, false);
+}
+
+bool tSum::transCpp(tLocalEnv* frame, tSrcFile& target) { return binaryCpp(frame, target, "__rpnCalc.Sum();"); }
+
+bool tSum::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+  const int code = static_cast<int>(language);
+  tString l, r;
+  if (code == 11) {
+    // Texts join into one literal, numbers add; a field or mixed types cannot.
+    if (!left || !right || left->ContentKind() == ckField || right->ContentKind() == ckField) return false;
+    if (!Both(*this, frame, language, separator, l, r)) return false;
+    const char a = TypeOf(left, frame), b = TypeOf(right, frame);
+    if (a != b) return false;
+    if (a == 'N') {
+      Join(out, "", l, "+", r);
+      return true;
+    }
+    if (a != 'C' || l.Len() == 0 || r.Len() == 0) return false;
+    out.Concat(l.Str(), l.Len() - 1);
+    out.Concat(r.Str() + 1, r.Len() - 1);
+    return true;
+  }
+  if (!In(code, {0, 3, 4, 5, 6, 7, 8, 12, 21}) && !Sql(code)) return false;
+  if (!Both(*this, frame, language, separator, l, r)) return false;
+  if (In(code, {4, 5, 21}) && Unsupported(l, r, out)) return true;
+  Join(out, "", l, code == 4 || code == 5 ? " *CAT " : code == 21 ? " || " : code == 8 ? "," : "+", r);
+  return true;
+}
+
+bool tSub::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  if (!PrintTerm(left, frame, target, true, false)) return false;
+  At(target, line) += "-";
+  return PrintTerm(right, frame, target, true, false);
+}
+
+bool tSub::transCpp(tLocalEnv* frame, tSrcFile& target) { return binaryCpp(frame, target, "__rpnCalc.Sub();"); }
+
+bool tSub::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+  tString l, r;
+  if (!ArithmeticCode(static_cast<int>(language)) || !Both(*this, frame, language, separator, l, r)) return false;
+  Join(out, "", l, "-", r);
+  return true;
+}
+
+bool tMult::transNorel(tLocalEnv* frame, tSrcFile& target) { return PrintEnclosed(*this, frame, target, ") * ("); }
+
+bool tMult::transCpp(tLocalEnv* frame, tSrcFile& target) { return binaryCpp(frame, target, "__rpnCalc.Mul();"); }
+
+bool tMult::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+  tString l, r;
+  if (!ArithmeticCode(static_cast<int>(language)) || !Both(*this, frame, language, separator, l, r)) return false;
+  Join(out, "(", l, ")*(", r, ")");
+  return true;
+}
+
+bool tDiv::transNorel(tLocalEnv* frame, tSrcFile& target) { return PrintEnclosed(*this, frame, target, ") / ("); }
+
+bool tDiv::transCpp(tLocalEnv* frame, tSrcFile& target) { return binaryCpp(frame, target, "__rpnCalc.Div();"); }
+
+bool tDiv::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+  tString l, r;
+  if (!ArithmeticCode(static_cast<int>(language)) || !Both(*this, frame, language, separator, l, r)) return false;
+  Join(out, "(", l, ")/(", r, ")");
+  return true;
+}
+
+bool tMod::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  return PrintEnclosed(*this, frame, target, ") % (", false, false);
+}
+
+bool tMod::transCpp(tLocalEnv* frame, tSrcFile& target) { return binaryCpp(frame, target, "__rpnCalc.Mod();"); }
+
+bool tMod::translate(tLocalEnv*, eLanguage, const char*, tString&) { return false; }
+
+bool tPow::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  return PrintEnclosed(*this, frame, target, ") ^ (", false, false);
+}
+
+bool tPow::transCpp(tLocalEnv* frame, tSrcFile& target) { return binaryCpp(frame, target, "__rpnCalc.Pow();"); }
+
+bool tPow::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+  tString l, r;
+  if (!In(static_cast<int>(language), {3, 7, 12}) || !Both(*this, frame, language, separator, l, r)) return false;
+  Join(out, "(", l, ")^(", r, ")");
+  return true;
+}
+
+bool tInStr::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  return PrintEnclosed(*this, frame, target, ") $ (", false, true);
+}
+
+bool tInStr::transCpp(tLocalEnv* frame, tSrcFile& target) { return binaryCpp(frame, target, "__rpnCalc.InStr();"); }
+
+bool tInStr::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+  const int code = static_cast<int>(language);
+  tString l, r;
+  if (!In(code, {3, 4, 5, 7, 12, 21}) || !Both(*this, frame, language, separator, l, r)) return false;
+  if (In(code, {4, 5, 21}) && Unsupported(l, r, out)) return true;
+  switch (code) {
+    case 4:
+      Join(out, " (", r, ") *CT (", l, ")");
+      break;
+    case 5:
+      if (Contains(l, "\"")) Join(out, "", r, " *CT (", l, ")");
+      else Join(out, " %NONNULL(", r, " \" \") *CT ", l);
+      break;
+    case 21:
+      Join(out, " INSTR(", r, ",", l, ") > 0 ");
+      if (!IsConstant(left)) Join(out, " AND LENGTH(", l, ") > 0 ", tString());
+      if (!IsConstant(right)) Join(out, " AND LENGTH(", r, ") > 0 ", tString());
+      break;
+    default:
+      Join(out, "(", l, ")$(", r, ")");
+      break;
+  }
+  return true;
+}
+
+bool tOr::transNorel(tLocalEnv* frame, tSrcFile& target) { return PrintEnclosed(*this, frame, target, ") .or. ("); }
+
+bool tOr::transCpp(tLocalEnv* frame, tSrcFile& target) {
+  return ConditionalCpp(*this, frame, target, "if( !(vekboolean) __rpnCalc )", "__rpnCalc.Or();");
+}
+
+bool tOr::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+  const int code = static_cast<int>(language);
+  tString l, r;
+  if (!In(code, {0, 3, 4, 5, 7, 9, 11, 12, 21}) && !Sql(code)) return false;
+  if (!Both(*this, frame, language, separator, l, r)) return false;
+  if (In(code, {4, 5, 21}) && Unsupported(l, r, out)) return true;
+  if (code == 0 || Sql(code)) {
+    Join(out, "", l, " or ", r);
+  } else if (code == 9) {
+    Join(out, "", l, " .or. ", r);
+  } else if (code == 11) {
+    if (TypeOf(left, frame) != 'L' || TypeOf(right, frame) != 'L') return false;
+    Join(out, "(", l, ")||(", r, ")");
+  } else {
+    Join(out, "(", l, code == 4 || code == 5 ? ") *OR (" : code == 21 ? ") OR (" : ").or.(", r, ")");
+  }
+  return true;
+}
+
+bool tAnd::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  // .OR., assignments and expression lists keep their own grouping in
+  // parentheses; so does an array element with constant indexes on the right.
+  if (!PrintTerm(left, frame, target, true, Kind(left, {21, 36, 2}))) return false;
+  At(target, line) += " .and. ";
+  return PrintTerm(right, frame, target, true, Kind(right, {21, 36, 2, 97}));
+}
+
+bool tAnd::transCpp(tLocalEnv* frame, tSrcFile& target) {
+  return ConditionalCpp(*this, frame, target, "if( (vekboolean) __rpnCalc )", "__rpnCalc.And();");
+}
+
+bool tAnd::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+  const int code = static_cast<int>(language);
+  tString l, r;
+  if (code == 0 || Sql(code)) {
+    // A term that cannot be translated is left out of the condition.
+    const bool hasLeft = TranslateTerm(left, frame, language, separator, l);
+    if (hasLeft) Join(out, "(", l, ")", tString());
+    if (TranslateTerm(right, frame, language, separator, r)) {
+      if (hasLeft && l.Len() > 0) out += " and ";
+      Join(out, "(", r, ")", tString());
+    }
+    return true;
+  }
+  if (In(code, {3, 7, 12})) {
+    if (!Both(*this, frame, language, separator, l, r)) return false;
+    AppendOperand(out, left, l);
+    out += ".and.";
+    AppendOperand(out, right, r);
+    return true;
+  }
+  if (In(code, {4, 5, 21})) {
+    const bool hasLeft = TranslateTerm(left, frame, language, separator, l);
+    const bool hasRight = TranslateTerm(right, frame, language, separator, r);
+    if (Is(l, kNotSupported) && Is(r, kNotSupported)) {
+      out += kNotSupported;
+      return true;
+    }
+    if (kStrictTranslation && (!hasLeft || !hasRight)) return false;
+    const bool leftCounts = Counts(left, hasLeft), rightCounts = Counts(right, hasRight);
+    if (!leftCounts && !rightCounts) return false;
+    if (leftCounts) AppendOperand(out, left, l);
+    if (leftCounts && rightCounts) out += code == 21 ? " AND " : " *AND ";
+    if (rightCounts) AppendOperand(out, right, r);
+    return true;
+  }
+  if (code == 9) {
+    if (Both(*this, frame, language, separator, l, r)) vekprintf("%s", "tAnd::translate in Btrieve! - verify");
+    return true;
+  }
+  if (code == 11) {
+    if (!Both(*this, frame, language, separator, l, r)) return false;
+    if (TypeOf(left, frame) != 'L' || TypeOf(right, frame) != 'L') return false;
+    Join(out, "(", l, ")&&(", r, ")");
+    return true;
+  }
+  return false;
+}
+
 // ---- Unary operators ---------------------------------------------------------------------------
 
 bool tUnary::transNorel(tLocalEnv* frame, tSrcFile& target) {
   static const char* const opening[3] = {"+ (", "- (", ".not. ("};
   if (op < 0 || op > 2 || !operand) return false;
   At(target, line) += opening[static_cast<int>(op)];
-  const bool isList = operand->eType() == 2;
-  if (isList && frame) frame->exprListFlag = 1;
-  const bool ok = operand->transNorel(frame, target);
-  if (isList && frame) frame->exprListFlag = 0;
+  const bool ok = PrintTerm(operand, frame, target, true, false);
   At(target, line) += ")";
   return ok;
 }
@@ -310,22 +636,11 @@ bool tIncr::translate(tLocalEnv*, eLanguage, const char*, tString&) { return fal
 
 // ---- Shifts ------------------------------------------------------------------------------------
 
-namespace {
-bool PrintShift(tSum& node, tLocalEnv* frame, tSrcFile& target, const char* middle) {
-  At(target, node.line) += "(";
-  if (!PrintTerm(node.left, frame, target, false)) return false;
-  At(target, node.line) += middle;
-  if (!PrintTerm(node.right, frame, target, false)) return false;
-  At(target, node.line) += ")";
-  return true;
-}
-}  // namespace
-
-bool tLeftShift::transNorel(tLocalEnv* frame, tSrcFile& target) { return PrintShift(*this, frame, target, ") << ("); }
+bool tLeftShift::transNorel(tLocalEnv* frame, tSrcFile& target) { return PrintEnclosed(*this, frame, target, ") << ("); }
 bool tLeftShift::transCpp(tLocalEnv*, tSrcFile&) { return false; }
 bool tLeftShift::translate(tLocalEnv*, eLanguage, const char*, tString&) { return false; }
 
-bool tRightShift::transNorel(tLocalEnv* frame, tSrcFile& target) { return PrintShift(*this, frame, target, ") >> ("); }
+bool tRightShift::transNorel(tLocalEnv* frame, tSrcFile& target) { return PrintEnclosed(*this, frame, target, ") >> ("); }
 bool tRightShift::transCpp(tLocalEnv*, tSrcFile&) { return false; }
 bool tRightShift::translate(tLocalEnv*, eLanguage, const char*, tString&) { return false; }
 
@@ -413,12 +728,6 @@ const char* CppOperation(int code) {
     default:
       return "__rpnCalc.StrZero();";
   }
-}
-
-bool In(int code, std::initializer_list<int> codes) {
-  for (int c : codes)
-    if (c == code) return true;
-  return false;
 }
 
 // What a function prints in a dialect: a name before the argument list, the

@@ -3,6 +3,8 @@
 // dialects, over identifier, constant and NIL terms.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "vm/operators.h"
 #include "vm/parmiv.h"
 #include "vm/srcfile.h"
+#include "vm/statlist.h"
+#include "vm/translate.h"
 
 namespace {
 
@@ -416,3 +420,187 @@ TEST_F(OperatorPrintersTest, InlineArgumentLists) {
 }
 
 }  // namespace
+
+// ---- Arithmetic and logical operators ---------------------------------------------------------
+
+namespace {
+
+template <class T>
+std::unique_ptr<tSum> Binary(tInstrVar* left, tInstrVar* right) {
+  return std::unique_ptr<tSum>(new T(1u, left, right));
+}
+
+std::unique_ptr<tSum> ByOperator(const std::string& op, tInstrVar* l, tInstrVar* r) {
+  if (op == "+") return Binary<tSum>(l, r);
+  if (op == "-") return Binary<tSub>(l, r);
+  if (op == "*") return Binary<tMult>(l, r);
+  if (op == "/") return Binary<tDiv>(l, r);
+  if (op == "%") return Binary<tMod>(l, r);
+  if (op == "^") return Binary<tPow>(l, r);
+  if (op == "$") return Binary<tInStr>(l, r);
+  if (op == ".or.") return Binary<tOr>(l, r);
+  return Binary<tAnd>(l, r);
+}
+
+tStatList* ListOf(std::initializer_list<tInstrVar*> nodes) {
+  auto* list = new tStatList(1u);
+  for (tInstrVar* node : nodes) list->Add(node);
+  return list;
+}
+
+}  // namespace
+
+TEST_F(OperatorPrintersTest, BinaryOperatorsAsNorel) {
+  // With A and NIL, then with an expression list on each side: the flag makes
+  // it print as one comma-separated expression.
+  const struct {
+    const char* op;
+    const char* plain;
+    const char* lists;
+  } cases[] = {
+      {"+", "A+NIL/", "A, B+C, D/"},
+      {"-", "A-NIL/", "A, B-C, D/"},
+      {"*", "(A) * (NIL)/", "(A, B) * (C, D)/"},
+      {"/", "(A) / (NIL)/", "(A, B) / (C, D)/"},
+      {"%", "(A) % (NIL)/", "(A; B) % (C; D)/"},
+      {"^", "(A) ^ (NIL)/", "(A; B) ^ (C; D)/"},
+      {"$", "(A) $ (NIL)/", "(A; B) $ (C, D)/"},
+      {".or.", "(A) .or. (NIL)/", "(A, B) .or. (C, D)/"},
+      {".and.", "A .and. NIL/", "(A, B) .and. (C, D)/"},
+  };
+  tPublicEnv app;
+  for (const auto& c : cases) {
+    auto plain = ByOperator(c.op, Id(), Nil());
+    EXPECT_EQ(Norel(*plain), c.plain) << c.op;
+    auto lists = ByOperator(c.op, ListOf({Id("A"), Id("B")}), ListOf({Id("C"), Id("D")}));
+    tSrcFile out;
+    EXPECT_TRUE(lists->transNorel(&app.baseFrame, out)) << c.op;
+    EXPECT_EQ(Joined(out), c.lists) << c.op;
+    EXPECT_EQ(app.baseFrame.exprListFlag, 0) << c.op;
+  }
+  // .AND. keeps the grouping of an .OR. term; a failing term fails the print.
+  auto grouped = Binary<tAnd>(Binary<tOr>(Id("A"), Id("B")).release(), Binary<tOr>(Id("C"), Id("D")).release());
+  EXPECT_EQ(Norel(*grouped), "((A) .or. (B)) .and. ((C) .or. (D))/");
+  auto failing = Binary<tSum>(Id(), Unary(3, Id()));
+  EXPECT_EQ(Norel(*failing), "fails: A+/");
+}
+
+TEST_F(OperatorPrintersTest, BinaryOperatorsAsCpp) {
+  const struct {
+    const char* op;
+    const char* operation;
+  } cases[] = {{"+", "Sum"}, {"-", "Sub"}, {"*", "Mul"}, {"/", "Div"}, {"%", "Mod"}, {"^", "Pow"}, {"$", "InStr"}};
+  for (const auto& c : cases) {
+    auto both = ByOperator(c.op, Num("1"), Num("2"));
+    EXPECT_EQ(Cpp(*both),
+              std::string("__rpnCalc.Enter(1);/__rpnCalc.Enter(2);/__rpnCalc.") + c.operation + "();/|__rpnCalc.Use()");
+    // A right term without C++ is not pushed; a left one stops the print.
+    auto nilRight = ByOperator(c.op, Num("1"), Nil());
+    EXPECT_EQ(Cpp(*nilRight), std::string("__rpnCalc.Enter(1);/__rpnCalc.") + c.operation + "();/|__rpnCalc.Use()");
+    auto byName = ByOperator(c.op, Id(), Num("2"));
+    EXPECT_EQ(Cpp(*byName), "|");
+  }
+  // The right term of .AND. and .OR. is computed inside a condition.
+  auto conj = Binary<tAnd>(Num("1"), Num("2"));
+  EXPECT_EQ(Cpp(*conj),
+            "__rpnCalc.Enter(1);/if( (vekboolean) __rpnCalc )/{/    __rpnCalc.Enter(2);/    __rpnCalc.And();/}/|"
+            "__rpnCalc.Use()");
+  auto disj = Binary<tOr>(Num("1"), Nil());
+  EXPECT_EQ(Cpp(*disj), "__rpnCalc.Enter(1);/if( !(vekboolean) __rpnCalc )/{/    __rpnCalc.Or();/}/|__rpnCalc.Use()");
+  auto skipped = Binary<tOr>(Id(), Num("2"));
+  EXPECT_EQ(Cpp(*skipped), "|");
+}
+
+TEST_F(OperatorPrintersTest, BinaryOperatorsByDialect) {
+  struct Case {
+    const char* op;
+    int code;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"+", 0, "A+B"},          {"+", 3, "A+B"},         {"+", 6, "A+B"},
+      {"+", 16, "A+B"},         {"+", 4, "A *CAT B"},    {"+", 5, "A *CAT B"},
+      {"+", 21, "A || B"},      {"+", 8, "A,B"},         {"+", 1, "fails"},
+      {"+", 9, "fails"},        {"-", 0, "A-B"},         {"-", 11, "A-B"},
+      {"-", 20, "A-B"},         {"-", 4, "fails"},       {"-", 21, "fails"},
+      {"*", 3, "(A)*(B)"},      {"*", 21, "fails"},      {"/", 12, "(A)/(B)"},
+      {"/", 6, "fails"},        {"^", 3, "(A)^(B)"},     {"^", 7, "(A)^(B)"},
+      {"^", 0, "fails"},        {"^", 16, "fails"},      {"%", 0, "fails"},
+      {"%", 3, "fails"},        {"%", 16, "fails"},      {"$", 3, "(A)$(B)"},
+      {"$", 4, " (B) *CT (A)"}, {"$", 5, " %NONNULL(B \" \") *CT A"},
+      {"$", 21, " INSTR(B,A) > 0  AND LENGTH(A) > 0  AND LENGTH(B) > 0 "},
+      {"$", 0, "fails"},        {".or.", 0, "A or B"},   {".or.", 18, "A or B"},
+      {".or.", 3, "(A).or.(B)"}, {".or.", 4, "(A) *OR (B)"}, {".or.", 21, "(A) OR (B)"},
+      {".or.", 9, "A .or. B"},  {".or.", 8, "fails"},    {".and.", 0, "(A) and (B)"},
+      {".and.", 17, "(A) and (B)"}, {".and.", 3, "A.and.B"}, {".and.", 21, "A AND B"},
+      {".and.", 5, "A *AND B"}, {".and.", 9, ""},        {".and.", 8, "fails"},
+  };
+  for (const Case& c : cases) {
+    auto node = ByOperator(c.op, Id("A"), Id("B"));
+    EXPECT_EQ(Sql(*node, c.code), c.want) << c.op << " code " << c.code;
+  }
+  // The marker of a term stands alone where the dialect uses it; .AND. keeps
+  // it as a term unless both terms are the marker.
+  for (const char* op : {"+", "$", ".or.", ".and."}) {
+    auto node = ByOperator(op, new Unsupported(), Id("B"));
+    EXPECT_EQ(Sql(*node, 21, nullptr, "x "),
+              std::string("x #NOT_SUPPORTED#") + (std::string(op) == ".and." ? " AND B" : ""))
+        << op;
+    auto both = ByOperator(op, new Unsupported(), new Unsupported());
+    EXPECT_EQ(Sql(*both, 4), "#NOT_SUPPORTED#") << op;
+  }
+}
+
+// A literal as the constant printer writes it in the dialect.
+std::string Literal(tInstrVar* constant, int code) {
+  std::unique_ptr<tInstrVar> owned(constant);
+  tString text;
+  transConst(constant, static_cast<eLanguage>(code), text);
+  return text.Str();
+}
+
+TEST_F(OperatorPrintersTest, DialectRulesOfTheTermsTypesAndConstants) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<tSum>()> make;
+    int code;
+    std::string want;
+  };
+  const std::string a21 = Literal(Text("a"), 21), abc21 = Literal(Text("abc"), 21);
+  const std::string t11 = Literal(new tConst(1u, eConstLogical, "T"), 11);
+  const std::string f11 = Literal(new tConst(1u, eConstLogical, "F"), 11);
+  const Case cases[] = {
+      // c-tree: texts join into one literal, numbers add, mixed types refuse.
+      {"texts joined", [] { return Binary<tSum>(Text("ab"), Text("cd")); }, 11, "\"abcd\""},
+      {"numbers added", [] { return Binary<tSum>(Num("1"), Num("2")); }, 11, "1+2"},
+      {"text and number", [] { return Binary<tSum>(Text("ab"), Num("2")); }, 11, "fails"},
+      {"logical .or.", [] { return Binary<tOr>(new tConst(1u, eConstLogical, "T"), new tConst(1u, eConstLogical, "F")); },
+       11, "(" + t11 + ")||(" + f11 + ")"},
+      {"logical .and.",
+       [] { return Binary<tAnd>(new tConst(1u, eConstLogical, "T"), new tConst(1u, eConstLogical, "F")); }, 11,
+       "(" + t11 + ")&&(" + f11 + ")"},
+      {"number .and.", [] { return Binary<tAnd>(Num("1"), new tConst(1u, eConstLogical, "F")); }, 11, "fails"},
+      // $ in SQLite: no LENGTH condition for a constant term.
+      {"$ of constants", [] { return Binary<tInStr>(Text("a"), Text("abc")); }, 21, " INSTR(" + abc21 + "," + a21 + ") > 0 "},
+      {"$ of a constant left", [] { return Binary<tInStr>(Text("a"), Id("B")); }, 21,
+       " INSTR(B," + a21 + ") > 0  AND LENGTH(B) > 0 "},
+      {"$ of a quoted left", [] { return Binary<tInStr>(Text("a\"b"), Id("B")); }, 5,
+       "B *CT (" + Literal(Text("a\"b"), 5) + ")"},
+      // .AND.: a true constant adds nothing in 4, 5 and 21; untranslatable
+      // terms drop out in 0 and the SQL dialects.
+      {"true constant left", [] { return Binary<tAnd>(new tConst(1u, eConstLogical, "T"), Id("B")); }, 21, "B"},
+      {"true constant right", [] { return Binary<tAnd>(Id("A"), Num("2")); }, 4, "A"},
+      {"false constant", [] { return Binary<tAnd>(Id("A"), Num("0")); }, 21, "A AND 0"},
+      {"both true", [] { return Binary<tAnd>(Num("1"), new tConst(1u, eConstLogical, "T")); }, 21, "fails"},
+      {"untranslatable left", [] { return Binary<tAnd>(Unary(3, Id()), Id("B")); }, 0, "(B)"},
+      {"untranslatable both", [] { return Binary<tAnd>(Unary(3, Id()), Unary(3, Id())); }, 16, ""},
+      {"an .OR. term grouped", [] { return Binary<tAnd>(Binary<tOr>(Id("A"), Id("B")).release(), Id("C")); }, 3,
+       "((A).or.(B)).and.C"},
+      {"an .OR. term in SQLite", [] { return Binary<tAnd>(Id("C"), Binary<tOr>(Id("A"), Id("B")).release()); }, 21,
+       "C AND ((A) OR (B))"},
+  };
+  for (const Case& c : cases) {
+    auto node = c.make();
+    EXPECT_EQ(Sql(*node, c.code), c.want) << c.name;
+  }
+}
