@@ -12,6 +12,7 @@
 #include "lib_base/decimal.h"
 #include "lib_base/stringz.h"
 #include "tests/support/engine_host.h"
+#include "tests/vm/operator_fixtures.h"
 #include "vm/classinst.h"
 #include "vm/env.h"
 #include "vm/function.h"
@@ -48,27 +49,9 @@ std::string lastOperatorCall;
 
 tInstrVar* Arg(tStatList* args, int i) { return args && i < args->Count() ? (*args)[i] : nullptr; }
 
-// "U", "N:<%.17g>" (so a result that is only close shows), "D:<day>",
-// "L:T"/"L:F", "C:<text>", or the type letter.
-std::string Describe(tInstrVar& v) {
-  char buf[64];
-  switch (v.currentLetter()) {
-    case 'N':
-      std::snprintf(buf, sizeof buf, "N:%.17g", v.get_vekdouble());
-      return buf;
-    case 'D':
-      std::snprintf(buf, sizeof buf, "D:%.17g", v.get_vekdouble());
-      return buf;
-    case 'L':
-      return static_cast<unsigned char>(v) ? "L:T" : "L:F";
-    case 'C': {
-      const tString t = v.get_tString();
-      return "C:" + std::string(t.Str(), static_cast<size_t>(t.Len()));
-    }
-    default:
-      return std::string(1, v.currentLetter());
-  }
-}
+// A value with its type, numbers to 17 digits so that a result that is only
+// close shows.
+std::string Describe(tInstrVar& v) { return opfix::Describe(v, 17); }
 
 // An operator method of the test class: remembers its name and argument and
 // answers a new object of the same class.
