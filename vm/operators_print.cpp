@@ -3,6 +3,7 @@
 // over the stack calculator, and as the expression text of a query dialect.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "lib_base/hosthooks.h"
 #include "lib_base/vektr.h"
@@ -565,7 +566,8 @@ bool tUnary::transNorel(tLocalEnv* frame, tSrcFile& target) {
 }
 
 bool tUnary::transCpp(tLocalEnv* frame, tSrcFile& target) {
-  static const char* const operation[3] = {"__rpnCalc.UnaryPlus();", "__rpnCalc.UnaryMinus();", "__rpnCalc.UnaryNot();"};
+  static const char* const operation[3] = {"__rpnCalc.UnaryPlus();", "__rpnCalc.UnaryMinus();",
+                                           "__rpnCalc.UnaryNot();"};
   if (op < 0 || op > 2) return false;
   if (!operand || !operand->transCpp(frame, target)) return true;
   Push(target);
@@ -636,11 +638,15 @@ bool tIncr::translate(tLocalEnv*, eLanguage, const char*, tString&) { return fal
 
 // ---- Shifts ------------------------------------------------------------------------------------
 
-bool tLeftShift::transNorel(tLocalEnv* frame, tSrcFile& target) { return PrintEnclosed(*this, frame, target, ") << ("); }
+bool tLeftShift::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  return PrintEnclosed(*this, frame, target, ") << (");
+}
 bool tLeftShift::transCpp(tLocalEnv*, tSrcFile&) { return false; }
 bool tLeftShift::translate(tLocalEnv*, eLanguage, const char*, tString&) { return false; }
 
-bool tRightShift::transNorel(tLocalEnv* frame, tSrcFile& target) { return PrintEnclosed(*this, frame, target, ") >> ("); }
+bool tRightShift::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  return PrintEnclosed(*this, frame, target, ") >> (");
+}
 bool tRightShift::transCpp(tLocalEnv*, tSrcFile&) { return false; }
 bool tRightShift::translate(tLocalEnv*, eLanguage, const char*, tString&) { return false; }
 

@@ -119,7 +119,7 @@ class tDbSelectArea : public tInlineCall<91, tOneParmInstr, false> {
   using tInlineCall::tInlineCall;
   const char* name() override { return "dbselectarea"; }
   const char* parmType() override { return "*R"; }
-  // Placeholder: the work-area nodes give the selector its run and its printers; until then it refuses to run and prints as a plain node.
+  // Placeholder: the work-area nodes give the selector its run and printers; until then it refuses to run.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
   bool transNorel(tLocalEnv* frame, tSrcFile& target) override { return tInstrVar::transNorel(frame, target); }
   bool transCpp(tLocalEnv* frame, tSrcFile& target) override { return tInstrVar::transCpp(frame, target); }

@@ -271,7 +271,8 @@ TEST_F(OperatorsHostTest, ObjectOperatorsCallTheirMethod) {
   };
   for (bool reloaded : {false, true}) {
     for (const auto& c : cases) {
-      const std::string source = std::string("FUNCTION T()|LOCAL o := TOBJ()|RETURN TSHOW(o ") + c.op + " " + c.right + ")";
+      const std::string source =
+          std::string("FUNCTION T()|LOCAL o := TOBJ()|RETURN TSHOW(o ") + c.op + " " + c.right + ")";
       EXPECT_EQ(Run(source, reloaded), "O") << source;
       EXPECT_EQ(lastOperatorCall, c.call) << source << (reloaded ? " (reloaded)" : "");
     }

@@ -10,6 +10,7 @@
 
 #include "lib_base/dblround.h"
 #include "lib_base/vekmem.h"
+#include "builtin_fixtures.h"
 #include "operator_fixtures.h"
 #include "stream_fixtures.h"
 #include "vm/classinst.h"
@@ -208,6 +209,88 @@ TEST_F(OperatorTest, AnObjectWithoutTheOperatorLeavesTheNodeAlone) {
     auto tree = Make(op, left, Num(1));
     EXPECT_EQ(Outcome(*tree), std::string("E:type mismatch on ") + op + " :33");
   }
+}
+
+namespace {
+// An operator method of a hand-built class: records its argument and answers
+// as the test asks (an object, NIL, a number, or a raised error).
+class OperatorMethod : public tFunction {
+ public:
+  OperatorMethod(const char* name_, tClassInterface* intf_) : fname(name_), intf(intf_) {}
+  const char* name() override { return fname; }
+  void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) override {
+    seen = args && args->Count() == 1 ? Describe(*(*args)[0]) : "no argument";
+    switch (answer) {
+      case 'O':
+        result->assignObj(new tClassInstance(intf, app));
+        break;
+      case 'N':
+        *result = 5.0;
+        break;
+      case 'E':
+        RaiseRunError(frame, "method failed");
+        break;
+      default:
+        result->setNil();
+        break;
+    }
+  }
+  const char* fname;
+  tClassInterface* intf;
+  static inline char answer = 'O';
+  static inline std::string seen;
+};
+}  // namespace
+
+// The object operators call the method found in any letter case with the
+// right term as the one argument; an object result is kept as a reference
+// and anything else as an empty one; both terms stay the operator's, also
+// when the method raises.
+TEST_F(OperatorTest, ObjectOperatorsCallTheirMethod) {
+  tClassInterface intf("VECTOR");
+  for (const char* name : {"operatoradd", "OPERATORSUB", "OperatorMult", "operatorDIV"})
+    intf.AddMethod(new OperatorMethod(name, &intf));
+  const struct {
+    char op;
+    char answer;
+    const char* result;
+  } cases[] = {
+      {'+', 'O', "O"}, {'-', 'O', "O"}, {'*', 'O', "O"}, {'/', 'O', "O"},
+      {'+', 'U', "U"}, {'*', 'N', "U"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.op) + c.answer);
+    OperatorMethod::answer = c.answer;
+    OperatorMethod::seen.clear();
+    auto* left = new tConst();
+    left->assignObj(new tClassInstance(&intf, nullptr));
+    tInstrVar* right = Text("x");
+    auto tree = Make(c.op, left, right);
+    EXPECT_EQ(Outcome(*tree), c.result);
+    EXPECT_EQ(OperatorMethod::seen, "C:x");
+    auto& sum = static_cast<tSum&>(*tree);
+    EXPECT_EQ(sum.left, left);
+    EXPECT_EQ(sum.right, right);
+  }
+  // A raising method: the error leaves the run, the terms stay in place.
+  app.errorBlock = 0;
+  OperatorMethod::answer = 'E';
+  auto* left = new tConst();
+  left->assignObj(new tClassInstance(&intf, nullptr));
+  tInstrVar* right = Num(2);
+  auto tree = Make('+', left, right);
+  const RaisedError raised = CatchRunError([&] { tree->run(frame(), nullptr); });
+  EXPECT_EQ(raised.message, "method failed");
+  EXPECT_EQ(static_cast<tSum&>(*tree).left, left);
+  EXPECT_EQ(static_cast<tSum&>(*tree).right, right);
+  // An empty object reference on the left has no class: no call.
+  OperatorMethod::seen.clear();
+  auto* empty = new tConst();
+  empty->ValueType('O');
+  auto none = Make('+', empty, Num(1));
+  tree.reset();
+  none->run(frame(), nullptr);
+  EXPECT_EQ(OperatorMethod::seen, "");
 }
 
 // .AND. and .OR.: the truth of the left term, the right term's value as it
