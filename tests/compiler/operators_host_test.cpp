@@ -513,3 +513,31 @@ TEST_F(OperatorsHostTest, AFailingConstantCallEndsTheSave) {
 }
 
 }  // namespace
+
+namespace {
+// The applications keep loaded code as compiled: nothing is folded or
+// specialised when the program is read back.
+void RegisterBuiltinsUnoptimised(tPublicEnv* app) {
+  RegisterBuiltins(app);
+  app->baseFrame.keepAsCompiled = 1;
+}
+}  // namespace
+
+// Read back without optimisation, the comparisons stay general (their NIL
+// rules with them), constants are not folded, and the typed sums the type
+// checker chose still run as their classes.
+TEST_F(OperatorsHostTest, ReadBackUnoptimised) {
+  EngineHost::prepareApp = RegisterBuiltinsUnoptimised;
+  const std::vector<Case> cases = {
+      {"FUNCTION T()|LOCAL a|RETURN a < 5", ".T."},
+      {"FUNCTION T()|LOCAL a|RETURN a < \"x\"", ".T."},
+      {"FUNCTION T()|LOCAL a|RETURN a = NIL", ".T."},
+      {"FUNCTION T()|LOCAL o := TOBJ()|RETURN TSHOW(o = 1)", "L:F"},
+      {"FUNCTION T()|RETURN TSHOW(\"ab\" + \"cd\")", "C:abcd"},
+      {"FUNCTION T()|RETURN TSHOW(0.1 + 0.2)", "N:0.29999999999999999"},
+      {"FUNCTION T()|RETURN TSHOW(7 / 0)", "N:0"},
+      {"FUNCTION T()|LOCAL v|v := .T. .AND. TMARK(5)|RETURN TSHOW(v)", "N:5"},
+      {"FUNCTION T()|RETURN SubStr(\"abcdef\", 2, 3)", "bcd"},
+  };
+  RunTable(cases);
+}
