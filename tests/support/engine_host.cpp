@@ -35,10 +35,13 @@ struct EngineHost::State {
   std::unique_ptr<tProgram> program;
 };
 
+void (*EngineHost::prepareApp)(tPublicEnv*) = nullptr;
+
 EngineHost::EngineHost(bool reloaded) {
   norelparse::RegisterNorelParser();
   state = new State();
   state->reloaded = reloaded;
+  if (prepareApp) prepareApp(&state->env);
   if (reloaded) MemoryRepository::Install();
 }
 
@@ -209,6 +212,7 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
     state->program.reset();
     state->loadedEnv = std::make_unique<tPublicEnv>();
     runEnv = state->loadedEnv.get();
+    if (prepareApp) prepareApp(runEnv);
     state->program.reset(runEnv->loadProgram(sourceName.c_str()));
     if (!state->program) return out + "reload failed";
   }

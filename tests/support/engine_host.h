@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class tPublicEnv;
+
 class EngineHost {
  public:
   // With `reloaded`, each compiled program is saved through the
@@ -38,6 +40,11 @@ class EngineHost {
   // The result as Run's, or "load failed: <reason>".
   std::string RunStored(const std::string& sourceName, const std::string& function,
                         const std::vector<double>& args = {});
+
+  // Called with every application the host makes (the compiling one and the
+  // one a reloaded program runs in), so that a test can register built-ins
+  // of its own where the compiler and the reader look them up.
+  static void (*prepareApp)(tPublicEnv* app);
 
  private:
   struct State;
