@@ -111,6 +111,9 @@ class tProgram : public tProgramAbs {
   int eType() override { return typeCode; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Drops the function bodies that can be read again from the stored
+  // object; a body compiled in memory stays.
+  void clearBlocks();
   // 2026 for the 4GL program.
   virtual int eOriginalType() { return 1; }
   // With a name sets the source name; with none returns it.
@@ -118,6 +121,15 @@ class tProgram : public tProgramAbs {
 
   int typeCode = 1;
   tString srcName;
+  // Where the stored object came from (set by the application's load).
+  long double apoDate = 0;
+  int directoryInformation = 0;
+  int buildType = -1;
+  int rpoKind = 0;
+  // Raised by SetProgsUnmovable: the release only unloads its bodies.
+  int unmovable = 0;
+  // Loaded by the application itself, which deletes it at its end.
+  unsigned char loadedByApp = 0;
   unsigned char hasResource;
   TMemoryStream resource;
   // Non-zero for a user program, whose repository entry is of the user build.
