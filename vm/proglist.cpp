@@ -9,6 +9,7 @@
 #include "lib_base/threadid.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
+#include "vm/autoproglist.h"
 #include "vm/interfunct.h"
 #include "vm/ivstream.h"
 #include "vm/program.h"
@@ -156,4 +157,35 @@ void tPublicEnv::DeleteLoadedPrograms() {
     tProgram* program = programs[i];
     if (program && program->loadedByApp) delete program;
   }
+}
+
+// ---- Temporary programs -------------------------------------------------------------------
+
+tProgram* tAutoProgramEnvList::loadProgram(const char* name) {
+  int position = 0;
+  if (env->getProgramList().Find(name, position)) return env->getProgramList()[position];
+  tProgram* program = nullptr;
+  try {
+    program = env->loadProgram(name, false, 0, nullptr);
+  } catch (tAssertException* e) {
+    // A stored object that is not a program does not load.
+    delete e;
+  }
+  mine.Add(program);
+  return program;
+}
+
+void tAutoProgramEnvList::Destroy() {
+  tProgramList& listed = env->getProgramList();
+  for (int i = mine.Count() - 1; i >= 0; --i) {
+    tProgram* program = mine.Items()[i];
+    if (!program) continue;
+    for (int at = listed.Count() - 1; at >= 0; --at)
+      if (listed[at] == program) {
+        listed.Remove(at);
+        break;
+      }
+    delete program;
+  }
+  mine.Destroy();
 }

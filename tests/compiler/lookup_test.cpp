@@ -13,6 +13,7 @@
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/repository/managerrpo.h"
 #include "lib_base/assertexp.h"
+#include "vm/autoproglist.h"
 #include "vm/classinst.h"
 #include "vm/interfunct.h"
 #include "vm/ivstream.h"
@@ -264,6 +265,26 @@ TEST_F(LookupTest, ClassesAreFoundInTheRepositoriesAndUnderUsedNamespaces) {
   EXPECT_NE(custom, square);
   EXPECT_EQ(custom->program->rpoKind, eRpoCustom);
   EXPECT_EQ(frame.clsFindCustom(custom), nullptr);
+}
+
+TEST_F(LookupTest, ATemporaryListLetsGoOnlyOfWhatItLoaded) {
+  Build({{eRpoDefault, "KEPT.PRG", "FUNCTION Kept()\nRETURN 1\n"},
+         {eRpoDefault, "BRIEF.PRG", "FUNCTION Brief()\nRETURN 2\n"}});
+  Open();
+  tProgram* kept = app->loadProgram("KEPT.PRG");
+  ASSERT_NE(kept, nullptr);
+  {
+    tAutoProgramEnvList temporary(app.get());
+    EXPECT_EQ(temporary.loadProgram("kept.prg"), kept);
+    tProgram* brief = temporary.loadProgram("BRIEF.PRG");
+    ASSERT_NE(brief, nullptr);
+    EXPECT_EQ(temporary.loadProgram("NONE.PRG"), nullptr);
+    EXPECT_EQ(temporary.Count(), 2);  // the load and the failed one
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"BRIEF.PRG", "KEPT.PRG"}));
+  }
+  EXPECT_EQ(Listed(), std::vector<std::string>{"KEPT.PRG"});
+  EXPECT_TRUE(app->findFunction("KEPT", -1));
+  EXPECT_EQ(app->baseFrame.func("BRIEF", -1, 0, 1), nullptr);  // its functions left with it
 }
 
 TEST_F(LookupTest, NoLoadWhileTheApplicationIsDeleted) {
