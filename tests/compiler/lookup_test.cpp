@@ -23,6 +23,7 @@
 #include "vm/publicenv.h"
 #include "vm/serverlog.h"
 #include "vm/staticenv.h"
+#include "tests/support/engine_host.h"
 
 namespace {
 
@@ -298,6 +299,16 @@ TEST_F(LookupTest, NoLoadWhileTheApplicationIsDeleted) {
             std::string::npos)
       << testhooks::AllLogText();
   app->deleting = 0;
+}
+
+// Through the engine test host: a program calls a function that only the
+// repository has.
+TEST(RepositoryHostTest, ARepositoryOnlyFunctionRunsAndPrints) {
+  EngineHost host(true);
+  ASSERT_EQ(host.Store("FUNCTION Twice(n)\nRETURN n * 2\n", "TOOLS.PRG"), "");
+  EXPECT_EQ(host.Run("FUNCTION Main(n)\nRETURN Twice(n) + 1\n", "MAIN.PRG", "MAIN", {20}), "41");
+  EXPECT_EQ(host.Run("FUNCTION Main(n)\nRETURN Thrice(n)\n", "MAIN.PRG", "MAIN", {20}),
+            "error 12: InterFunctionCall: cannot find function THRICE in AppMap");
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ class EngineHost {
   // handle, or "compile error <line>:<column> <message>".
   std::string Run(const std::string& source, const std::string& sourceName, const std::string& function,
                   const std::vector<double>& args = {});
+  // A reloaded host only: compiles `source` and files it in the repository
+  // under `sourceName` with its functions, so that programs run later find
+  // them there. "" or "compile error ...".
+  std::string Store(const std::string& source, const std::string& sourceName);
 
  private:
   struct State;
