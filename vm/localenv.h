@@ -316,6 +316,12 @@ class tLocalEnv {
   unsigned char circularGuard = 0;
   // Set by the call node from the called function's program.
   unsigned char extendedDialect = 0;
+  // Read by the node translations: the class syntax (never set here), and
+  // the two set while a program's static definitions translate (the second
+  // when they form a plain statement list).
+  unsigned char classSyntax = 0;
+  unsigned char translatingDefinitions = 0;
+  unsigned char definitionList = 0;
   // Read by the node reader: keep every node as compiled (the debug server
   // sets it while it compares built objects), and fold no constants.
   unsigned char keepAsCompiled = 0;

@@ -119,6 +119,15 @@ class tProgram : public tProgramAbs {
   // With a name sets the source name; with none returns it.
   const char* SrcName(const char* name);
 
+  // Regenerated Norel source: the static definitions, the body, the class
+  // methods, the functions, then the class declarations written into the
+  // leading empty lines. False when a part does not translate.
+  bool transNorel(tLocalEnv* frame, tSrcFile& file) override;
+  // A C++ class skeleton "t<file>_<EXT>" with each function's translation.
+  bool transCpp(tLocalEnv* frame, tSrcFile& file) override;
+  // A whole program is not translated to another language.
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+
   int typeCode = 1;
   tString srcName;
   // Where the stored object came from (set by the application's load).
