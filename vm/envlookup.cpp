@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 
 #include "lib_base/assertexp.h"
 #include "lib_base/threadid.h"
@@ -11,6 +12,7 @@
 #include "lib_base/vektr.h"
 #include "vm/builtinreg.h"
 #include "vm/classinst.h"
+#include "vm/funcs.h"
 #include "vm/initglbs.h"
 #include "vm/interfunct.h"
 #include "vm/ivstream.h"
@@ -23,6 +25,7 @@
 #include "vm/serverlog.h"
 #include "vm/staticenv.h"
 #include "vm/variablelist.h"
+#include "vm/varlist.h"
 
 namespace {
 
@@ -454,4 +457,61 @@ tClassInterface* tLocalEnv::clsFindCustom(tClassInterface* c) {
   }
   if (listed) app->ClassList().Add(c);
   return c;
+}
+
+// ---- Variable dump ----------------------------------------------------------------------------
+
+void tLocalEnv::getVars(tString& out, unsigned char detail, stackMemInfo* totals) {
+  static const char* const kLabels[10] = {"Unscoped ", "Public ", "Private ", "Static ",          "Local ",
+                                          "DB ",       "Class ",  "Local CodeBlock ", "Local Macro ", "Local Macro "};
+  const char* label = kind >= 0 && kind < 10 ? kLabels[static_cast<int>(kind)] : "";
+  unsigned count = 0, bytes = 0;
+  for (int i = 0; varList && i < varList->Count(); ++i) {
+    tNamedVar* var = (*varList)[i];
+    if (!var) continue;
+    ++count;
+    const char letter = var->currentLetter();
+    tString line;
+    line.sprintf("  %s%d: %s(%c", label, i + 1, var->varName ? var->varName : "", letter);
+    unsigned size = 0;
+    if (detail || totals) var->getSizeInfo(size);
+    bytes += size;
+    if (!detail) {
+      line += ") :";
+      line += convStr(this, var);
+    } else if (letter == 'A') {
+      tVarList* array = var->get_tVarList();
+      tString shown;
+      shown.sprintf(") : [%d Element(s)]", array ? array->Count() : 0);
+      line += shown;
+    } else if (letter == 'O') {
+      tClassInstance* object = var->get_tClassInstance();
+      if (object && object->ClassIntf()) {
+        line += ") : [";
+        line += object->ClassIntf()->className;
+        line += " Object]";
+      } else {
+        line += ") : [NULL OBJECT]";
+      }
+    } else {
+      line += ") :";
+      tString text = convStr(this, var);
+      if (text.Len() > 80) {
+        text = tString(std::string(text.Str(), 80).c_str());
+        text += "[...]";
+      }
+      line += text;
+    }
+    if (detail && size > 0) {
+      tString shown;
+      shown.sprintf(" [memsize: %u bytes]", size);
+      line += shown;
+    }
+    line += "\n";
+    out += line;
+  }
+  if (totals && kind >= 0 && kind < 10) {
+    totals->kinds[static_cast<int>(kind)].count += count;
+    totals->kinds[static_cast<int>(kind)].size += bytes;
+  }
 }

@@ -50,6 +50,15 @@ bool FunctionListFind(tArray<tFunction>* list, const char* name, int& position, 
 // exists in a repository: not a function, only a mark.
 tFunction* CheckOnlyFunctionMark();
 
+// The memory summary of variable dumps: per frame kind 0 to 9, the number
+// of variables and the bytes their values report.
+struct stackMemInfo {
+  struct {
+    unsigned count = 0;
+    unsigned size = 0;
+  } kinds[10];
+};
+
 // A node of an intrusive list: it lives inside the listed object, and its
 // object pointer is set only while it is listed.
 template <class T>
@@ -237,6 +246,11 @@ class tLocalEnv {
   int getscope(int bucket, const char* name, name_as_number* key);
   // This frame's own table (made when missing), `length` significant.
   tNamedVar* Find(int bucket, const char* name, int length, name_as_number* key);
+  // Appends one line per variable in creation order: "  <kind label><n>:
+  // <name>(<type>) :<value>"; with `detail` arrays and objects are
+  // summarised, long texts cut at 80 ("[...]") and memory sizes added. With
+  // `totals` the frame's count and sizes go to its kind's entry.
+  virtual void getVars(tString& out, unsigned char detail, stackMemInfo* totals);
 
   // ---- Errors ----------------------------------------------------------------
   // In the scratch frame an assertion ("ERROR IN CONSTANTS OPTIMIZATION ...");

@@ -138,7 +138,7 @@ tProgram* tPublicEnv::loadProgram(const char* name, bool force, unsigned char ch
     DoAssert(kFile, __LINE__, vekTr("Invalid RPO/BIN. Please update RPO and BIN files.").Str(), 0);
   }
   program->loadedByApp = 1;
-  program->apoDate = date;
+  program->objectDate = date;
   program->directoryInformation = directory;
   program->buildType = build;
   if (kind) program->rpoKind = *kind;

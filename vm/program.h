@@ -131,7 +131,7 @@ class tProgram : public tProgramAbs {
   int typeCode = 1;
   tString srcName;
   // Where the stored object came from (set by the application's load).
-  long double apoDate = 0;
+  long double objectDate = 0;
   int directoryInformation = 0;
   int buildType = -1;
   int rpoKind = 0;

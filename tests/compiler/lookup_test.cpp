@@ -156,7 +156,7 @@ TEST_F(LookupTest, ARepositoryOnlyFunctionIsLoadedOnceAndFound) {
   tProgram* program = app->getProgramList()[0];
   EXPECT_EQ(program->rpoKind, eRpoDefault);
   EXPECT_EQ(program->buildType, BUILD_FULL);
-  EXPECT_EQ(program->apoDate, 45000);
+  EXPECT_EQ(program->objectDate, 45000);
   // The second lookup never reaches the repository: the program stays listed.
   EXPECT_EQ(frame.func("TWICE", -1, 0, 1), found);
   EXPECT_EQ(Listed().size(), 1u);

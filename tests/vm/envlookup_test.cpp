@@ -287,4 +287,35 @@ TEST_F(EnvLookupTest, ReleaseKeepsRunningClassDeclaringAndUnmovablePrograms) {
   while (app.getProgramList().Count() > 0) delete app.getProgramList()[0];
 }
 
+// The dump the error report shows: one line per variable in creation
+// order, plain or with detail, and the totals of the frame's kind.
+TEST_F(EnvLookupTest, TheVariableDumpListsEachVariableInCreationOrder) {
+  tPublicEnv app;
+  tLocalEnv local(nullptr, &app, nullptr);
+  *Declare(local, "COUNT") = 7.0;
+  *Declare(local, "NOTE") = tString(std::string(90, 'x').c_str());
+  tNamedVar* list = Declare(local, "ITEMS");
+  list->ValueType('A');
+  for (int i = 0; i < 3; ++i) *list->get_tVarList()->newEle() = 1.0;
+  Declare(local, "NOTHING");
+
+  tString plain;
+  local.getVars(plain, 0, nullptr);
+  const std::string x90(90, 'x');
+  EXPECT_EQ(std::string(plain.Str()).rfind("  Local 1: COUNT(N) :7\n  Local 2: NOTE(C) :", 0), 0u) << plain.Str();
+  EXPECT_NE(std::string(plain.Str()).find("  Local 2: NOTE(C) :" + x90 + "\n"), std::string::npos) << plain.Str();
+  EXPECT_NE(std::string(plain.Str()).find("  Local 4: NOTHING(U) :NIL\n"), std::string::npos) << plain.Str();
+
+  tString detailed;
+  stackMemInfo totals;
+  totals.kinds[4].count = 1;  // added to, not replaced
+  local.getVars(detailed, 1, &totals);
+  const std::string text = detailed.Str();
+  EXPECT_NE(text.find("  Local 2: NOTE(C) :" + x90.substr(0, 80) + "[...] [memsize: "), std::string::npos) << text;
+  EXPECT_NE(text.find("  Local 3: ITEMS(A) : [3 Element(s)] [memsize: "), std::string::npos) << text;
+  EXPECT_EQ(totals.kinds[4].count, 5u);
+  EXPECT_GT(totals.kinds[4].size, 0u);
+  EXPECT_EQ(totals.kinds[2].count, 0u);
+}
+
 }  // namespace
