@@ -85,6 +85,7 @@ int tProgramList::Add(tProgram* program) {
 
 void tProgramList::ReleaseProgs(tPublicEnv* app) {
   if (!app) DoAssert(kFile, __LINE__, "ReleaseProgs needs its application", 0);
+  // Placeholder: the application's macro cache drops its unused entries here once the macro nodes keep one.
   for (bool deleted = true; deleted && count > 0;) {
     deleted = false;
     for (int i = count - 1; i >= 0; --i) {
