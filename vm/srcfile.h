@@ -12,4 +12,6 @@ class tSrcFile : public tSrcFileBase {
   unsigned char rpnCalc = 0;
   // The declaration part of the generated function, printed before its body.
   tSrcFileBase declarations;
+  // The generated class's name (a program's C++ translation sets it).
+  tString name;
 };

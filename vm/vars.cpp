@@ -22,14 +22,6 @@ bool SameName(const char* a, const char* b, int length) {
   return length > 0 && length < 255 ? strncmp(a, b, static_cast<size_t>(length)) == 0 : strcmp(a, b) == 0;
 }
 
-tNamedVar* FindIn(tLocalEnv* frame, int bucket, const char* name, int length) {
-  tVariableList* vars = frame ? frame->getVarListPointer() : nullptr;
-  if (!vars) return nullptr;
-  for (tNamedVar* var = vars->buckets[bucket]; var; var = var->next)
-    if (SameName(var->varName, name, length)) return var;
-  return nullptr;
-}
-
 tNamedVar* FindOrCreate(tLocalEnv* frame, int bucket, const char* name) {
   return frame->VarList()->getVar(bucket, name, NameLength(frame), frame, 1, nullptr);
 }
@@ -39,14 +31,7 @@ tLocalEnv* PublicFrame(tLocalEnv* frame) { return frame && frame->app ? &frame->
 }  // namespace
 
 tNamedVar* FindVisibleVar(tLocalEnv* frame, int bucket, const char* name) {
-  if (!name) return nullptr;
-  const int length = NameLength(frame);
-  tLocalEnv* publics = PublicFrame(frame);
-  for (tLocalEnv* scope = frame; scope; scope = scope->owner()) {
-    if (tNamedVar* var = FindIn(scope, bucket, name, length)) return var;
-    if (scope == publics) return nullptr;
-  }
-  return FindIn(publics, bucket, name, length);
+  return frame && name ? frame->vars(bucket, name, 1, nullptr) : nullptr;
 }
 
 tLocalEnv* NearestFrame(tLocalEnv* frame, signed char kind) {

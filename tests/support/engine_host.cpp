@@ -1,6 +1,7 @@
 #include "tests/support/engine_host.h"
 
 #include <cstring>
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -180,6 +181,26 @@ std::string Call(tPublicEnv& app, const std::string& function, const std::vector
   return Shown(&app.baseFrame, call);
 }
 }  // namespace
+
+std::string EngineHost::Store(const std::string& source, const std::string& sourceName) {
+  tProgram program(&state->env);
+  program.SrcName(sourceName.c_str());
+  int line = 0, column = 0;
+  tString error;
+  if (!program.compile(source.c_str(), &state->env, line, column, error, 0, 0, 0))
+    return "compile error " + std::to_string(line) + ":" + std::to_string(column) + " " + error.Str();
+  tInstrVarStream stream;
+  program.save(&stream);
+  MemoryRepository::Objects()[sourceName] = Bytes(stream.Data(), stream.Data() + stream.DataLength());
+  tFunctionList& functions = program.staticEnv()->FunctionList();
+  for (int i = 0; i < functions.Count(); ++i)
+    if (const char* name = functions[i]->name()) {
+      std::string key(name);
+      for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+      MemoryRepository::FunctionSources()[key] = sourceName;
+    }
+  return "";
+}
 
 std::string EngineHost::Run(const std::string& source, const std::string& sourceName, const std::string& function,
                             const std::vector<double>& args) {

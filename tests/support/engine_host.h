@@ -46,6 +46,11 @@ class EngineHost {
   // of its own where the compiler and the reader look them up.
   static void (*prepareApp)(tPublicEnv* app);
 
+  // A reloaded host only: compiles `source` and files it in the repository
+  // under `sourceName` with its functions, so that programs run later find
+  // them there. "" or "compile error ...".
+  std::string Store(const std::string& source, const std::string& sourceName);
+
  private:
   struct State;
   State* state;
