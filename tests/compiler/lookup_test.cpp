@@ -303,7 +303,7 @@ TEST_F(LookupTest, NoLoadWhileTheApplicationIsDeleted) {
 
 // Through the engine test host: a program calls a function that only the
 // repository has.
-TEST(RepositoryHostTest, ARepositoryOnlyFunctionRunsAndPrints) {
+TEST(MemoryRepositoryHostTest, ARepositoryOnlyFunctionRunsAndPrints) {
   EngineHost host(true);
   ASSERT_EQ(host.Store("FUNCTION Twice(n)\nRETURN n * 2\n", "TOOLS.PRG"), "");
   EXPECT_EQ(host.Run("FUNCTION Main(n)\nRETURN Twice(n) + 1\n", "MAIN.PRG", "MAIN", {20}), "41");
