@@ -44,19 +44,32 @@ TEST(EngineHostTest, ProgramsPrintTheirResult) {
   }
 }
 
-// A compiled body numbers its labels (and each loop its own), so a jump finds
-// its label however the program was reached; which statement runs after the
-// landing is the statement list's to decide and is tested there.
-TEST(EngineHostTest, CompiledJumpsFindTheirLabels) {
-  const char* sources[] = {
-      "FUNCTION T()/LOCAL n := 0/__GOTO(skip)/n := 100/__LABEL(skip)/RETURN n",
-      "FUNCTION T()/LOCAL n := 0/WHILE .T./n += 1/IF n > 2/__GOTO(out)/ENDIF/END/__LABEL(out)/RETURN n",
-      "FUNCTION T()/LOCAL n := 0/WHILE n < 3/n += 1/__GOTO(again)/n := 50/__LABEL(again)/END/RETURN n",
+// A compiled body numbers its labels, and each loop its own, so a jump finds
+// its label compiled and reloaded. After landing, the list runs on from the
+// label: a forward jump skips what lies between, a backward one repeats what
+// follows the label.
+TEST(EngineHostTest, JumpsRunOnFromTheirLabel) {
+  const struct {
+    const char* source;
+    const char* prints;
+  } cases[] = {
+      {"FUNCTION T()/LOCAL n := 0/__GOTO(skip)/n := 100/__LABEL(skip)/RETURN n", "0"},
+      {"FUNCTION T()/LOCAL n := 0/__LABEL(top)/n += 1/IF n < 100000/__GOTO(top)/ENDIF/RETURN n", "100000"},
+      {"FUNCTION T()/LOCAL n := 0/WHILE .T./n += 1/IF n > 2/__GOTO(out)/ENDIF/END/__LABEL(out)/RETURN n", "3"},
+      {"FUNCTION T()/LOCAL n := 0/WHILE n < 3/n += 1/__GOTO(again)/n := 50/__LABEL(again)/END/RETURN n", "3"},
+      // Into a loop body: the rest of the body, then on after the loop.
+      {"FUNCTION T()/LOCAL n := 0/__GOTO(inside)/WHILE .F./n := 5/__LABEL(inside)/n += 1/END/RETURN n", "1"},
+      // Into an IF's THEN part: the IF runs again from its condition.
+      {"FUNCTION T()/LOCAL n := 0/IF n < 2/__LABEL(inside)/n += 1/ENDIF/IF n < 2/__GOTO(inside)/ENDIF/RETURN n", "2"},
+      // The body leaves with 64; the call makes that error 56.
+      {"FUNCTION T()/__GOTO(nowhere)/RETURN 1",
+       "error 56: Misplaced Goto - Label is missing in file ifuncall at line 2366\n"},
   };
-  for (const char* source : sources) {
-    const std::string compiled = EngineHost(false).Run(Lines(source), "src/t.gdw", "T");
-    EXPECT_EQ(compiled.find("Misplaced Goto"), std::string::npos) << source << ": " << compiled;
-    EXPECT_EQ(EngineHost(true).Run(Lines(source), "src/t.gdw", "T"), compiled) << source;
+  for (bool reloaded : {false, true}) {
+    for (const auto& c : cases) {
+      EngineHost host(reloaded);
+      EXPECT_EQ(host.Run(Lines(c.source), "src/t.gdw", "T"), c.prints) << c.source << (reloaded ? " (reloaded)" : "");
+    }
   }
 }
 

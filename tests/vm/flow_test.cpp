@@ -403,9 +403,9 @@ tInstrVar* Label(const char* name, bool isGoto = false) {
   return node;
 }
 
-// A GOTO compiled in memory (not reloaded) lands on its label; the list
-// then goes on after the statement that jumped.
-TEST_F(FlowTest, GotoLandsOnItsLabelThenGoesOnAfterTheJump) {
+// A GOTO compiled in memory (not reloaded) lands on its label and the list
+// runs on from there: a backward jump repeats the statements after the label.
+TEST_F(FlowTest, GotoLandsOnItsLabelAndRunsOnFromThere) {
   int passes = 0;
   // IF passes < 3 ; GOTO again ; ENDIF
   auto* again = new tIfStmt();
@@ -424,7 +424,7 @@ TEST_F(FlowTest, GotoLandsOnItsLabelThenGoesOnAfterTheJump) {
   body->doStackLink();
   ASSERT_NE(body->linker, nullptr);
   EXPECT_EQ(body->run(frame(), nullptr), 0);
-  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(passes, 3);
   EXPECT_EQ(order, (std::vector<std::string>{"start", "end"}));
 }
 
