@@ -35,6 +35,9 @@ TEST(EngineHostTest, ProgramsPrintTheirResult) {
       // Declared without a value: created by the declaration, in its own bucket.
       {"FUNCTION T()/LOCAL i/i := 2/RETURN i", "2"},
       {"FUNCTION T()/STATIC s/s := 6/RETURN s", "6"},
+      // A typed declaration keeps its descriptor through the stream.
+      {"FUNCTION T()/LOCAL d AS DATE/RETURN d", "12/31/99"},
+      {"FUNCTION T()/LOCAL d AS DATE, n := 2/RETURN n", "(2) warning W0003 Local variable D never used\n2"},
   };
   for (bool reloaded : {false, true}) {
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "lib_base/assertexp.h"
 #include "vm/env.h"
 #include "vm/funcs.h"
 #include "vm/identifier.h"
@@ -87,6 +88,13 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
     call.run(&runEnv->baseFrame, nullptr);
   } catch (tRtException* e) {
     out += "error " + std::to_string(static_cast<int>(e->code)) + ": " + e->message.Str();
+    delete e;
+    return out;
+  } catch (tAssertException* e) {
+    // One that no statement turned into an error (reading a body, say): a
+    // line of its own rather than the end of the whole test program.
+    out += std::string("assertion ") + (e->file ? e->file : "") + ":" + std::to_string(e->line) + " " +
+           (e->message ? e->message : "");
     delete e;
     return out;
   }
