@@ -7,13 +7,20 @@
 
 #include "builtin_fixtures.h"
 #include "stream_fixtures.h"
+#include "vm/array.h"
 #include "vm/assign.h"
 #include "vm/begseq.h"
+#include "vm/classinst.h"
+#include "vm/classintf.h"
+#include "vm/codeblock.h"
 #include "vm/blocks.h"
 #include "vm/env.h"
 #include "vm/identifier.h"
+#include "vm/macroiv.h"
+#include "vm/objs.h"
 #include "vm/throw.h"
 #include "vm/variablelist.h"
+#include "vm/vars.h"
 #include "vm_fixtures.h"
 
 namespace {
@@ -122,6 +129,104 @@ TEST_F(FlowTest, CompoundAssignments) {
     }
   }
   frame()->extendedDialect = 0;
+}
+
+// A node that answers a variable's type and name.
+class Named : public tInstrVar {
+ public:
+  Named(const char* name_, int type_ = 31) : text(name_), type(type_) {}
+  int eType() override { return type; }
+  const char* name() override { return text; }
+  const char* text;
+  int type;
+};
+
+TEST_F(FlowTest, TheAccessFilterNamesItsTarget) {
+  struct Case {
+    std::function<tInstrVar*()> target;
+    const char* name;
+  };
+  const Case cases[] = {
+      {[] { return new Named("CUSTOMER"); }, "CUSTOMER"},
+      {[] { return new Named("LOC", 96); }, "LOC"},
+      {[] {
+         auto* memvar = new tMemVar();
+         memvar->inner = new Named("X");
+         return memvar;
+       },
+       "M_X"},
+      {[] {
+         auto* macro = new tMacroExpr();
+         macro->expr = Text("DYN");
+         return macro;
+       },
+       "DYN"},
+      {[] {
+         auto* element = new tArrayElement();
+         element->arrayNode = new Named("A");
+         element->indexList = List({Number(2), Number(3)});
+         return element;
+       },
+       "A_2_3"},
+      {[] { return new tUniConstArrayElement(new Named("B"), 4); }, "B_4"},
+      {[] { return new tUniArrayElement(new tFindObject(new Named("O"), Text("MEMBER")), Number(5.7)); }, "MEMBER_5"},
+      {[] { return Number(1); }, ""},
+  };
+  for (const auto& c : cases) {
+    tAssign node(c.target());
+    EXPECT_STREQ(node.FilterName(frame(), nullptr).Str(), c.name);
+  }
+}
+
+// Makes an object, or a number when `object` is off, and notes the mark the
+// assignment gave it before it ran.
+class NewObject : public tCreateDynObj {
+ public:
+  NewObject(tClassInterface* intf_, bool object_) : intf(intf_), object(object_) {}
+  int run(tLocalEnv*, tDebugger*) override {
+    markSeen = accFilterMark;
+    if (object)
+      assignObj(new tClassInstance(intf, nullptr));
+    else
+      tInstrVar::operator=(4.0);
+    return 0;
+  }
+  tClassInterface* intf;
+  bool object;
+  int markSeen = -1;
+};
+
+TEST_F(FlowTest, ANewObjectIsShownToTheAccessFilter) {
+  tClassInterface intf("CUSTOMER");
+  std::vector<std::string> seen;
+  std::unique_ptr<tCodeBlock> block(MakeBlock([&seen](tArray<tInstrVar>* args, tInstrVar&) {
+    seen.push_back(std::string(args->Items()[1]->get_tString().Str()) + " " + args->Items()[2]->currentLetter());
+  }));
+  const struct {
+    bool installed, object;
+    int mark;
+    std::vector<std::string> filtered;
+  } cases[] = {
+      {true, true, 1, {"C O"}},
+      {true, false, 1, {}},  // the target holds no object
+      {false, true, 2, {}},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    if (c.installed)
+      app.getAccFilterCodeBlock().setCB(block.get());
+    else
+      app.getAccFilterCodeBlock().setNil();
+    auto* created = new NewObject(&intf, c.object);
+    tAssign node(new Named("C"));
+    node.hasValue = 1;
+    node.value = created;
+    node.run(frame(), nullptr);
+    EXPECT_EQ(created->markSeen, c.mark);
+    EXPECT_EQ(created->accFilterMark, c.installed ? 0 : 2);
+    EXPECT_EQ(seen, c.filtered);
+  }
+  app.getAccFilterCodeBlock().setNil();
 }
 
 TEST_F(FlowTest, DatesMoveByDays) {
