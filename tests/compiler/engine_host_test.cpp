@@ -69,6 +69,9 @@ TEST(EngineHostTest, JumpsRunOnFromTheirLabel) {
       {"FUNCTION T()/LOCAL n := 0/WHILE n < 3/n += 1/__GOTO(again)/n := 50/__LABEL(again)/END/RETURN n", "3"},
       // Into a loop body: the rest of the body, then on after the loop.
       {"FUNCTION T()/LOCAL n := 0/__GOTO(inside)/WHILE .F./n := 5/__LABEL(inside)/n += 1/END/RETURN n", "1"},
+      // A RETURN met after landing leaves with its own value.
+      {"FUNCTION T()/__GOTO(inside)/WHILE .F./__LABEL(inside)/RETURN 41/END/RETURN 1", "41"},
+      {"FUNCTION T()/LOCAL n := 0/__GOTO(inside)/IF n < 5/__LABEL(inside)/RETURN n + 40/ENDIF/RETURN 1", "40"},
       // Into an IF's THEN part: the IF runs again from its condition.
       {"FUNCTION T()/LOCAL n := 0/IF n < 2/__LABEL(inside)/n += 1/ENDIF/IF n < 2/__GOTO(inside)/ENDIF/RETURN n", "2"},
       // The body leaves with 64; the call makes that error 56.

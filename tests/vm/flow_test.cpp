@@ -77,6 +77,33 @@ class FlowTest : public ::testing::Test {
   tPublicEnv app;
 };
 
+// ---- Selector CASE (read from stored programs only) -----------------------------------
+
+TEST_F(FlowTest, ASelectorCaseRunsTheFirstMatchingBlockOrTheLast) {
+  const struct {
+    double selector;
+    int blocks;       // 3 values; a fourth block is OTHERWISE
+    int exitAt;       // the block (0-based) that answers EXIT, or -1
+    const char* ran;  // the block that ran, or ""
+    int code;
+  } cases[] = {
+      {2, 4, -1, "b2", 0},
+      {9, 4, -1, "b4", 0},
+      {9, 3, -1, "", 0},
+      {1, 3, 0, "b1", 8},
+  };
+  for (const auto& c : cases) {
+    order.clear();
+    tCaseSimple node;
+    node.selector = Number(c.selector);
+    for (int i = 1; i <= 3; ++i) node.values.Add(Number(i));
+    static const char* names[] = {"b1", "b2", "b3", "b4"};
+    for (int i = 0; i < c.blocks; ++i) node.bodies.Add(Mark(names[i], i == c.exitAt ? 8 : 0));
+    EXPECT_EQ(node.run(frame(), nullptr), c.code) << c.selector;
+    EXPECT_EQ(order, c.ran[0] ? std::vector<std::string>{c.ran} : std::vector<std::string>{}) << c.selector;
+  }
+}
+
 // ---- Assignments -----------------------------------------------------------------------
 
 TEST_F(FlowTest, CompoundAssignments) {
