@@ -182,12 +182,13 @@ TEST(EngineHostTest, SequencesAndTries) {
       {"FUNCTION T()/BEGIN SEQUENCE/Inner()/RETURN 1/RECOVER USING e/RETURN e/END SEQUENCE/FUNCTION Inner()/BREAK(9)/"
        "RETURN 0",
        "9"},
+      {"FUNCTION T()/BREAK(3)/RETURN 1", "unhandled BREAK 3"},
       // The RECOVER variable lives in the RECOVER part only.
       {"FUNCTION T()/LOCAL e := 1/BEGIN SEQUENCE/BREAK(5)/RECOVER USING e/END SEQUENCE/RETURN e", "1"},
   };
   RunBothWays(rows, std::size(rows));
   const Row yelk[] = {
-      {"FUNCTION T()/LOCAL s := \"\"/TRY/s += \"t\"/THROW(ErrorNew())/s += \"x\"/CATCH e/s += \"c\"/FINALLY/"
+      {"FUNCTION T()/LOCAL s := \"\"/TRY/s += \"t\"/THROW(5)/s += \"x\"/CATCH e/s += \"c\"/FINALLY/"
        "s += \"f\"/ENDTRY/RETURN s",
        "tcf"},
       {"FUNCTION T()/LOCAL s := \"\"/TRY/s += \"t\"/CATCH e/s += \"c\"/FINALLY/s += \"f\"/ENDTRY/RETURN s", "tf"},
@@ -200,6 +201,8 @@ TEST(EngineHostTest, SequencesAndTries) {
        "RETURN n",
        "2"},
       {"FUNCTION T()/TRY/n := 1 + \"x\"/CATCH e/RETURN 6/ENDTRY/RETURN 0", "6"},
+      // An error inside a called function reaches the CATCH of its caller.
+      {"FUNCTION T()/TRY/RETURN Inner()/CATCH e/RETURN 6/ENDTRY/FUNCTION Inner()/RETURN 1 + \"x\"", "6"},
   };
   RunBothWays(yelk, std::size(yelk), "src/t.yelk");
 }

@@ -12,6 +12,7 @@
 #include "vm/interfunct.h"
 #include "vm/ivstream.h"
 #include "vm/program.h"
+#include "vm/throw.h"
 #include "vm/varlist.h"
 
 struct EngineHost::State {
@@ -89,6 +90,14 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
   } catch (tRtException* e) {
     out += "error " + std::to_string(static_cast<int>(e->code)) + ": " + e->message.Str();
     delete e;
+    return out;
+  } catch (tBreak& broken) {
+    // A BREAK (or THROW) that no sequence or TRY took.
+    out += (broken.eType() == 103 ? "unhandled THROW " : "unhandled BREAK ") + Shown(&runEnv->baseFrame, broken);
+    return out;
+  } catch (tNorelThrow* thrown) {
+    out += "unhandled THROW " + Shown(&runEnv->baseFrame, *thrown);
+    delete thrown;
     return out;
   } catch (tAssertException* e) {
     // One that no statement turned into an error (reading a body, say): a

@@ -19,7 +19,8 @@ class EngineHost {
   // dialect) and runs `function` with the numeric arguments. The result:
   // warnings as lines, then the value as text (arrays as {e1, e2}),
   // "error <code>: <description>" for a run-time error the program did not
-  // handle, "assertion <file>:<line> <message>" for an engine assertion
+  // handle, "unhandled BREAK <value>" (or THROW) for one that no sequence or
+  // TRY took, "assertion <file>:<line> <message>" for an engine assertion
   // that left the run, or "compile error <line>:<column> <message>".
   std::string Run(const std::string& source, const std::string& sourceName, const std::string& function,
                   const std::vector<double>& args = {});
