@@ -15,6 +15,7 @@
 #include "vm/codeblock.h"
 #include "vm/blocks.h"
 #include "vm/env.h"
+#include "vm/errorobj.h"
 #include "vm/identifier.h"
 #include "vm/macroiv.h"
 #include "vm/objs.h"
@@ -460,17 +461,30 @@ TEST_F(FlowTest, AnErrorRunsCatchThenFinally) {
   EXPECT_EQ(order, (std::vector<std::string>{"try", "finally"}));
 }
 
+// An error object thrown gives its own code (truncated) and description; any
+// other value raises the application's current error.
 TEST_F(FlowTest, ThrowReachesCatch) {
-  app.lastError.genCode = 77;
-  app.lastError.description = "thrown";
-  auto* thrower = new tNorelThrow(4u);
-  thrower->value = Number(1);
-  std::unique_ptr<tTryCatch> node(Try({thrower, Mark("never")}, nullptr, Mark("catch")));
-  EXPECT_EQ(node->run(frame(), nullptr), 0);
-  EXPECT_EQ(order, std::vector<std::string>{"catch"});
-  EXPECT_EQ(app.lastError.severity, 7);
-  EXPECT_EQ(app.lastError.genCode, 77);
-  EXPECT_EQ(app.lastError.line, 4);
+  tClassInterface intf("ERRORCLASS");
+  const struct {
+    bool object;
+    double code;
+    const char* description;
+  } cases[] = {{false, 77, "thrown"}, {true, 88, "from object"}};
+  for (const auto& c : cases) {
+    order.clear();
+    app.lastError.genCode = 77;
+    app.lastError.description = "thrown";
+    auto* thrower = new tNorelThrow(4u);
+    thrower->value = Number(1);
+    if (c.object) thrower->value->assignObj(new tError(&intf, nullptr, 88.9, tString("from object")));
+    std::unique_ptr<tTryCatch> node(Try({thrower, Mark("never")}, nullptr, Mark("catch")));
+    EXPECT_EQ(node->run(frame(), nullptr), 0);
+    EXPECT_EQ(order, std::vector<std::string>{"catch"});
+    EXPECT_EQ(app.lastError.severity, 7);
+    EXPECT_EQ(app.lastError.genCode, c.code);
+    EXPECT_STREQ(app.lastError.description.Str(), c.description);
+    EXPECT_EQ(app.lastError.line, 4);
+  }
 }
 
 TEST_F(FlowTest, ReturnInsideCatchLeavesWithItsValue) {
