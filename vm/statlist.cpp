@@ -249,7 +249,8 @@ int tStatList::run(tLocalEnv* frame, tDebugger* debugger, int& index) {
       ReportAssertion(frame, s, raised);
       result = 0;
     }
-    if (result == kGoto || (e && e->pendingGoto.Len() > 0)) {
+    bool jumping = result == kGoto || (e && e->pendingGoto.Len() > 0);
+    while (jumping) {
       int landed = p;
       const eJumpEnd end = ResolveJump(frame, debugger, s, result, landed);
       if (end == eJumpLeaves) {
@@ -258,11 +259,13 @@ int tStatList::run(tLocalEnv* frame, tDebugger* debugger, int& index) {
       }
       // The list runs on from the member the jump landed on (the label, or
       // the member whose own list took the rest of the path); a loop that
-      // resumed after the landing is the member to go on after.
+      // resumed after the landing is the member to go on after, and one
+      // that jumped again is resolved in turn.
       if (end == eJumpLanded) {
         p = landed;
         s = stats[p];
       }
+      jumping = end == eJumpResumed && (result == kGoto || (e && e->pendingGoto.Len() > 0));
     }
     index = p;
     if (IndexStays(result)) {

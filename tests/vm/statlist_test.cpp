@@ -320,14 +320,23 @@ TEST_F(StatListTest, APendingLabelOfTheEnvironmentIsResolvedAndCleared) {
 }
 
 TEST_F(StatListTest, ALoopLeftByAJumpResumesOnceItHasLanded) {
-  Step* loop = Member("loop", {64, 0});
-  *loop = tString("L");
-  loop->resumes = true;
-  std::unique_ptr<tStatList> body(List({loop, Label("L"), Member("x")}));
-  body->doStackLink();
-  AsStored(*body);
-  EXPECT_EQ(body->run(&frame, nullptr), 0);
-  EXPECT_EQ(trace, Trace({"loop", "L", "loop", "L", "x"}));
+  // A loop that jumps again when it resumes lands again.
+  const struct {
+    std::vector<int> codes;
+    Trace expected;
+  } cases[] = {{{64, 0}, {"loop", "L", "loop", "L", "x"}},
+               {{64, 64, 0}, {"loop", "L", "loop", "L", "loop", "L", "x"}}};
+  for (const auto& c : cases) {
+    trace.clear();
+    Step* loop = Member("loop", c.codes);
+    *loop = tString("L");
+    loop->resumes = true;
+    std::unique_ptr<tStatList> body(List({loop, Label("L"), Member("x")}));
+    body->doStackLink();
+    AsStored(*body);
+    EXPECT_EQ(body->run(&frame, nullptr), 0);
+    EXPECT_EQ(trace, c.expected);
+  }
 }
 
 TEST_F(StatListTest, AnUnknownLabelReachedAfterLandingGoesUpInsteadOfLandingAgain) {
