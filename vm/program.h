@@ -86,6 +86,10 @@ class tProgramAbs : public tBeginSequence {
   int runningCount = 0;
   tLocalEnv* runFrame = nullptr;  // owned; the frame the body runs in
 
+  // The extended-dialect and long-names flags from the source name (set
+  // when compiling, and when a program is read back: they are not stored).
+  void SetDialectFlags(tPublicEnv* app);
+
  private:
   // A line ends at CR, LF or CR LF; a last line without its end counts only
   // with two characters or more.
@@ -93,7 +97,6 @@ class tProgramAbs : public tBeginSequence {
   // Compares the public declarations of the static definitions with the
   // application's public variables.
   void CheckPublicDeclarations(tPublicEnv* app);
-  void SetDialectFlags(tPublicEnv* app);
 
   std::vector<const char*> lineStarts;
 };

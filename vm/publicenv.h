@@ -466,6 +466,10 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tErrorRecord lastError;
   int errorCount = 0;
   tInstrVar* errorValue = nullptr;  // owned
+  // The work-area access filter that plain assignments consult (set by the
+  // "__AccFilterBlock" built-in); nil until one is installed.
+  tInstrVarCodeBlock& getAccFilterCodeBlock() { return accFilterBlock; }
+  tInstrVarCodeBlock accFilterBlock;
   // Running calls and the profiler.
   unsigned char logProfile = 0;
   unsigned long instructions = 0;

@@ -19,6 +19,7 @@
 #include "vm/ivstream.h"
 #include "vm/program.h"
 #include "vm/serverlog.h"
+#include "vm/throw.h"
 #include "vm/varlist.h"
 
 using RepositorySet = Halvor::RPO::tManagerRpo;
@@ -175,6 +176,20 @@ std::string Call(tPublicEnv& app, const std::string& function, const std::vector
     call.run(&app.baseFrame, nullptr);
   } catch (tRtException* e) {
     std::string out = "error " + std::to_string(static_cast<int>(e->code)) + ": " + e->message.Str();
+    delete e;
+    return out;
+  } catch (tBreak& broken) {
+    // A BREAK (or THROW) that no sequence or TRY took.
+    return (broken.eType() == 103 ? "unhandled THROW " : "unhandled BREAK ") + Shown(&app.baseFrame, broken);
+  } catch (tNorelThrow* thrown) {
+    std::string out = "unhandled THROW " + Shown(&app.baseFrame, *thrown);
+    delete thrown;
+    return out;
+  } catch (tAssertException* e) {
+    // One that no statement turned into an error (reading a body, say): a
+    // line of its own rather than the end of the whole test program.
+    std::string out = std::string("assertion ") + (e->file ? e->file : "") + ":" + std::to_string(e->line) + " " +
+                      (e->message ? e->message : "");
     delete e;
     return out;
   }

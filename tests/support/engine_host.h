@@ -31,8 +31,10 @@ class EngineHost {
   // dialect) and runs `function` with the numeric arguments. The result:
   // warnings as lines, then the value as text (arrays as {e1, e2}),
   // "error <code>: <description>" for a run-time error the program did not
-  // handle, or "compile error <line>:<column> <message>"; with a repository
-  // also "build failed: <reason>" or "load failed: <reason>".
+  // handle, "unhandled BREAK <value>" (or THROW) for one that no sequence or
+  // TRY took, "assertion <file>:<line> <message>" for an engine assertion
+  // that left the run, "compile error <line>:<column> <message>"; with a
+  // repository also "build failed: <reason>" or "load failed: <reason>".
   std::string Run(const std::string& source, const std::string& sourceName, const std::string& function,
                   const std::vector<double>& args = {});
   // Runs `function` of the program stored as `sourceName` in the host's

@@ -1,6 +1,7 @@
 // Runs one function through the engine test host:
-//   norel_engine_host_run <source file> <function> [numbers...]
-// compiles the source and runs the function;
+//   norel_engine_host_run [--reloaded] <source file> <function> [numbers...]
+// compiles the source and runs the function; with --reloaded the program is
+// saved and read back before it runs;
 //   norel_engine_host_run --stored <server INI> <environment> <program> <function> [numbers...]
 // loads the program stored in the environment's repositories and runs the function.
 #include <cstdio>
@@ -29,8 +30,13 @@ int main(int argc, char** argv) {
     printf("%s\n", host.RunStored(argv[4], argv[5], Numbers(argc, argv, 6)).c_str());
     return 0;
   }
+  const bool reloaded = argc > 1 && strcmp(argv[1], "--reloaded") == 0;
+  if (reloaded) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    fprintf(stderr, "usage: %s <source file> <function> [numbers...]\n", argv[0]);
+    fprintf(stderr, "usage: norel_engine_host_run [--reloaded] <source file> <function> [numbers...]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -40,7 +46,7 @@ int main(int argc, char** argv) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  EngineHost host;
+  EngineHost host(reloaded);
   printf("%s\n", host.Run(text.str(), argv[1], argv[2], Numbers(argc, argv, 3)).c_str());
   return 0;
 }
