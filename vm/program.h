@@ -118,6 +118,8 @@ class tProgram : public tProgramAbs {
 
   int typeCode = 1;
   tString srcName;
+  // The date and time of the stored object (0 when not read from one).
+  long double objectDate = 0;
   unsigned char hasResource;
   TMemoryStream resource;
   // Non-zero for a user program, whose repository entry is of the user build.
