@@ -6,6 +6,7 @@
 #include "lib_base/memacct.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
+#include "vm/initglbs.h"
 #include "vm/publicenv.h"
 #include "vm/serverlog.h"
 
@@ -247,7 +248,9 @@ void tPublicEnv::InitIniVariables() {
   settings.globalSysLog.Trim();
   SetCtreeMode();
 
-  settings.lockServerAddress = read.Text("LOCKSERVER", "Server", glbLockServerAddress.Str());
+  // Before the server initialisation the process knows no lock server.
+  settings.lockServerAddress =
+      read.Text("LOCKSERVER", "Server", glbLockServerIP.Len() > 0 ? glbLockServerIP.Str() : "NOCONFIG");
   if (!Is(settings.lockServerAddress, "NOCONFIG")) {
     settings.lockServerPort = read.Int("LOCKSERVER", "port", glbLockServerPort);
     settings.lockServerSecure = read.Bool("LOCKSERVER", "SecureConnection", GetRemoteServerPortSSL());

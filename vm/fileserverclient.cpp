@@ -8,10 +8,6 @@
 #include <memory>
 #include <mutex>
 
-bool glbActiveLockServer = false;
-tString glbLockServerAddress;
-int glbLockServerPort = 0;
-
 tFileServerClientAbs::tFileServerClientAbs(const char* address_, int port_, bool, tPublicEnv*)
     : address(address_ ? address_ : ""), port(port_) {
   sockaddr_in target{};

@@ -44,9 +44,3 @@ class tFileServerClientShared : public tFileServerClientAbs {
   // Forgets the process's client (tests and the last environment's end).
   static void Release();
 };
-
-// Whether this process itself runs the lock server, and the lock server the
-// process uses when an environment names none.
-extern bool glbActiveLockServer;
-extern tString glbLockServerAddress;
-extern int glbLockServerPort;
