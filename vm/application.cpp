@@ -292,12 +292,18 @@ int tApplication::runFinishAppHandler() {
   // runtime exists; every handler runs as a Norel call here.
   tBeginSequence sequence(0u);
   tInterFunctionCall* call = CallByName(finishName.Str(), finishArgs);
+  // A call gives an empty list up for its own placeholder: nothing is
+  // stored then.
+  if (call->args != finishArgs) finishArgs = nullptr;
   sequence.Add(call);
   // The stored arguments outlive the call node.
   struct tKeepArguments {
     tInterFunctionCall* call;
-    ~tKeepArguments() { call->args = nullptr; }
-  } keep{call};
+    tStatList* stored;
+    ~tKeepArguments() {
+      if (stored && call->args == stored) call->args = nullptr;
+    }
+  } keep{call, finishArgs};
   const unsigned thread = vekThreadId();
   try {
     sequence.run(&baseFrame, Debugger());
