@@ -60,6 +60,8 @@ tApplication::tApplication(unsigned short firstId, eRunningLanguage language) : 
 
 tApplication::~tApplication() {
   if (appMustDone) Done();
+  // A root program asked for after Done is freed here.
+  delete rootProgram;
   delete finishArgs;
 }
 
@@ -119,7 +121,8 @@ unsigned char tApplication::Init(const char* environment, const char* mainNameAr
   }
   if (!mainNameArg) return 1;
 
-  int loaded = -1;
+  // Without a repository set nothing can be loaded, from no repository in particular.
+  int loaded = -4;
   tString loadError;
   {
     // The maps belong to the process: their memory is not the thread's.

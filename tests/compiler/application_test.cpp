@@ -188,6 +188,11 @@ TEST_F(AppTest, ARepositoryThatFailsToLoadNamesItselfInTheStartError) {
     EXPECT_EQ(std::string(app.StartError().Str()),
               std::string("\nFailed to load APPMAP - Environment why ENV ") + c.ending);
   }
+  // A process without repositories names none.
+  glbManagerRpoFactory = nullptr;
+  TestApp app(0);
+  EXPECT_EQ(app.Init("ENV", "U_MAIN", nullptr, 0, 0, 0), 0);
+  EXPECT_STREQ(app.StartError().Str(), "\nFailed to load APPMAP - Environment  ENV ");
 }
 
 TEST_F(AppTest, AnUnreadableCustomRepositoryFailsTheStart) {
