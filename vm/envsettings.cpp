@@ -341,3 +341,17 @@ void tPublicEnv::InitIniVariables() {
   translateLikeOracle = read.Bool(nullptr, "TranslateLikeOracle", false);
   settings.cleanInstrVar = read.Bool("GENERAL", "CLEANINSTRVAR", true);
 }
+
+void tPublicEnv::InitRpcVars() {
+  killed = appKilled = 0;
+  callStack.processingError = 0;
+  dbSearchDisabled = 0;
+  mainProgram = nullptr;
+  CurrentForm(nullptr);
+  UnlockStack();
+  debugger = nullptr;
+  currentEnv = nullptr;
+  building = 0;
+  countBldMap = 0;
+  // Placeholder: the remote-call counters and the two timers are reset here once the environment keeps them.
+}

@@ -493,6 +493,11 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // Reads StringCodePage for the calling (the environment's) thread.
   void InitThreadVariables();
   void SetCtreeMode();
+  // Clears the per-call state of an environment reused for a new remote
+  // call: kill and processing flags, the database-search switch, the main
+  // program, the current form and frame, the stack lock, the debugger, the
+  // building flag and the build-map counter.
+  void InitRpcVars();
   // The environment's part of the server INI file; opened by the application.
   tIniFile* Ini() { return ini.get(); }
   void OpenIni(const char* fileName, const char* section);

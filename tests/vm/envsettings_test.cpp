@@ -198,6 +198,28 @@ TEST_F(SettingsTest, TheSettingsAreReadOnce) {
   EXPECT_EQ(env.maxQuerySize, 2000);
 }
 
+TEST_F(SettingsTest, AReusedEnvironmentStartsTheNextCallClean) {
+  tPublicEnv env;
+  tLocalEnv frame(nullptr, &env, nullptr, 4);
+  env.DoAppKill();
+  env.killed = 1;
+  env.callStack.processingError = 1;
+  env.disableDbSearch();
+  env.setMainProgram(reinterpret_cast<tProgramAbs*>(&frame));
+  env.setCurrentEnv(&frame);
+  env.LockStack("SVEK_GETCLIENTWIDTH");
+  env.Debugger(reinterpret_cast<tDebugger*>(&frame));
+  env.setBuilding(1);
+  env.getCountBldMap() = 3;
+  env.InitRpcVars();
+  EXPECT_EQ(env.appKilled + env.killed + env.callStack.processingError + env.getDisableDBSearchCount(), 0);
+  EXPECT_EQ(env.getMainProgram(), nullptr);
+  EXPECT_EQ(env.getCurrentEnv(), nullptr);
+  EXPECT_FALSE(env.isStackLocked());
+  EXPECT_EQ(env.Debugger(), nullptr);
+  EXPECT_EQ(env.getBuilding() + env.getCountBldMap(), 0);
+}
+
 // ---- Settings that refuse the start -------------------------------------------------------
 
 TEST_F(SettingsTest, SettingsThatRefuseTheStart) {
