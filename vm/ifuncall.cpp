@@ -231,11 +231,17 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     const int written = args ? args->passedCount : -1;
     if (f->depth > 1) {
       if (withObject) object = Self();
-      // Both layers come before binding, so that a binding that raises
-      // leaves them balanced for exitProc.
+      // The arguments are nodes of the body too: its fresh layer would set
+      // their evaluated values aside, so it comes after binding. Layers stay
+      // balanced for exitProc when a binding raises.
       f->resultValue.newValue();
+      try {
+        passed = f->createParmVars(local, values, 0, written);
+      } catch (...) {
+        body->newValue();
+        throw;
+      }
       body->newValue();
-      passed = f->createParmVars(local, values, 0, written);
     } else {
       if (resetLocals) f->resetVars(true);
       passed = f->createParmVars(local, values, 0, written);
