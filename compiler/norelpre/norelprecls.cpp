@@ -361,14 +361,22 @@ bool NorelPreYaccClass::compile(const char* name, const char* dir, tString& text
   lexer = new NorelPreLexClass(consumer, lexTable);
   setTable(yaccTable);
   setLexer(lexer);
+  aheadCount = aheadNext = 0;
+  lineStart = true;
+  plainLineRead = false;
   bool accepted;
   try {
     accepted = parse();
   } catch (SSException& e) {
+    ahead.clear();
     // The lexer's own error names its line in the text; the run reports it too.
     if (e.Code() == 105) *errLine() = static_cast<unsigned>(e.Line());
     throw;
+  } catch (...) {
+    ahead.clear();
+    throw;
   }
+  ahead.clear();
   if (!accepted) exception(2001, nullptr, nullptr);
 
   if (ifStack.Count() > 0) {
