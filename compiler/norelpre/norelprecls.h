@@ -347,6 +347,8 @@ class NorelPreYaccClass : public SSYacc {
   bool lineStart = true;      // the next terminal starts a line
   bool plainLineRead = false;  // the grammar's next line end ends a plain line
 
+  // Frees the lines read ahead.
+  void DropReadAhead();
   // Gives the line a plain line's tokens go to room for the tokens of the
   // first `terminals` terminals read ahead.
   void ReserveTokens(int terminals);
