@@ -840,6 +840,7 @@ void NorelPreYaccClass::ReserveTokens(int terminals) {
 }
 
 int NorelPreYaccClass::NextTerminal(SSLexLexeme& lexeme) {
+  if (lineStart) plainLineRead = false;  // a line end reduced by now ended its own line
   if (aheadNext < aheadCount) {
     // A line read ahead that was not plain: its terminals go to the grammar.
     lexeme = ahead[aheadNext++];
