@@ -349,9 +349,6 @@ class NorelPreYaccClass : public SSYacc {
 
   // Frees the lines read ahead.
   void DropReadAhead();
-  // Gives the line a plain line's tokens go to room for the tokens of the
-  // first `terminals` terminals read ahead.
-  void ReserveTokens(int terminals);
 
   NorelPreLexClass* lexer = nullptr;
   SSLexStringConsumer* consumer = nullptr;

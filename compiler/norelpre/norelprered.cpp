@@ -823,22 +823,6 @@ int PlainProduction(int token) { return token >= 0 && token <= tkString ? kPlain
 
 }  // namespace
 
-void NorelPreYaccClass::ReserveTokens(int terminals) {
-  // The tokens go to the line of the first (AddToken): an empty line gets
-  // room for them all at once rather than growing token by token.
-  int count = 0;
-  int first = -1;
-  for (int i = 0; i < terminals; ++i) {
-    if (ahead[i].token == tkSpc) continue;
-    if (first < 0) first = i;
-    ++count;
-  }
-  if (first < 0) return;
-  tTknString* line = LineAt(ahead[first].line);
-  if (line && line->tokens.Count() == 0 && line->subLines.Count() == 0 && line->tokens.Capacity() < count)
-    line->tokens.SetCapacity(count);
-}
-
 int NorelPreYaccClass::NextTerminal(SSLexLexeme& lexeme) {
   if (lineStart) plainLineRead = false;  // a line end reduced by now ended its own line
   if (aheadNext < aheadCount) {
@@ -856,7 +840,6 @@ int NorelPreYaccClass::NextTerminal(SSLexLexeme& lexeme) {
       if (aheadCount == static_cast<int>(ahead.size())) ahead.emplace_back();
       const int token = lexer->ReadLexeme(ahead[aheadCount++]);
       if (token == tkLineEnd) {
-        ReserveTokens(aheadCount - 1);
         for (int i = 0; i < aheadCount - 1; ++i)
           tReductions::PlainTerminal(*this, ahead[i], PlainProduction(ahead[i].token));
         plainLineRead = aheadCount > 1;
