@@ -8,6 +8,7 @@
 #include "lib_base/vektr.h"
 #include "vm/contenttype.h"
 #include "vm/corefuncs.h"
+#include "vm/dbenvabs.h"
 #include "vm/interfunct.h"
 #include "vm/namedvar.h"
 #include "vm/publicenv.h"
@@ -45,6 +46,10 @@ tNamedVar* FindVisibleVar(tLocalEnv* frame, int bucket, const char* name) {
   for (tLocalEnv* scope = frame; scope; scope = scope->owner()) {
     if (tNamedVar* var = FindIn(scope, bucket, name, length)) return var;
     if (scope == publics) return nullptr;
+    // After the frame's own variables: the current work area's fields,
+    // unless the application suspended that search (M->).
+    if (scope == frame && frame->dbEnv && !(frame->app && frame->app->getDisableDBSearchCount()))
+      if (tNamedVar* field = frame->dbEnv->vars(bucket, name, 1, nullptr)) return field;
   }
   return FindIn(publics, bucket, name, length);
 }
