@@ -171,8 +171,9 @@ int tPrivateDefs::run(tLocalEnv* frame, tDebugger* debugger) {
 bool tPrivateDefs::transCpp(tLocalEnv* frame, tSrcFile& target) {
   target.line(-1);
   const auto declare = [&](const char* scope) {
+    // The declaration part takes the file's indentation.
+    target.declarations.identLevel() = target.identLevel();
     tString* line = target.declarations.line(-1);
-    for (int i = 0; i < target.identLevel(); ++i) *line += " ";
     *line += "__LocalEnv.createScope(";
     *line += scope;
     *line += ");";
