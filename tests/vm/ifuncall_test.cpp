@@ -602,7 +602,8 @@ class FunctionPrintTest : public CallTest {
   static std::string Text(tSrcFileBase& part) {
     std::string out;
     bool lineStart = true;
-    for (const char* c = part.sprintf().Str(); *c; ++c) {
+    const tString all = part.sprintf();
+    for (const char* c = all.Str(); *c; ++c) {
       if (lineStart && *c == ' ') continue;
       lineStart = *c == '\n';
       out += *c;
