@@ -233,11 +233,17 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     const int written = args ? args->passedCount : -1;
     if (f->depth > 1) {
       if (withObject) object = Self();
-      // Both layers come before binding, so that a binding that raises
-      // leaves them balanced for exitProc.
       f->resultValue.newValue();
+      // The arguments are nodes of the body: they are bound before the body
+      // gets its fresh layer. A binding that raises still pushes the layer,
+      // so that exitProc finds them balanced.
+      try {
+        passed = f->createParmVars(local, values, 0, written);
+      } catch (...) {
+        body->newValue();
+        throw;
+      }
       body->newValue();
-      passed = f->createParmVars(local, values, 0, written);
     } else {
       if (resetLocals) f->resetVars(true);
       passed = f->createParmVars(local, values, 0, written);
