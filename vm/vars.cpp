@@ -9,6 +9,7 @@
 #include "vm/contenttype.h"
 #include "vm/corefuncs.h"
 #include "vm/dbenvabs.h"
+#include "vm/httpenv.h"
 #include "vm/identifier.h"
 #include "vm/interfunct.h"
 #include "vm/namedvar.h"
@@ -232,6 +233,19 @@ int tLocalVarRefIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
       if (ref && ref != this && !ref->var && SameName(ref->varName, varName, length)) ref->assignVar(found);
     }
   }
+  return 0;
+}
+
+int tHttpVarRefIdConst::run(tLocalEnv* frame, tDebugger*) {
+  if (var || !frame || !frame->app || !varName) return 0;
+  tHttpEnv* web = frame->app->getPublicHttpEnv();
+  tLocalEnv* list = web->Frame(kind);
+  if (!list) return 0;
+  if (kind == tHttpEnv::kSession && !web->sessionLoaded) {
+    web->SetPBEnv(frame->app);
+    web->LoadSession();
+  }
+  assignVar(list->VarList()->getVar(varName, 255, list, 1));
   return 0;
 }
 

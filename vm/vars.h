@@ -185,6 +185,10 @@ class tHttpVarRefIdConst : public tVarRefIdConst {
   int eType() override { return 95; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Finds or creates the variable in the request's list of its kind (the
+  // session loaded first): a parameter the request did not send is a new
+  // NIL variable, never an error.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 
   int kind = 0;
 };

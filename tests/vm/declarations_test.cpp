@@ -7,6 +7,7 @@
 #include "test_hooks.h"
 #include "vm/assign.h"
 #include "vm/contenttype.h"
+#include "vm/httpenv.h"
 #include "vm/identifier.h"
 #include "vm/ilist.h"
 #include "vm/interfunct.h"
@@ -299,6 +300,30 @@ TEST_F(DeclTest, AFusedAssignmentCreatesAndAssignsAndKeepsLayers) {
   node->deleteValue();
   EXPECT_EQ(node->var, outer);
   EXPECT_EQ(outer->get_vekdouble(), 4);
+}
+
+TEST_F(DeclTest, RequestVariablesAreCreatedNilNeverReported) {
+  struct Case {
+    int kind;
+    bool sessionLoaded;
+  } cases[] = {{0, false}, {1, false}, {5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto ref = std::make_unique<tHttpVarRefIdConst>(Name("MISSING_PARAMETER_NAME"));
+    ref->kind = c.kind;
+    const int errors = app.errorCount;
+    EXPECT_EQ(ref->run(&local, nullptr), 0);
+    EXPECT_EQ(app.errorCount, errors);
+    tHttpEnv* web = app.getPublicHttpEnv();
+    tNamedVar* var = In(*web->Frame(c.kind), "MISSING_PARAMETER_NAME");
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(ref->var, var);
+    EXPECT_EQ(var->Type(), 'U');
+    EXPECT_EQ(web->sessionLoaded != 0, c.sessionLoaded);
+  }
+  // Another list kind is another variable.
+  EXPECT_NE(In(*app.getPublicHttpEnv()->Frame(0), "MISSING_PARAMETER_NAME"),
+            In(*app.getPublicHttpEnv()->Frame(1), "MISSING_PARAMETER_NAME"));
 }
 
 // ---- Replay lines ------------------------------------------------------------------------------
