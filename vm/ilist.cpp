@@ -2,6 +2,7 @@
 #include "vm/ilist.h"
 
 #include <cstring>
+#include <memory>
 
 #include "vm/assign.h"
 #include "vm/namedvar.h"
@@ -86,10 +87,12 @@ void tVarDefList::AddDefinitions(tInstrVar* node) {
 }
 
 tInstrVar* tVarDefList::clone() {
-  auto* copy = new tVarDefList(static_cast<unsigned>(line > 0 ? line : 0));
+  // An element without a copy of its own stops the clone: what was copied
+  // goes with the list.
+  std::unique_ptr<tVarDefList> copy(new tVarDefList(static_cast<unsigned>(line > 0 ? line : 0)));
   copy->stats.SetCapacity(Count());
   for (int i = 0; i < Count(); ++i) copy->Add(stats[i]->clone());
-  return copy;
+  return copy.release();
 }
 
 // ---- Declarations -------------------------------------------------------------------------------

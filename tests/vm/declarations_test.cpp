@@ -334,6 +334,7 @@ TEST_F(DeclTest, DeclarationsWriteReplayLines) {
   tLocalDefs decl(1u);
   auto* assignment = new tAssign(static_cast<tInstrVar*>(Ref("A")));
   assignment->value = Number(1);
+  assignment->hasValue = 1;
   decl.Add(assignment);
   decl.Add(Create("B"));
   decl.run(&local, nullptr);
