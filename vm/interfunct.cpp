@@ -215,7 +215,7 @@ void tInterFunctionAbs::ReplayOutScope(tPublicEnv* app, tLocalEnv* frame, int le
   }
 }
 
-void tInterFunctionAbs::exitProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall* call, tDebugger*, int& code,
+void tInterFunctionAbs::exitProc(tLocalEnv* callerFrame, tPublicEnv* app, tInterFunctionCall* call, tDebugger*, int& code,
                                  tInstrVar& result, tLocalEnv* restore, bool pop) {
   if (pop && app) {
     if (app->getDEZMOReplayProfiler()) {
@@ -226,6 +226,9 @@ void tInterFunctionAbs::exitProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall
       if (last) {
         // Nothing was logged since the push: the pair leaves no line.
         pending.Remove(static_cast<int>(last - pending.Str()), entry.Len());
+      } else if (eType() == 68 && call && call->eType() == 64 && call->ObjectNode()) {
+        const tString objectName = call->ObjectNode()->vName(callerFrame);
+        Replay(app, tString().sprintf("<Pop>%s:%s\r\n", objectName.Str(), name()));
       } else if (eType() == 68) {
         auto* method = static_cast<tInterMethod*>(this);
         Replay(app, tString().sprintf("<Pop>%s:%s\r\n", method->cls ? method->cls->className.Str() : "", name()));

@@ -525,7 +525,8 @@ TEST_F(CallTest, ReplayLinesOfAPlainCall) {
   app.setDEZMOReplayProfiler(1);
   Define("F", {{"A", 'U'}}, nullptr);
   Run(Call("F", {Num(2)}));
-  EXPECT_EQ(std::string(app.callStack.replayLog.Str()), "<Push>F\r\n<Pop>F\r\n<OutScope>A (N) (4)\r\n");
+  EXPECT_EQ(std::string(app.callStack.replayLog.Str()),
+            "<Push>F\r\n<V>A (N) (4) = 2\r\n<Pop>F\r\n<OutScope>A (N) (4)\r\n");
 }
 
 // A leaf that prints a fixed text in both forms.
@@ -577,6 +578,50 @@ class MethodCall : public tInterFunctionCall {
   tClassInstance* Self() override { return object; }
   tClassInstance* object = nullptr;
 };
+
+// A method called through an object expression (node type 64).
+class ObjectMethodCall : public MethodCall {
+ public:
+  using MethodCall::MethodCall;
+  int eType() override { return 64; }
+  tInstrVar* ObjectNode() override { return &objectNode; }
+  tVarRefIdConst objectNode{"OPOINT"};
+};
+
+TEST_F(CallTest, ReplayLinesOfMethodCalls) {
+  app.setDEZMOReplayProfiler(1);
+  tClassInterface cls("POINT");
+  tClassInstance object(&cls, &app);
+  auto* m = static_cast<tInterMethod*>(Define("MOVE", {}, nullptr, true));
+  m->cls = &cls;
+  app.baseFrame.unregister(m);
+  struct Case {
+    bool throughObject;
+    bool withObject;
+    std::string expected;
+  } cases[] = {
+      {true, true,
+       std::string(tString().sprintf("<Push0x%p>", static_cast<void*>(&object)).Str()) +
+           "OPOINT:MOVE\r\n<Pop>OPOINT:MOVE\r\n<OutScope>SELF (O) (4)\r\n"},
+      {true, false, "<Push>OPOINT:MOVE\r\n<Pop>OPOINT:MOVE\r\n<OutScope>SELF (U) (4)\r\n"},
+      {false, true, "<Push>POINT:MOVE\r\n<Pop>POINT:MOVE\r\n<OutScope>SELF (O) (4)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    app.callStack.replayLog = "";
+    MethodCall* call = c.throughObject ? new ObjectMethodCall(7u, nullptr, nullptr, nullptr)
+                                       : new MethodCall(7u, nullptr, nullptr, nullptr);
+    calls.emplace_back(call);
+    call->SetFuncName("MOVE");
+    call->function = m;
+    call->object = c.withObject ? &object : nullptr;
+    call->run(&app.baseFrame, nullptr);
+    EXPECT_EQ(std::string(app.callStack.replayLog.Str()), c.expected);
+  }
+  // The method and its frames go before the class and the object they name.
+  calls.clear();
+  Drop();
+}
 
 // ---- Printing whole functions ------------------------------------------------------------
 
