@@ -41,6 +41,18 @@ TEST(CallsHostTest, ArgumentsBindToParameters) {
   RunBoth(cases, std::size(cases), "src/t.gdw");
 }
 
+// Parameters are stored as names only: typed checks hold for compiled
+// programs, and typed declarations are not read back yet.
+TEST(CallsHostTest, TypedParametersAndDeclarationsAsCompiled) {
+  const char* mismatch = "FUNCTION T()/RETURN F(1, \"x\")/FUNCTION F(a, b AS NUMERIC)/RETURN 1";
+  const std::string warning = "(2) warning W0017 Argument  #1 error, expected N found C,  function F\n";
+  EXPECT_EQ(EngineHost(false).Run(Lines(mismatch), "src/t.gdw", "T"), warning + "1");
+  EXPECT_EQ(EngineHost(false).Run(Lines(mismatch), "src/t.yelk", "T"),
+            "error 33: *** Warning - Mismatched parameters type calling F at parameter 2 - expected N->C\n");
+  EXPECT_EQ(EngineHost(false).Run(Lines("FUNCTION T()/LOCAL d AS DATE/RETURN d"), "src/t.gdw", "T"), "12/31/99");
+  EXPECT_EQ(EngineHost(false).Run(Lines("FUNCTION T()/LOCAL l AS LOGICAL/RETURN l"), "src/t.gdw", "T"), ".F.");
+}
+
 TEST(CallsHostTest, FramesAndRecursion) {
   const Case cases[] = {
       {"each level returns its own value",
