@@ -8,6 +8,7 @@
 #include "vm/namedvar.h"
 #include "vm/publicenv.h"
 #include "vm/replay.h"
+#include "vm/runproto.h"
 #include "vm/srcfile.h"
 #include "vm/variablelist.h"
 
@@ -163,6 +164,7 @@ void tPrivateDefs::RunElement(tInstrVar* element, tLocalEnv* frame, tDebugger* d
 }
 
 int tPrivateDefs::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (!frame) return 0;
   tDeclarationMode mode(frame, Mode());
   setNil();
@@ -212,6 +214,7 @@ void tLocalDefs::RunElement(tInstrVar* element, tLocalEnv* frame, tDebugger* deb
 }
 
 int tParmDef::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   RunElements(frame, debugger, false);
   if (!frame) return 0;
   const int length = frame->app ? frame->app->getVarNameLen() : 10;

@@ -15,6 +15,7 @@
 #include "vm/namedvar.h"
 #include "vm/publicenv.h"
 #include "vm/replay.h"
+#include "vm/runproto.h"
 #include "vm/srcfile.h"
 #include "vm/variablelist.h"
 
@@ -250,6 +251,7 @@ int tHttpVarRefIdConst::run(tLocalEnv* frame, tDebugger*) {
 }
 
 int tAssignVarRefIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   linkedRun = 1;
   const int code = tVarRefIdConst::run(frame, debugger);
   if (code != 0) return code;
@@ -325,7 +327,8 @@ void GiveInitialValue(tNamedVar& var, unsigned char contentType) {
 
 }  // namespace
 
-int tCreateVarIdConst::run(tLocalEnv* frame, tDebugger*) {
+int tCreateVarIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (!frame || !varName) return 0;
   tLocalEnv* target = DeclarationTarget(frame);
   if (!target) return 0;
@@ -394,7 +397,8 @@ bool tCreateVar::transNorel(tLocalEnv* frame, tSrcFile& target) {
   return true;
 }
 
-int tCreateVar::run(tLocalEnv* frame, tDebugger*) {
+int tCreateVar::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (!frame || !nameNode || nameNode->currentLetter() != 'C') return 0;
   tLocalEnv* target = DeclarationTarget(frame);
   const tString name = nameNode->get_tString();
@@ -418,6 +422,7 @@ void tVarRef::reset() {
 void tVarRef::nvUnlink(tNamedVar*) { reset(); }
 
 int tVarRef::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (var || !frame || !nameNode) return 0;
   nameNode->run(frame, debugger);
   if (nameNode->currentLetter() != 'C') return 0;
@@ -476,6 +481,7 @@ class tMemoryScope {
 }  // namespace
 
 int tMemVar::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (!inner || !frame) return 0;
   int code;
   {
@@ -503,7 +509,10 @@ tString tMemVar::vName(tLocalEnv* frame) { return tString("M->") + (inner ? inne
 
 int tReference::run(tLocalEnv* frame, tDebugger* debugger) {
   setNil();
+  StatementHook(debugger, frame, this);
   if (!inner) return 0;
+  // On a 4GL server the callee may create the variable it is handed.
+  if (frame && frame->app && frame->app->serverType == 14) inner->linkedRun = 1;
   inner->run(frame, debugger);
   assignRef(*inner);
   return 0;

@@ -7,6 +7,7 @@
 #include "test_hooks.h"
 #include "vm/assign.h"
 #include "vm/contenttype.h"
+#include "vm/debugger.h"
 #include "vm/httpenv.h"
 #include "vm/identifier.h"
 #include "vm/ilist.h"
@@ -324,6 +325,75 @@ TEST_F(DeclTest, RequestVariablesAreCreatedNilNeverReported) {
   // Another list kind is another variable.
   EXPECT_NE(In(*app.getPublicHttpEnv()->Frame(0), "MISSING_PARAMETER_NAME"),
             In(*app.getPublicHttpEnv()->Frame(1), "MISSING_PARAMETER_NAME"));
+}
+
+class CountingDebugger : public tDebugger {
+ public:
+  int getAction() override {
+    ++consulted;
+    return 0;
+  }
+  int consulted = 0;
+};
+
+TEST_F(DeclTest, WhichNodesReportToTheDebugger) {
+  *privates.VarList()->getVar("V", 10, &privates, 1) = 1.0;
+  struct Case {
+    const char* what;
+    std::function<tInstrVar*()> make;
+    int consulted;
+  } cases[] = {
+      {"a reference by name does not", [&] { return Ref("V"); }, 0},
+      {"a creation node does", [&] { return Create("C"); }, 1},
+      {"M-> does", [&] {
+         auto* mem = new tMemVar();
+         mem->inner = Ref("V");
+         return mem;
+       },
+       1},
+      {"@ does", [&] {
+         auto* at = new tReference();
+         at->inner = Ref("V");
+         return at;
+       },
+       1},
+      {"a fused assignment does", [&] {
+         auto* fused = new tAssignVarRefIdConst(Name("F"));
+         fused->value = Number(2);
+         return fused;
+       },
+       1},
+      {"PRIVATE does, and its element", [&] {
+         auto* decl = new tPrivateDefs(1u);
+         decl->Add(Create("D"));
+         return decl;
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingDebugger debugger;
+    std::unique_ptr<tInstrVar> node(c.make());
+    node->run(&local, &debugger);
+    EXPECT_EQ(debugger.consulted, c.consulted);
+  }
+}
+
+TEST_F(DeclTest, ByReferenceCreatesAMissingVariableOnlyOnA4GLServer) {
+  struct Case {
+    int serverType;
+    bool created;
+  } cases[] = {{13, false}, {14, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.serverType);
+    app.serverType = c.serverType;
+    const std::string name = "R" + std::to_string(c.serverType);
+    tReference at;
+    at.inner = Ref(name.c_str());
+    at.run(&local, nullptr);
+    EXPECT_EQ(In(privates, name.c_str()) != nullptr, c.created);
+  }
+  app.serverType = 13;
 }
 
 // ---- Replay lines ------------------------------------------------------------------------------
