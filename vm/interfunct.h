@@ -171,6 +171,11 @@ class tInheritedCallDef : public tInstrVar {
  public:
   tInheritedCallDef(tInstrVar* identifier_, tInstrVar* arguments_) : identifier(identifier_), arguments(arguments_) {}
   ~tInheritedCallDef() override;
+  // Resets both nodes, so that each construction starts unbound.
+  void reset() override {
+    if (identifier) identifier->reset();
+    if (arguments) arguments->reset();
+  }
   static void* operator new(size_t size);
   static void operator delete(void* block);
 
