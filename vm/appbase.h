@@ -8,6 +8,7 @@
 #include "vm/instrvar.h"
 
 class tClassInstance;
+class tCodeBlock;
 class tProtocolHandler;
 
 // Placeholder: the object model's SET KEY binding replaces this class.
@@ -15,6 +16,9 @@ class tProtocolHandler;
 class tSetKeyItem {
  public:
   tSetKeyItem(short key_, const char* cargo_) : key(key_), cargo(cargo_) {}
+  // Binds the block (its defining frame, when it has one, gets a reference
+  // so that it outlives the binding) and copies the cargo.
+  tSetKeyItem(short key_, tCodeBlock* block_, const tString& cargo_);
   tInstrVar block;
   short key;
   tString cargo;

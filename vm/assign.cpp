@@ -1,10 +1,17 @@
 // Running the assignment family.
 #include "vm/assign.h"
 
+#include <cstdio>
+
 #include "lib_base/dblround.h"
 #include "lib_base/vektr.h"
 #include "vm/env.h"
+#include "vm/array.h"
+#include "vm/codeblock.h"
 #include "vm/ilist.h"
+#include "vm/macroiv.h"
+#include "vm/objs.h"
+#include "vm/vars.h"
 #include "vm/replay.h"
 
 namespace {
@@ -56,9 +63,95 @@ tInstrVar* tAssignSub::clone() { return cloneInto(new tAssignSub(), hasValue); }
 tInstrVar* tAssignMul::clone() { return cloneInto(new tAssignMul(), hasValue); }
 tInstrVar* tAssignDiv::clone() { return cloneInto(new tAssignDiv(), hasValue); }
 
+namespace {
+// The text a name node stands for: a constant as it is, a variable
+// reference (run first) or any other node by its current text.
+tString NameText(tInstrVar* node, tLocalEnv* frame, tDebugger* debugger) {
+  if (!node) return tString();
+  const int type = node->eType();
+  if (type == 31 || type == 96) node->run(frame, debugger);
+  return node->currentLetter() == 'C' ? node->get_tString() : tString();
+}
+
+// The name of an array's base: a constant's text, a variable's name, or an
+// object member's text.
+tString BaseName(tInstrVar* base) {
+  if (!base) return tString();
+  switch (base->eType()) {
+    case 31:
+    case 96:
+      return tString(base->name());
+    case 77: {
+      tInstrVar* member = static_cast<tFindObject*>(base)->memberNode;
+      return member && member->currentLetter() == 'C' ? member->get_tString() : tString();
+    }
+    default:
+      return base->currentLetter() == 'C' ? base->get_tString() : tString();
+  }
+}
+
+void AddSubscript(tString& name, long long index) {
+  char text[32];
+  snprintf(text, sizeof text, "_%lld", index);
+  name += text;
+}
+
+long long SubscriptOf(tInstrVar* node) { return node ? static_cast<long long>(node->get_vekdouble()) : 0; }
+}  // namespace
+
+tString tAssign::FilterName(tLocalEnv* frame, tDebugger* debugger) {
+  if (!target) return tString();
+  switch (target->eType()) {
+    case 31:
+    case 96:
+      return tString(target->name());
+    case 32: {
+      tString name("M_");
+      if (tInstrVar* inner = static_cast<tMemVar*>(target)->inner) name += inner->name();
+      return name;
+    }
+    case 54:
+      return NameText(static_cast<tMacroExpr*>(target)->expr, frame, debugger);
+    case 60: {
+      auto* element = static_cast<tArrayElement*>(target);
+      tString name = BaseName(element->arrayNode);
+      if (auto* subscripts = dynamic_cast<tStatList*>(element->indexList))
+        for (int i = 0; i < subscripts->Count(); ++i) AddSubscript(name, SubscriptOf((*subscripts)[i]));
+      else if (element->indexList)
+        AddSubscript(name, SubscriptOf(element->indexList));
+      return name;
+    }
+    case 97: {
+      auto* element = static_cast<tUniConstArrayElement*>(target);
+      tString name = BaseName(element->arrayNode);
+      AddSubscript(name, element->index);
+      return name;
+    }
+    case 98: {
+      auto* element = static_cast<tUniArrayElement*>(target);
+      tString name = BaseName(element->arrayNode);
+      AddSubscript(name, SubscriptOf(element->subscript));
+      return name;
+    }
+    default:
+      return tString();
+  }
+}
+
 int tAssign::run(tLocalEnv* frame, tDebugger* debugger) {
   setNil();
+  // A STATIC initialiser makes its variable before anything else runs.
+  if (target && target->eType() == 31 && frame && frame->declScope == 3) target->run(frame, debugger);
   StatementHook(debugger, frame, this);
+  // A new object stored by this assignment is shown to the access filter.
+  tCreateDynObj* created = value && value->eType() == 76 ? static_cast<tCreateDynObj*>(value) : nullptr;
+  tInstrVarCodeBlock* filter = nullptr;
+  if (created) {
+    tInstrVarCodeBlock* holder = frame && frame->app ? &frame->app->getAccFilterCodeBlock() : nullptr;
+    tCodeBlock* block = holder && holder->currentLetter() == 'B' ? static_cast<tCodeBlock*>(*holder) : nullptr;
+    filter = block && block->body ? holder : nullptr;
+    created->accFilterMark = filter ? 1 : 2;
+  }
   setNil();
   const int code = hasValue && value ? value->run(frame, debugger) : static_cast<int>(rcNone);
   if (!target) return code;
@@ -68,6 +161,12 @@ int tAssign::run(tLocalEnv* frame, tDebugger* debugger) {
   assignRef(*target);
   if (value) assign(*value);
   ReplayVariable(frame, target, value);
+  if (filter) {
+    created->accFilterMark = 0;
+    tInstrVar name;
+    name = FilterName(frame, debugger);
+    if (name.get_tString().Len() > 0 && target->currentLetter() == 'O') filter->Eval(nullptr, &name, target);
+  }
   return code;
 }
 

@@ -52,6 +52,11 @@ class tAssign : public tAssignBase {
   int eType() override { return 36; }
   int run(tLocalEnv* frame, tDebugger* debugger) override;
   tInstrVar* clone() override;
+  // The name the access filter is given for the target: a variable's name,
+  // "M_" and the name of a memory variable, a macro's name text, or an
+  // element's base name with "_" and each subscript's current value
+  // (A[2, 3] gives A_2_3); empty for any other target.
+  tString FilterName(tLocalEnv* frame, tDebugger* debugger);
 };
 
 class tAssignSum : public tAssignBase {

@@ -36,6 +36,23 @@ class tModeScope {
   unsigned char saved = 0;
 };
 
+// The frame of a RECOVER USING or CATCH name. It is a local frame of its own,
+// but a plain local frame sees no local of the frame it was made under, so a
+// function's LOCAL variables would vanish inside its own RECOVER and CATCH
+// parts (a read fails, an assignment makes a private namesake). Names other
+// than the bound one resolve as they do in the frame it was made under.
+class tBindingFrame final : public tLocalEnv {
+ public:
+  explicit tBindingFrame(tLocalEnv* under) : tLocalEnv(under, under->app, under->dbEnv), under(under) {}
+  tNamedVar* vars(int bucket, const char* name, unsigned char searchDb, name_as_number* key) override {
+    if (tNamedVar* own = Find(bucket, name, app ? app->getVarNameLen() : 10, key)) return own;
+    return under->vars(bucket, name, searchDb, key);
+  }
+
+ private:
+  tLocalEnv* under;
+};
+
 // Runs the statements, in a frame of their own holding `name` as a copy of
 // `bound` when there is a name; the node's value copies the statements'.
 int RunBound(tInstrVar& node, tInstrVar* statements, const char* name, tInstrVar& bound, tLocalEnv* frame,
@@ -43,7 +60,7 @@ int RunBound(tInstrVar& node, tInstrVar* statements, const char* name, tInstrVar
   std::unique_ptr<tLocalEnv> own;
   tLocalEnv* runFrame = frame;
   if (name && frame) {
-    own = std::make_unique<tLocalEnv>(frame, frame->app, frame->dbEnv);
+    own = std::make_unique<tBindingFrame>(frame);
     tNamedVar* variable = own->VarList()->getVar(name, 0, own.get(), 1);
     variable->assign(bound);
     runFrame = own.get();

@@ -113,7 +113,7 @@ class tDBEnv : public tLocalEnv {
 
   // A field variable of the current work area, or null when there is no
   // current work area or no such field.
-  tNamedVar* vars(int hash, const char* name, unsigned char searchFields, name_as_number* key);
+  tNamedVar* vars(int hash, const char* name, unsigned char searchFields, name_as_number* key) override;
   // The work area indexed under the alias, by binary search; null when none.
   tWorkArea* GetWorkArea(const char* alias);
 

@@ -1,6 +1,9 @@
 #include "vm/factory.h"
 
 #include "lib_base/locks.h"
+#include "vm/appbase.h"
+#include "vm/codeblock.h"
+#include "vm/localenv.h"
 #include "vm/macroiv.h"
 #include "vm/namedvar.h"
 #include "vm/program.h"
@@ -53,3 +56,18 @@ tNamedVar* tNorelFactory::getNamedVar(int hash, const char* name, tLocalEnv* fra
 }
 
 tProgramAbs* tNorelFactory::getProgramAbs() { return new tProgramAbs(); }
+
+tSetKeyItem::tSetKeyItem(short key_, tCodeBlock* block_, const tString& cargo_) : key(key_) {
+  block.ValueType('B');
+  if (block_ && block_->crEnv) block_->crEnv->IncRefs();
+  block.setCB(block_);
+  cargo = cargo_;
+}
+
+tSetKeyItem* tNorelFactory::getSetKeyItem(short key, tCodeBlock* block, tString cargo) {
+  return new tSetKeyItem(key, block, cargo);
+}
+
+t4GLInterFunctionCall* tNorelFactory::get4GLInterFunctionCall(unsigned line, tFunctionCallArr* calls) {
+  return new t4GLInterFunctionCall(line, calls);
+}

@@ -2,9 +2,14 @@
 // constants for code that does not know the node constructors.
 #pragma once
 
+#include "lib_base/stringz.h"
+#include "vm/ifuncall.h"
 #include "vm/instrvar.h"
 #include "vm/vmdiag.h"
 
+class tCodeBlock;
+class tFunctionCallArr;
+class tSetKeyItem;
 class tLocalEnv;
 class tMacroAbs;
 class tNamedVar;
@@ -16,6 +21,19 @@ class tInstrVarArray : public tInstrVar {
  public:
   VM_CLASS_ALLOC("factory")
   tInstrVarArray() { ValueType('A'); }
+};
+
+// Placeholder: the 4GL runtime kernel's call node replaces this class.
+// A call of a compiled user function made for the 4GL side: the source
+// file it names and the program found for it (none until bound).
+class t4GLInterFunctionCall : public tInterFunctionCall {
+ public:
+  t4GLInterFunctionCall(unsigned line, tFunctionCallArr* calls) : tInterFunctionCall(line, calls) {}
+  int eType() override { return 2130; }
+  void SetFileName(const char* name) { fileName = name ? name : ""; }
+
+  tString fileName;
+  tProgramAbs* program = nullptr;  // not owned
 };
 
 class tNorelFactory {
@@ -38,5 +56,10 @@ class tNorelFactory {
   static tMacroAbs* getMacroAbs();
   static tNamedVar* getNamedVar(int hash, const char* name, tLocalEnv* frame, unsigned char flag);
   static tProgramAbs* getProgramAbs();
-
+  // A SET KEY binding of the block under the key; the block's defining
+  // frame, when it has one, gets a reference so that it outlives the binding.
+  static tSetKeyItem* getSetKeyItem(short key, tCodeBlock* block, tString cargo);
+  // A call node for the 4GL side entered in the call table, with an empty
+  // source-file name and no program bound.
+  static t4GLInterFunctionCall* get4GLInterFunctionCall(unsigned line, tFunctionCallArr* calls);
 };

@@ -136,9 +136,7 @@ bool tInterFunctionCall::Bind(tLocalEnv* frame, tDebugger* debugger, int& code) 
   code = TryCode(app);
   if (!called) called = "";
   const int length = NameLength(app, called);
-  // Placeholder: the name resolution through frames and repositories replaces this walk up the owner links.
-  tFunction* found = nullptr;
-  for (tLocalEnv* scope = frame; scope && !found; scope = scope->owner()) found = scope->func(called, length, 0, 1);
+  tFunction* found = frame->func(called, length, 0, 1);
   if (found && found->eType() == 65) {
     tString text = vekTr("Invalid function type. Please check RPO file");
     text += ": ";

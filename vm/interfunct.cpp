@@ -466,7 +466,7 @@ bool tInterFunction::transCpp(tLocalEnv* frame, tSrcFile& target) {
     *declaration += printClass->className;
   }
 
-  *target.line(-1) += tString("tInstrVar ") + target.className + "::" + fn +
+  *target.line(-1) += tString("tInstrVar ") + target.name + "::" + fn +
                       "(tPelmApp *__PelmApp, tLocalEnv *__callerLocEnv, vekint __pcnt, " + parameters + ")";
   *target.line(-1) += "{";
   target.identLevel() += 2;

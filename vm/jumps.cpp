@@ -2,6 +2,7 @@
 #include "vm/blocks.h"
 #include "vm/throw.h"
 #include "vm/env.h"
+#include "vm/errorobj.h"
 #include "vm/ivstream.h"
 #include "vm/replay.h"
 #include "vm/saveload.h"
@@ -56,13 +57,18 @@ int tNorelThrow::run(tLocalEnv* frame, tDebugger* debugger) {
   StatementHook(debugger, frame, this);
   runReturn(frame, debugger);
   tPublicEnv* app = frame ? frame->app : nullptr;
-  // Placeholder: the error class replaces this reading; until it exists an
-  // object is not read, and the error the application recorded last stands
-  // for its current error object.
-  const double code = app ? app->lastError.genCode : 0;
-  const tString description = app ? app->lastError.description : tString();
-  const bool noError = app && currentLetter() == 'O' && app->GetNoError();
-  tInstrVar* answer = RaiseRecoverable(frame, 7, code, description.Str(), line, nullptr);
+  const bool object = currentLetter() == 'O';
+  const bool noError = app && object && app->GetNoError();
+  // Placeholder: until the run-time errors give the application its error
+  // object, the error it recorded last stands for it.
+  double code = app ? app->lastError.genCode : 0;
+  tString description = app ? app->lastError.description : tString();
+  if (auto* error = object ? dynamic_cast<tError*>(get_tClassInstance()) : nullptr) {
+    code = error->getErrorGenCode();
+    description = error->getErrorDescription();
+  }
+  tInstrVar* answer =
+      RaiseRecoverable(frame, 7, static_cast<double>(static_cast<long long>(code)), description.Str(), line, nullptr);
   if (noError && answer) assign(*answer);
   throw tNorelThrow(*this);
 }

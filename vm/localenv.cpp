@@ -51,24 +51,6 @@ int VarNameLength(tPublicEnv* app) { return app ? app->getVarNameLen() : 10; }
   DoAssert(kFile, sourceLine, message.Str(), 0);
 }
 
-// The class of that short name in a list kept sorted by short names.
-tClassInterface* FindClass(tClassInterfaceList* list, const char* name) {
-  if (!list) return nullptr;
-  int low = 0;
-  int high = list->Count() - 1;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    tClassInterface* c = list->Items()[middle];
-    const int order = strcmp(c->ShortClassName(), name);
-    if (order == 0) return c;
-    if (order < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- Code-block lists ---------------------------------------------------------------------
@@ -165,7 +147,10 @@ bool tChannelHandleBindList::Find(const char* name, int& position) {
 
 // ---- Frames ----------------------------------------------------------------------------------
 
-void tLocalEnv::Setup() { value = new tInstrVar(); }
+void tLocalEnv::Setup() {
+  value = new tInstrVar();
+  declaredLength = glbMethodVarLen;
+}
 
 tLocalEnv::tLocalEnv() : kind(0), constants(1) { Setup(); }
 
@@ -218,68 +203,9 @@ tLocalEnv::~tLocalEnv() {
     delete intFunctions;
     delete callFunctions;
     delete functions;
-    delete vars;
+    delete varList;
   }
   delete value;
-}
-
-tFunction* tLocalEnv::func(tFunction* function, int) {
-  if (!function) return nullptr;
-  for (int i = 0; i < registered.Count(); ++i) {
-    tFunction* listed = registered.Items()[i];
-    if (listed->eType() == function->eType() && _stricmp(listed->name(), function->name()) == 0) {
-      vekLog(vlWarn, "\nFunction %s duplicated.\n", function->name());
-      return nullptr;
-    }
-  }
-  registered.Add(function);
-  return function;
-}
-
-tFunction* tLocalEnv::func(const char* name, int length, unsigned char, unsigned char) {
-  if (!name) return nullptr;
-  // A length of 1 to 254 compares that many characters; else whole names.
-  const bool partial = length > 0 && length < 255;
-  for (int i = 0; i < registered.Count(); ++i) {
-    const char* listed = registered.Items()[i]->name();
-    if (!listed) continue;
-    if (partial ? strncasecmp(listed, name, static_cast<size_t>(length)) == 0 : _stricmp(listed, name) == 0)
-      return registered.Items()[i];
-  }
-  return nullptr;
-}
-
-void tLocalEnv::unregister(tFunction* function) {
-  while (vmlist::RemoveFirst(registered, function)) {
-  }
-}
-
-tClassInterface* tLocalEnv::cls(const char* name, unsigned char searchNative) {
-  if (!name || (searchNative && !*name)) return nullptr;
-  if (tClassInterface* found = FindClass(classes, name)) return found;
-  if (searchNative)
-    if (tClassInterface* found = FindClass(glbIntClassLst, name)) return found;
-  return FindClass(intClasses, name);
-}
-
-tClassInterface* tLocalEnv::cls(tClassInterface* c) {
-  if (!c) return nullptr;
-  tString name(c->ShortClassName());
-  name.Upper();
-  if (cls(name.Str(), 1)) {
-    tString text("\n");
-    text += vekTr("Class");
-    text += " ";
-    text += name;
-    text += " ";
-    text += vekTr("duplicated");
-    text += ".\n";
-    RecoverableException(3, 56, text.Str(), 0);
-  }
-  tClassInterfaceList*& target = c->native ? intClasses : classes;
-  if (!target) target = new tClassInterfaceList();
-  target->Add(c);
-  return c;
 }
 
 tInstrVar* tLocalEnv::RecoverableException(int severity, double genCode, const char* description, double line,
@@ -306,7 +232,7 @@ void tLocalEnv::loadRefVars(tLocalEnv* from) {
     functions = nullptr;
     intFunctions = nullptr;
     callFunctions = nullptr;
-    vars = nullptr;
+    varList = nullptr;
     classes = nullptr;
     intClasses = nullptr;
     return;
@@ -317,7 +243,7 @@ void tLocalEnv::loadRefVars(tLocalEnv* from) {
   functions = from->functions;
   intFunctions = from->intFunctions;
   callFunctions = from->callFunctions;
-  vars = from->VarList();
+  varList = from->VarList();
   if (!from->classes) from->classes = new tClassInterfaceList();
   classes = from->classes;
   intClasses = from->classes;
@@ -342,11 +268,11 @@ tLocalEnv* tLocalEnv::createRecurEnv(tLocalEnv* owner_, tProgram* program) {
     }
     case 4: {
       level = new tLocalEnv(nullptr, app, dbEnv);
-      if (vars && vars->Count() > 0) {
+      if (varList && varList->Count() > 0) {
         tVariableList* copy = level->VarList();
         const int length = VarNameLength(app);
-        for (int i = 0; i < vars->Count(); ++i) {
-          tNamedVar* var = (*vars)[i];
+        for (int i = 0; i < varList->Count(); ++i) {
+          tNamedVar* var = (*varList)[i];
           copy->getVar(var->bucket, var->varName, length, level, 1, nullptr);
         }
       }
@@ -380,15 +306,15 @@ void tLocalEnv::DecRefs() {
 }
 
 tVariableList* tLocalEnv::VarList() {
-  if (!vars) vars = new tVariableList();
-  return vars;
+  if (!varList) varList = new tVariableList();
+  return varList;
 }
 
 void tLocalEnv::checkCircularArray(tInstrVar*) {
-  if (kind != 4 || !vars || refs < 2 || circularGuard) return;
+  if (kind != 4 || !varList || refs < 2 || circularGuard) return;
   circularGuard = 1;
-  for (int i = 0; i < vars->Count(); ++i) {
-    tNamedVar* var = (*vars)[i];
+  for (int i = 0; i < varList->Count(); ++i) {
+    tNamedVar* var = (*varList)[i];
     // The variable's second flag byte marks a value that is not to be walked.
     if (!var || var->linkedRun || var->currentLetter() != 'A') continue;
     if (tVarList* array = var->get_tVarList()) array->aSetCBLocal(this);
@@ -397,9 +323,9 @@ void tLocalEnv::checkCircularArray(tInstrVar*) {
 }
 
 void tLocalEnv::resetVars(unsigned char freeDecimals) {
-  if (!vars) return;
-  for (int i = 0; i < vars->Count(); ++i) {
-    tNamedVar* var = (*vars)[i];
+  if (!varList) return;
+  for (int i = 0; i < varList->Count(); ++i) {
+    tNamedVar* var = (*varList)[i];
     var->reset();
     rContent* content = var->Content();
     if (freeDecimals && content && content != contentVarNull && content->contType == ctDecimal) {
@@ -411,8 +337,8 @@ void tLocalEnv::resetVars(unsigned char freeDecimals) {
 }
 
 void tLocalEnv::freeVars() {
-  if (vars)
-    for (int i = 0; i < vars->Count(); ++i) (*vars)[i]->freeVar();
+  if (varList)
+    for (int i = 0; i < varList->Count(); ++i) (*varList)[i]->freeVar();
   while (tRefNode<tCodeBlock>* node = holders.First()) {
     node->object->setCrEnv(nullptr);
     if (holders.First() == node) holders.Unlink(node);
@@ -420,6 +346,6 @@ void tLocalEnv::freeVars() {
 }
 
 void tLocalEnv::unlinkVarRefs() {
-  if (!vars) return;
-  for (int i = 0; i < vars->Count(); ++i) (*vars)[i]->unlinkRefs();
+  if (!varList) return;
+  for (int i = 0; i < varList->Count(); ++i) (*varList)[i]->unlinkRefs();
 }

@@ -36,6 +36,28 @@ class tIntFunctionList;
 class tProgram;
 class tPublicEnv;
 class tVariableList;
+class tNamedVar;
+struct name_as_number;
+
+// The function of that name in a list kept sorted by the case-folded
+// comparison (each byte masked with 0xDF, at most `length` bytes, a byte
+// that masks to 0 ending its name): true with its position, else false with
+// the position it would be inserted at. A length of 0 matches the first
+// probe.
+bool FunctionListFind(tArray<tFunction>* list, const char* name, int& position, int length);
+
+// What a lookup with the check-only flag answers for a name whose program
+// exists in a repository: not a function, only a mark.
+tFunction* CheckOnlyFunctionMark();
+
+// The memory summary of variable dumps: per frame kind 0 to 9, the number
+// of variables and the bytes their values report.
+struct stackMemInfo {
+  struct {
+    unsigned count = 0;
+    unsigned size = 0;
+  } kinds[10];
+};
 
 // A node of an intrusive list: it lives inside the listed object, and its
 // object pointer is set only while it is listed.
@@ -167,28 +189,68 @@ class tLocalEnv {
   tLocalEnv& operator=(const tLocalEnv&) = delete;
 
   // ---- Functions ------------------------------------------------------------
-  // Registers a function in the frame (not owned). A function of the same
-  // name (case ignored) and type already registered: logs
-  // "\nFunction %s duplicated.\n" and returns null without registering.
-  virtual tFunction* func(tFunction* function, int scope);
-  // The first function registered under the name (case ignored), or none.
-  virtual tFunction* func(const char* name, int scope, unsigned char, unsigned char);
-  // Forgets a registered function (its owner is going away).
+  // Declares the function in this frame: null when a function of its name
+  // and kind is already visible (traced "\nFunction %s duplicated.\n" unless
+  // the application is reading dependencies). Built-ins go into the
+  // internal list, others into the declared list; both stay sorted and own
+  // nothing.
+  virtual tFunction* func(tFunction* function, int length);
+  // The function of that name (case ignored, `length` significant, -1: the
+  // list's own): this frame's lists, the built-ins (with the flag), the
+  // owner frames, the application frame, the auxiliary application, then
+  // the repositories, whose program is loaded and the lookup repeated once.
+  // With `checkOnly` a name known only to a repository answers
+  // CheckOnlyFunctionMark() without reading the program.
+  virtual tFunction* func(const char* name, int length, unsigned char checkOnly, unsigned char searchBuiltIns);
+  // The 4GL lookup: own lists and the 4GL built-ins, owners, the
+  // application frame, then the repositories (one reload at most).
+  virtual tFunction* func4GL(const char* name);
+  // A function declared in this very frame (its own lists only).
+  tFunction* selfFunc(const char* name, int length);
+  // Forgets a declared function (its program is going away).
   void unregister(tFunction* function);
 
   // ---- Classes -------------------------------------------------------------
-  // This frame's part of the class lookup: its class list, then (with the
-  // flag) the engine's native classes, then its internal class list; names
-  // compare byte for byte. Null for a null name, or an empty one with the
-  // flag. The owner frames and the repositories are not searched here.
+  // The class of that name (byte for byte): this frame's class list, the
+  // native classes (with the flag), the internal class list, the owners,
+  // the auxiliary application, the application frame and then the
+  // repositories, whose program is loaded and the lookup repeated once.
+  // Null for a null name, or an empty one with the flag.
   tClassInterface* cls(const char* name, unsigned char searchNative);
   // Declares the class in this frame (a native class in the internal class
-  // list, others in the class list, each made on first use) and returns it.
-  // A class already found under its upper-case name is first reported as
-  // recoverable error 56 "\n%s %s %s.\n" ("Class", name, "duplicated"); when
-  // the report returns and the list already holds that name, the class is
-  // not taken and stays the caller's.
+  // list, others in the class list, each kept sorted and made on first use)
+  // and returns it. A class already visible under its upper-case name is
+  // first reported as recoverable error 56 "\n%s %s %s.\n" ("Class", name,
+  // "duplicated"); when the report returns the class is still declared.
   tClassInterface* cls(tClassInterface* c);
+  // The program that defines the class in the application's repositories
+  // (`kind` 0: any), loaded; an unqualified name not found is tried under
+  // each `using` namespace of the running program, and `name` becomes the
+  // qualified name that was found. Null when no repository has it.
+  static tProgram* clsFindAndLoad(tPublicEnv* app, tString& name, int kind);
+  // The custom repository's class of c's name when c did not come from
+  // there, else c (null when c came from the custom repository).
+  tClassInterface* clsFindCustom(tClassInterface* c);
+
+  // ---- Variable lookup -------------------------------------------------------
+  // The variable a name denotes from this frame: its own table, the first
+  // static frame up the chain, the private frames up the chain, the
+  // application frame. Lookups never create variables. `key` (may be null)
+  // is the name's packed form. The database step waits for the database
+  // environment.
+  virtual tNamedVar* vars(int bucket, const char* name, unsigned char searchDb, name_as_number* key);
+  // The first variable of the name in a frame of that kind, starting at the
+  // owner.
+  tNamedVar* searchVar(int bucket, const char* name, signed char kind, name_as_number* key);
+  // 4 own table, 3 static, 2 private, 1 public, 0 nowhere.
+  int getscope(int bucket, const char* name, name_as_number* key);
+  // This frame's own table (made when missing), `length` significant.
+  tNamedVar* Find(int bucket, const char* name, int length, name_as_number* key);
+  // Appends one line per variable in creation order: "  <kind label><n>:
+  // <name>(<type>) :<value>"; with `detail` arrays and objects are
+  // summarised, long texts cut at 80 ("[...]") and memory sizes added. With
+  // `totals` the frame's count and sizes go to its kind's entry.
+  virtual void getVars(tString& out, unsigned char detail, stackMemInfo* totals);
 
   // ---- Errors ----------------------------------------------------------------
   // In the scratch frame an assertion ("ERROR IN CONSTANTS OPTIMIZATION ...");
@@ -237,7 +299,7 @@ class tLocalEnv {
   // ---- Members as they are (never created here) ------------------------------------
   tFunctionList* getFuncListPointer() const { return functions; }
   tIntFunctionList* getIntFuncListPointer() const { return intFunctions; }
-  tVariableList* getVarListPointer() const { return vars; }
+  tVariableList* getVarListPointer() const { return varList; }
   tClassInterfaceList* getIntClassListPointer() const { return intClasses; }
   tChannelHandleBindList* getChannelHandleList() { return &channels; }
 
@@ -248,7 +310,7 @@ class tLocalEnv {
   tFunctionList* functions = nullptr;
   tIntFunctionList* intFunctions = nullptr;
   tCallFunctionList* callFunctions = nullptr;
-  tVariableList* vars = nullptr;
+  tVariableList* varList = nullptr;
   tLocalEnvAux* auxiliary = nullptr;  // owned with the lists; nothing here sets it
   tClassInterfaceList* classes = nullptr;
   tClassInterfaceList* intClasses = nullptr;
@@ -268,6 +330,12 @@ class tLocalEnv {
   unsigned char circularGuard = 0;
   // Set by the call node from the called function's program.
   unsigned char extendedDialect = 0;
+  // Read by the node translations: the class syntax (never set here), and
+  // the two set while a program's static definitions translate (the second
+  // when they form a plain statement list).
+  unsigned char classSyntax = 0;
+  unsigned char translatingDefinitions = 0;
+  unsigned char definitionList = 0;
   // Read by the node reader: keep every node as compiled (the debug server
   // sets it while it compares built objects), and fold no constants.
   unsigned char keepAsCompiled = 0;
@@ -284,7 +352,9 @@ class tLocalEnv {
 
  private:
   void Setup();
-  // Functions registered through func; the name resolution through the
-  // frame chain and the repositories replaces this registry.
-  tArray<tFunction> registered;
+  // The frame's own part of the class lookup (steps before the owners).
+  tClassInterface* ownClass(const char* name, unsigned char searchNative);
+  // The user functions declared in the frame, sorted, not owned.
+  tArray<tFunction> declared;
+  int declaredLength;
 };

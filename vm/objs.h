@@ -60,6 +60,9 @@ class tCreateDynObj : public tMethodCall {
 
   tInstrVar* classNameNode = nullptr;
   unsigned char resolveNamespace = 0;  // set by the parser, not stored
+  // Set by the assignment that stores the new object: 1 the access filter
+  // will see it, 2 none is installed; cleared once the filter has run.
+  unsigned char accFilterMark = 0;
 };
 
 // {}: makes an empty JSON object.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "lib_base/dblround.h"
 #include "lib_base/decimal.h"
@@ -16,6 +17,7 @@
 #include "vm/env.h"
 #include "vm/identifier.h"
 #include "vm/objs.h"
+#include "vm/replay.h"
 #include "vm/statlist.h"
 
 namespace {
@@ -67,6 +69,23 @@ bool Truth(tInstrVar* term, bool& accepted) {
       return false;
   }
 }
+
+// Writes the term's replay record when the run that made it ends, whichever
+// way it ended short of an error leaving the run.
+class tReplayAfter {
+ public:
+  tReplayAfter(tLocalEnv* frame_, tInstrVar*& term_) : frame(frame_), term(term_) {}
+  ~tReplayAfter() {
+    if (std::uncaught_exceptions() == pending && ReplayActive(frame)) ReplayTerm(frame, term);
+  }
+  tReplayAfter(const tReplayAfter&) = delete;
+  tReplayAfter& operator=(const tReplayAfter&) = delete;
+
+ private:
+  tLocalEnv* frame;
+  tInstrVar*& term;
+  const int pending = std::uncaught_exceptions();
+};
 
 }  // namespace
 
@@ -214,6 +233,7 @@ int tSub::run(tLocalEnv* frame, tDebugger* debugger) {
 }
 
 int tMult::run(tLocalEnv* frame, tDebugger* debugger) {
+  const tReplayAfter replay(frame, left);
   if (!runTerms(frame, debugger)) return refuse(frame, "type mismatch on * ");
   const char a = left->currentLetter(), b = right->currentLetter();
   if (a == 'O') {
@@ -227,6 +247,7 @@ int tMult::run(tLocalEnv* frame, tDebugger* debugger) {
 }
 
 int tDiv::run(tLocalEnv* frame, tDebugger* debugger) {
+  const tReplayAfter replay(frame, left);
   if (!runTerms(frame, debugger)) return refuse(frame, "type mismatch on / ");
   const char a = left->currentLetter(), b = right->currentLetter();
   if (a == 'O') {
@@ -246,6 +267,7 @@ int tDiv::run(tLocalEnv* frame, tDebugger* debugger) {
 }
 
 int tMod::run(tLocalEnv* frame, tDebugger* debugger) {
+  const tReplayAfter replay(frame, left);
   if (!runTerms(frame, debugger) || left->currentLetter() != 'N' || right->currentLetter() != 'N')
     return refuse(frame, "type mismatch on % ");
   const double divisor = right->get_vekdouble();
@@ -416,6 +438,7 @@ int tInStr::run(tLocalEnv* frame, tDebugger* debugger) {
 // ---- Shifts -----------------------------------------------------------------------------
 
 int tLeftShift::run(tLocalEnv* frame, tDebugger* debugger) {
+  const tReplayAfter replay(frame, left);
   if (!runTerms(frame, debugger) || left->currentLetter() != 'N' || right->currentLetter() != 'N')
     return refuse(frame, "type mismatch on << ");
   const uint32_t value = static_cast<uint32_t>(TruncInt32(left->get_vekdouble()));
@@ -644,6 +667,7 @@ void tIncr::link(tProgramAbs* program, tInterFunctionAbs* function) {
 int tIncr::step(tLocalEnv* frame, tDebugger* debugger, double by) {
   DebuggerStep(debugger, frame, this);
   if (!operand) return 0;
+  const tReplayAfter replay(frame, operand);
   operand->run(frame, debugger);
   const bool postfix = position != 0;
   if (postfix) assign(*operand);

@@ -28,6 +28,9 @@ class tSum : public tInstrVar {
   void deleteValue() override;
   void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
   // Takes the static type letters of both operands; false when the type
   // checker must refuse the pair. May record a typed code for the writer.
   virtual bool setDatatype(char leftLetter, char rightLetter);
@@ -52,6 +55,9 @@ class tSum : public tInstrVar {
   void objectOperator(tLocalEnv* frame, tDebugger* debugger, const char* method);
   // The join of two texts in the node's own buffer.
   void joinTexts(const tString& a, const tString& b);
+  // The C++ text of the binary operators: both terms pushed, then the
+  // calculator's operation.
+  bool binaryCpp(tLocalEnv* frame, tSrcFile& target, const char* operation);
 };
 
 // A node of fixed code over a binary-operator base (the alias nodes use it
@@ -70,6 +76,9 @@ class tSub : public tSumCoded<17> {
   using tSumCoded<17>::tSumCoded;
   using tInstrVar::operator=;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
   bool setDatatype(char leftLetter, char rightLetter) override;
 };
 
@@ -78,6 +87,9 @@ class tMult : public tSumCoded<18> {
   using tSumCoded<18>::tSumCoded;
   using tInstrVar::operator=;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
   bool setDatatype(char leftLetter, char rightLetter) override;
 };
 
@@ -86,6 +98,9 @@ class tDiv : public tSumCoded<19> {
   using tSumCoded<19>::tSumCoded;
   using tInstrVar::operator=;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
   bool setDatatype(char leftLetter, char rightLetter) override;
 };
 
@@ -102,24 +117,36 @@ class tAnd : public tFixedOp<20> {
  public:
   using tFixedOp<20>::tFixedOp;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 class tOr : public tFixedOp<21> {
  public:
   using tFixedOp<21>::tFixedOp;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 class tMod : public tFixedOp<22> {
  public:
   using tFixedOp<22>::tFixedOp;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 class tPow : public tFixedOp<23> {
  public:
   using tFixedOp<23>::tFixedOp;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 // $: whether the left text occurs in the right one, byte by byte.
@@ -127,18 +154,27 @@ class tInStr : public tFixedOp<24> {
  public:
   using tFixedOp<24>::tFixedOp;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 class tLeftShift : public tFixedOp<113> {
  public:
   using tFixedOp<113>::tFixedOp;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 class tRightShift : public tFixedOp<114> {
  public:
   using tFixedOp<114>::tFixedOp;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 // The typed sums and differences the type checker chose: each runs its one
@@ -200,6 +236,9 @@ class tCompare : public tSum {
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 
   char kind = 0;
 
@@ -264,6 +303,9 @@ class tUnary : public tInstrVar {
   void deleteValue() override;
   void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 
   char op = 0;
   tInstrVar* operand = nullptr;
@@ -285,12 +327,20 @@ class tIncr : public tInstrVar {
   void deleteValue() override;
   void link(tProgramAbs* program, tInterFunctionAbs* function) override;
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // "++" before or after the operand; the C++ text changes the operand by
+  // reference. Never translated.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 
   char position = 0;
   tInstrVar* operand = nullptr;
 
  protected:
   int step(tLocalEnv* frame, tDebugger* debugger, double by);
+  // The operator text and the calculator's operation of the node's form.
+  virtual const char* symbol() const { return "++"; }
+  virtual const char* cppOperation() const { return position == 0 ? "__rpnCalc.PreIncr();" : "__rpnCalc.PosIncr();"; }
 };
 
 class tDecr : public tIncr {
@@ -298,4 +348,8 @@ class tDecr : public tIncr {
   using tIncr::tIncr;
   int eType() override { return 45; }
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+
+ protected:
+  const char* symbol() const override { return "--"; }
+  const char* cppOperation() const override { return position == 0 ? "__rpnCalc.PreDecr();" : "__rpnCalc.PosDecr();"; }
 };

@@ -49,6 +49,20 @@ class tOneParmInstr : public tInstrVar {
  protected:
   // The debugger step, then every slot checked in order.
   void checkAll(tLocalEnv* frame, tDebugger* debugger);
+
+  // The shared parts of the three printers. Norel source: the first
+  // argument, then each further one present after a "," on the node's line;
+  // false when an argument fails.
+  bool printArguments(tLocalEnv* frame, tSrcFile& target);
+  // C++ text: each argument's value pushed on the calculator's stack in slot
+  // order (an argument that prints nothing is skipped).
+  void pushArguments(tLocalEnv* frame, tSrcFile& target);
+  // SQL text: the argument list of the dialect without its closing
+  // parenthesis, appended to `out`; false for a dialect the list has no form
+  // in and when an argument fails (text already appended stays). `between`,
+  // when given, stands in for the caller's separator between arguments.
+  bool translateArguments(tLocalEnv* frame, eLanguage language, const char* separator, tString& out,
+                          const char* between = nullptr);
 };
 
 class tTwoParmInstr : public tOneParmInstr {

@@ -17,6 +17,7 @@
 #include "vm/vars.h"
 #include "vm/contenttype.h"
 #include "vm/ilist.h"
+#include "vm/interfunct.h"
 #include "vm/privateenv.h"
 #include "vm/staticenv.h"
 
@@ -251,4 +252,14 @@ int tProgramAbs::run(tLocalEnv* caller, tDebugger* debugger) {
   DoStaticDefs(caller, debugger);
   if (eType() == 1 && app && !app->getMainProgram()) app->setMainProgram(this);
   return tStatList::run(runFrame, debugger);
+}
+
+void tProgram::clearBlocks() {
+  tFunctionList* functions = statEnv ? statEnv->functions : nullptr;
+  for (int i = 0; functions && i < functions->Count(); ++i) {
+    auto* function = dynamic_cast<tInterFunctionAbs*>((*functions)[i]);
+    if (!function || !function->body || function->bodyLength == 0 || function->depth > 0) continue;
+    delete function->body;
+    function->body = nullptr;
+  }
 }

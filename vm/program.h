@@ -86,6 +86,10 @@ class tProgramAbs : public tBeginSequence {
   int runningCount = 0;
   tLocalEnv* runFrame = nullptr;  // owned; the frame the body runs in
 
+  // The extended-dialect and long-names flags from the source name (set
+  // when compiling, and when a program is read back: they are not stored).
+  void SetDialectFlags(tPublicEnv* app);
+
  private:
   // A line ends at CR, LF or CR LF; a last line without its end counts only
   // with two characters or more.
@@ -93,7 +97,6 @@ class tProgramAbs : public tBeginSequence {
   // Compares the public declarations of the static definitions with the
   // application's public variables.
   void CheckPublicDeclarations(tPublicEnv* app);
-  void SetDialectFlags(tPublicEnv* app);
 
   std::vector<const char*> lineStarts;
 };
@@ -111,13 +114,34 @@ class tProgram : public tProgramAbs {
   int eType() override { return typeCode; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Drops the function bodies that can be read again from the stored
+  // object; a body compiled in memory stays.
+  void clearBlocks();
   // 2026 for the 4GL program.
   virtual int eOriginalType() { return 1; }
   // With a name sets the source name; with none returns it.
   const char* SrcName(const char* name);
 
+  // Regenerated Norel source: the static definitions, the body, the class
+  // methods, the functions, then the class declarations written into the
+  // leading empty lines. False when a part does not translate.
+  bool transNorel(tLocalEnv* frame, tSrcFile& file) override;
+  // A C++ class skeleton "t<file>_<EXT>" with each function's translation.
+  bool transCpp(tLocalEnv* frame, tSrcFile& file) override;
+  // A whole program is not translated to another language.
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+
   int typeCode = 1;
   tString srcName;
+  // Where the stored object came from (set by the application's load).
+  long double objectDate = 0;
+  int directoryInformation = 0;
+  int buildType = -1;
+  int rpoKind = 0;
+  // Raised by SetProgsUnmovable: the release only unloads its bodies.
+  int unmovable = 0;
+  // Loaded by the application itself, which deletes it at its end.
+  unsigned char loadedByApp = 0;
   unsigned char hasResource;
   TMemoryStream resource;
   // Non-zero for a user program, whose repository entry is of the user build.

@@ -171,6 +171,7 @@ void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
 
 tPublicEnv::~tPublicEnv() {
   deleting = 1;
+  DeleteLoadedPrograms();
   baseFrame.freeVars();
   if (hashMapManager) {
     hashMapManager->Clear(this);
@@ -386,25 +387,6 @@ tInstrVarCache& tPublicEnv::ValueCache() {
 tCallFunctionList& tPublicEnv::CallFunctionList() {
   if (!callFunctions) callFunctions = new tCallFunctionList();
   return *callFunctions;
-}
-
-tProgram* tPublicEnv::loadProgram(const char* name) {
-  if (IsDeleting()) {
-    tString message = vekTr("Cannot load program ");
-    message += name ? name : "";
-    message += vekTr("on PublicEnv destructor.");
-    DoAssert("publicenv", __LINE__, message.Str(), 0);
-  }
-  tInstrVarStream& s = getInstrVarStream();
-  if (!s.loadBtv(name, nullptr, 0, nullptr)) return nullptr;
-  s.curProgram = nullptr;
-  tStreamable* root = s.ReadNode();
-  auto* program = root->eType() == 1 ? dynamic_cast<tProgram*>(root) : nullptr;
-  if (!program) {
-    delete root;
-    DoAssert("publicenv", __LINE__, vekTr("Invalid RPO/BIN. Please update RPO and BIN files.").Str(), 0);
-  }
-  return program;
 }
 
 tInstrVar* tPublicEnv::RecoverableException(int kind, double code, const char* message, double line, const char*,

@@ -12,6 +12,7 @@
 #include "vm/callstack.h"
 #include "vm/classinst.h"
 #include "vm/localenv.h"
+#include "vm/proglist.h"
 #include "vm/publicenvabs.h"
 #include "vm/yaccintf.h"
 
@@ -28,6 +29,7 @@ class tInstrVar;
 class tInstrVarCache;
 class tInstrVarStream;
 class tManagerRpo;
+enum eRpoType : int;
 class tProgram;
 class tPublicEnv;
 class tVariableList;
@@ -394,17 +396,31 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tInstrVarStream& getInstrVarStream();
   // Shared values of the loaded programs' constants and identifiers.
   tInstrVarCache& ValueCache();
-  // Reads a stored program through the environment's stream; the result is
-  // the caller's. Refuses while the environment is being destroyed ("Cannot
-  // load program <name> on PublicEnv destructor.") and a root that is not a
-  // program ("Invalid RPO/BIN. Please update RPO and BIN files."); false
-  // (null) when the repository does not have the object.
-  tProgram* loadProgram(const char* name);
+  // ---- Program list and repository lookups (proglist.cpp, envlookup.cpp) ----
+  // The listed program of that name (unless forced), else the stored
+  // program read from the repositories (from `*kind` when given, which
+  // receives where it was found) and listed; null when no repository has
+  // it. With `checkOnly` a stored object answers CheckOnlyProgramMark()
+  // and nothing is read. A root that is not a program is the assertion
+  // "Invalid RPO/BIN. Please update RPO and BIN files."; while the
+  // application is being deleted the load is refused with a warning and
+  // null. A program loaded here is deleted at the application's end unless
+  // someone deletes it first.
+  tProgram* loadProgram(const char* name, bool force = false, unsigned char checkOnly = 0, eRpoType* kind = nullptr);
+  // Whether the application frame declares the function or a repository
+  // names its source.
+  bool findFunction(const char* name, int length);
+  // The repository set, made on first use unless the application is being
+  // deleted.
+  tManagerRpo* RepositorySet();
+  // Deletes the programs loadProgram listed (the application's end).
+  void DeleteLoadedPrograms();
+  tProgramList& getProgramList() { return programs; }
+  // ---- end of program list -------------------------------------------------
   // The pooled constants (may be none).
   tAutoArray<tInstrVar>* GetConstList() { return constList; }
   // The loaded programs, the classes they registered (neither owned) and the
   // source names of the programs with INIT and EXIT functions.
-  tArray<tProgram>& getProgramList() { return programs; }
   tArray<tClassInterface>& ClassList() { return classes; }
   tConstStrList& getInitProgs() { return initProgs; }
   tConstStrList& getExitProgs() { return exitProgs; }
@@ -451,6 +467,10 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tErrorRecord lastError;
   int errorCount = 0;
   tInstrVar* errorValue = nullptr;  // owned
+  // The work-area access filter that plain assignments consult (set by the
+  // "__AccFilterBlock" built-in); nil until one is installed.
+  tInstrVarCodeBlock& getAccFilterCodeBlock() { return accFilterBlock; }
+  tInstrVarCodeBlock accFilterBlock;
   // Running calls and the profiler.
   unsigned char logProfile = 0;
   unsigned long instructions = 0;
@@ -522,7 +542,7 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tCallFunctionList* callFunctions = nullptr;
   tInstrVar* xchgConst = nullptr;  // owned
   tDateFrmtLst* datePicture = nullptr;  // owned
-  tArray<tProgram> programs;
+  tProgramList programs;
   tArray<tClassInterface> classes;
   tConstStrList initProgs;
   tConstStrList exitProgs;

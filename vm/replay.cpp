@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "vm/env.h"
+#include "vm/vars.h"
 
 namespace {
 tString& Lines() {
@@ -46,3 +47,8 @@ void ReplayTimeStamp(tLocalEnv* frame, int line) {
 const tString& ReplayLines() { return Lines(); }
 
 void ClearReplayLines() { Lines() = tString(); }
+
+void ReplayTerm(tLocalEnv* frame, tInstrVar* term) {
+  if (!term || (!dynamic_cast<tCreateVarAbs*>(term) && term->eType() != 32)) return;
+  ReplayVariable(frame, term, term);
+}

@@ -18,3 +18,7 @@ void ReplayTimeStamp(tLocalEnv* frame, int line);
 // The lines written so far, and forgetting them.
 const tString& ReplayLines();
 void ClearReplayLines();
+
+// Operators and increments: the record of a term that names a variable, as
+// an assignment of its own value; a constant or an expression writes nothing.
+void ReplayTerm(tLocalEnv* frame, tInstrVar* term);

@@ -87,6 +87,11 @@ class tManagerRpo {
   virtual void releaseMap() {}
   // The source that defines a function in the repositories, or none.
   virtual const char* FindFunctionSource(const char* name, int, eRpoType* kind) { return nullptr; }
+  // The source that defines a class: with `*kind` 1, 2 or 3 only that
+  // repository (an unknown kind: the default one); with none (null or 0)
+  // the default, second-language and custom ones in turn, `*kind` then
+  // receiving the one that answered.
+  virtual const char* FindClassSource(const char* name, eRpoType* kind) { return nullptr; }
 
   // The kind the last object loaded came from.
   eRpoType lastLoadedKind = eRpoNone;

@@ -338,6 +338,9 @@ void tProgram::load(tInstrVarStream* stream) {
     CurProgramScope current(stream, this);
     tProgramAbs::load(stream);
     SrcName(stream->ReadVEKString().Str());
+    // The dialect is not part of the record: it follows from the name, as
+    // when the program was compiled.
+    if (env) SetDialectFlags(env);
     if (env && vmlist::IndexOf(env->getProgramList(), this) < 0) env->getProgramList().Add(this);
   }
   if (hasResource) stream->ReadStream(&resource, true);

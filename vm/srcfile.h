@@ -12,10 +12,10 @@ class tSrcFile : public tSrcFileBase {
   unsigned char rpnCalc = 0;
   // The declaration part of the generated function, printed before its body.
   tSrcFileBase declarations;
+  // The generated class's name (a program's C++ translation sets it).
+  tString name;
   // The header part: the generated class's member declarations.
   tSrcFileBase header;
-  // The generated class the functions are printed as members of.
-  tString className;
   // The function being printed (not owned).
   tInterFunctionAbs* function = nullptr;
 };

@@ -90,8 +90,12 @@ void tStackLinker::save(tInstrVarStream* stream) {
   for (int i = 0; i < paths.Count(); ++i) {
     tStackSymbolTree* p = paths[i];
     stream->WriteVEKString(p->name);
-    const int depth = static_cast<int>(p->path->count);
+    // A path made by linking holds its pushed positions bottom first; one
+    // read back holds all of its positions last pushed first, whatever a
+    // jump has popped since (so a program read back saves as it was read).
+    const bool linked = current != nullptr;
+    const int depth = linked ? static_cast<int>(p->path->count) : p->path->Capacity();
     stream->WriteVEKInt(depth, -1);
-    for (int k = depth - 1; k >= 0; --k) stream->WriteVEKInt(p->path->positions[k], -1);
+    for (int k = 0; k < depth; ++k) stream->WriteVEKInt(p->path->positions[linked ? depth - 1 - k : k], -1);
   }
 }

@@ -21,6 +21,13 @@ class tStaticEnv : public tLocalEnv {
   void loadRefVars(tProgramAbs* program);
   using tLocalEnv::loadRefVars;
 
+  // The program's static functions are seen only while that program runs
+  // (or without application, in the auxiliary application, or while
+  // dependencies are read); then the lookup goes on as any frame's.
+  tFunction* func(const char* name, int length, unsigned char checkOnly, unsigned char searchBuiltIns) override;
+  // Checks only this frame's own lists for a function of the same name.
+  tFunction* func(tFunction* function, int length) override;
+
   // The frame's classes and functions, made on first use.
   tClassInterfaceList& ClassList();
   tFunctionList& FunctionList();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "lib_base/assertexp.h"
@@ -51,9 +52,13 @@ void ReportAssertion(tLocalEnv* frame, tInstrVar* member, tAssertException* rais
 // the bottom and only as many positions as were pushed; one read back from a
 // stream pops its outermost position first. While a jump follows a path
 // recorded in memory, the path is put into the read shape (and back after).
+// Which shape a path has is told by its linker (only a linker made by
+// linking has a stack of its own), never by the path's count: a jump pops
+// a read path empty, and taking it for a memory path then would re-arm it
+// with no positions at all.
 class tPathOrder {
  public:
-  tPathOrder(tStackSymbolTree* tree_, bool inMemory) : tree(inMemory ? tree_ : nullptr) {
+  tPathOrder(tStackSymbolTree* tree_, const tStackLinker& owner) : tree(owner.current ? tree_ : nullptr) {
     if (!tree) return;
     savedHigh = tree->path->highIndex;
     savedCount = tree->path->count;
@@ -233,7 +238,7 @@ int tStatList::run(tLocalEnv* frame, tDebugger* debugger, int& index) {
   if (!frame) DoAssert(kFile, __LINE__, "ENV == NULL", 1);
   // The compiler's scratch frame runs lists without an application.
   tPublicEnv* e = frame->app;
-  for (int p = index;; ++p) {
+  for (int p = index;;) {
     tInstrVar* s = stats[p];
     if (e) ++e->statementCount;
     int result;
@@ -244,36 +249,50 @@ int tStatList::run(tLocalEnv* frame, tDebugger* debugger, int& index) {
       ReportAssertion(frame, s, raised);
       result = 0;
     }
-    if (result == kGoto || (e && e->pendingGoto.Len() > 0)) {
-      bool leave = false;
-      result = ResolveJump(frame, debugger, s, result, index, leave);
-      if (leave || index >= n) return result;
+    bool jumping = result == kGoto || (e && e->pendingGoto.Len() > 0);
+    while (jumping) {
+      int landed = p;
+      const eJumpEnd end = ResolveJump(frame, debugger, s, result, landed);
+      if (end == eJumpLeaves) {
+        index = p;
+        return result;
+      }
+      // The list runs on from the member the jump landed on (the label, or
+      // the member whose own list took the rest of the path); a loop that
+      // resumed after the landing is the member to go on after, and one
+      // that jumped again is resolved in turn.
+      if (end == eJumpLanded) {
+        p = landed;
+        s = stats[p];
+      }
+      jumping = end == eJumpResumed && (result == kGoto || (e && e->pendingGoto.Len() > 0));
     }
+    index = p;
     if (IndexStays(result)) {
       assignRef(*s);
       return result;
     }
-    ++index;
+    index = p + 1;
     if (result != 0 || p + 1 >= n) {
       assignRef(*s);
       return result;
     }
+    ++p;
   }
 }
 
-int tStatList::ResolveJump(tLocalEnv* frame, tDebugger* debugger, tInstrVar* s, int code, int& index, bool& leave) {
+tStatList::eJumpEnd tStatList::ResolveJump(tLocalEnv* frame, tDebugger* debugger, tInstrVar* s, int& result,
+                                          int& landed) {
   if (!linker) {
     assignRef(*s);
-    leave = true;
-    return kGoto;
+    result = kGoto;
+    return eJumpLeaves;
   }
   tPublicEnv* e = frame->app;
   // The label comes from the member that jumped; once a jump has landed and
-  // answered GOTO again, from the list's own value, which then refers to the
-  // GOTO that was not resolved below (the first label again would repeat
-  // the same landing for ever).
+  // answered GOTO again, from the member it landed on, whose value then
+  // refers to the GOTO that was not resolved below it.
   tInstrVar* raiser = s;
-  int result = code;
   do {
     tString label;
     if (raiser->currentLetter() == 'C') label = raiser->get_tString();
@@ -282,20 +301,20 @@ int tStatList::ResolveJump(tLocalEnv* frame, tDebugger* debugger, tInstrVar* s, 
     if (e) e->pendingGoto = tString();
     if (!tree) {
       assignRef(*raiser);
-      leave = true;
-      return kGoto;
+      result = kGoto;
+      return eJumpLeaves;
     }
-    // A path recorded in memory keeps the capacity of the linker's stack.
-    tPathOrder order(tree, tree->path->Capacity() > static_cast<int>(tree->path->count));
+    tPathOrder order(tree, *linker);
     tree->path->prepare();
-    result = runGoto(frame, debugger, tree, index);
-    if (result == 0 && s->resumeAfterJump && index < Count()) {
-      s->linkedRun = linkedRun;
-      result = s->run(frame, debugger);
-    }
-    raiser = this;
+    result = runGoto(frame, debugger, tree, landed);
+    raiser = stats[landed];
   } while (result == kGoto);
-  return result;
+  if (result == 0 && s->resumeAfterJump) {
+    s->linkedRun = linkedRun;
+    result = s->run(frame, debugger);
+    return eJumpResumed;
+  }
+  return eJumpLanded;
 }
 
 int tStatList::MemberOf(int position) {
@@ -314,17 +333,13 @@ int tStatList::runGoto(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* 
   index = MemberOf(tree->path->pop());
   tInstrVar* s = stats[index];
   const int result = s->runLinked(frame, debugger, linkedRun, tree);
-  if (result == 1) {
-    assignRef(*s);
-    return 1;
-  }
-  ++index;
-  if (s->eType() == e4GLLabel && index < Count()) return run(frame, debugger, index);
-  if (result == kGoto) assignRef(*s);
+  if (result == 1 || result == kGoto) assignRef(*s);
   return result;
 }
 
 int tStatList::runLinked(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* tree) {
+  // A jump re-resolved by this list follows a path of its own linker.
+  std::optional<tPathOrder> order;
   for (;;) {
     DebuggerStep(debugger, frame, this);
     const int member = MemberOf(tree->path->pop());
@@ -334,6 +349,8 @@ int tStatList::runLinked(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree
       tStackSymbolTree* next =
           linker && s->currentLetter() == 'C' ? linker->getSymbolTree(s->get_tString()) : nullptr;
       if (next) {
+        order.reset();
+        order.emplace(next, *linker);
         next->path->prepare();
         tree = next;
         continue;

@@ -16,7 +16,9 @@
 // A GOTO is resolved through the list's label linker: each label's path
 // holds one position per nested list, outermost first. Positions count the
 // members that are not LOCAL declarations (type 6); a jump maps them back to
-// member indexes.
+// member indexes. Every list on the path runs from the recorded member
+// onward, this one included: after landing, the list goes on with the
+// members that follow the landing, not with those after the GOTO.
 #pragma once
 
 #include "vm/instrvar.h"
@@ -63,7 +65,8 @@ class tStatList : public tInstrVar {
   // From member `index` (0 <= index < Count()); on return index is where the
   // list stopped (see the table above).
   virtual int run(tLocalEnv* frame, tDebugger* debugger, int& index);
-  // Lands on the position the tree pops next, then runs on from there.
+  // Lands on the position the tree pops next (index: that member) and runs
+  // the member along the rest of the path; the caller runs on from there.
   virtual int runGoto(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* tree, int& index);
   // A list on the path of a jump: descends into the member the tree pops.
   int runLinked(tLocalEnv* frame, tDebugger* debugger, tStackSymbolTree* tree) override;
@@ -112,8 +115,13 @@ class tStatList : public tInstrVar {
  private:
   // The member index of a stored position (LOCAL declarations are not counted).
   int MemberOf(int position);
-  // Resolves a GOTO raised by member s; answers the code to go on with.
-  int ResolveJump(tLocalEnv* frame, tDebugger* debugger, tInstrVar* s, int code, int& index, bool& leave);
+  // How a jump ended: the list leaves with the code, runs on from the member
+  // it landed on, or runs on after the member that jumped (a loop that
+  // resumed once the jump had landed).
+  enum eJumpEnd { eJumpLeaves, eJumpLanded, eJumpResumed };
+  // Resolves a GOTO raised by member s; result is the code to go on with,
+  // landed the member the jump landed on.
+  eJumpEnd ResolveJump(tLocalEnv* frame, tDebugger* debugger, tInstrVar* s, int& result, int& landed);
 };
 
 // A statement list that stands in for a missing one (same record).

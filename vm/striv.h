@@ -13,6 +13,13 @@ class tInlineCall : public Base {
   using tInstrVar::operator=;
   int eType() override { return Code; }
   bool canOptimizeCompile() override { return Fold && this->canOptimize(); }
+  // " name(" and the arguments on the node's line, then ")".
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // The arguments pushed, then the calculator's operation of the function.
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  // The function's SQL form in the dialect; false where it has none or an
+  // argument fails, and then nothing is appended.
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 };
 
 class tSubStrTwoParms : public tInlineCall<80, tTwoParmInstr, true> {
@@ -112,6 +119,11 @@ class tDbSelectArea : public tInlineCall<91, tOneParmInstr, false> {
   using tInlineCall::tInlineCall;
   const char* name() override { return "dbselectarea"; }
   const char* parmType() override { return "*R"; }
-  // Placeholder: the work-area nodes give the selector its run; until then it refuses to run.
+  // Placeholder: the work-area nodes give the selector its run and printers; until then it refuses to run.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override { return tInstrVar::transNorel(frame, target); }
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override { return tInstrVar::transCpp(frame, target); }
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override {
+    return tInstrVar::translate(frame, language, separator, out);
+  }
 };

@@ -28,14 +28,6 @@ bool SameName(const char* a, const char* b, int length) {
   return length > 0 && length < 255 ? strncmp(a, b, static_cast<size_t>(length)) == 0 : strcmp(a, b) == 0;
 }
 
-tNamedVar* FindIn(tLocalEnv* frame, int bucket, const char* name, int length) {
-  tVariableList* vars = frame ? frame->getVarListPointer() : nullptr;
-  if (!vars) return nullptr;
-  for (tNamedVar* var = vars->buckets[bucket]; var; var = var->next)
-    if (SameName(var->varName, name, length)) return var;
-  return nullptr;
-}
-
 tNamedVar* FindOrCreate(tLocalEnv* frame, int bucket, const char* name) {
   return frame->VarList()->getVar(bucket, name, NameLength(frame), frame, 1, nullptr);
 }
@@ -45,18 +37,7 @@ tLocalEnv* PublicFrame(tLocalEnv* frame) { return frame && frame->app ? &frame->
 }  // namespace
 
 tNamedVar* FindVisibleVar(tLocalEnv* frame, int bucket, const char* name) {
-  if (!name) return nullptr;
-  const int length = NameLength(frame);
-  tLocalEnv* publics = PublicFrame(frame);
-  for (tLocalEnv* scope = frame; scope; scope = scope->owner()) {
-    if (tNamedVar* var = FindIn(scope, bucket, name, length)) return var;
-    if (scope == publics) return nullptr;
-    // After the frame's own variables: the current work area's fields,
-    // unless the application suspended that search (M->).
-    if (scope == frame && frame->dbEnv && !(frame->app && frame->app->getDisableDBSearchCount()))
-      if (tNamedVar* field = frame->dbEnv->vars(bucket, name, 1, nullptr)) return field;
-  }
-  return FindIn(publics, bucket, name, length);
+  return frame && name ? frame->vars(bucket, name, 1, nullptr) : nullptr;
 }
 
 tLocalEnv* NearestFrame(tLocalEnv* frame, signed char kind) {
@@ -223,8 +204,11 @@ int tVarRefIdConst::emitValueChanged() {
 int tLocalVarRefIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
   if (var) return 0;
   if (!frame || frame->kind != 4 || !varName) return tVarRefIdConst::run(frame, debugger);
-  tNamedVar* found =
-      frame->VarList()->getVar(static_cast<int>(hash), varName, NameLength(frame), frame, 0, keyPtr);
+  // A name already visible (the local frame's own, or one a frame nested in
+  // it, such as a RECOVER USING frame, sees) is bound as it is; only a
+  // missing one is made in the running local frame.
+  tNamedVar* found = FindVisibleVar(frame, static_cast<int>(hash), varName);
+  if (!found) found = frame->VarList()->getVar(static_cast<int>(hash), varName, NameLength(frame), frame, 0, keyPtr);
   assignVar(found);
   // The first local reference of an activation resolves its namesakes.
   if (linkedFunction) {

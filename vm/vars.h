@@ -9,7 +9,7 @@ class tInterFunctionAbs;
 
 class tNamedVar;
 
-// Placeholder: the frames' name resolution (tLocalEnv::vars) replaces this walk: the frame's own variables, the current work area's fields (unless suspended), then each owner outward, then the application's public ones.
+// The variable the name denotes from the frame (tLocalEnv::vars), or none.
 tNamedVar* FindVisibleVar(tLocalEnv* frame, int bucket, const char* name);
 // The first frame of that kind from `frame` outward along the owners, or none.
 tLocalEnv* NearestFrame(tLocalEnv* frame, signed char kind);

@@ -32,7 +32,7 @@ class tWorkArea : public tLocalEnv {
   void Init(tDBEnv* env);
   // The area's own variable of that name (over the application's
   // significant length, 10 without one); nothing beyond the area.
-  tNamedVar* vars(int hash, const char* name, unsigned char searchFields, name_as_number* key);
+  tNamedVar* vars(int hash, const char* name, unsigned char searchFields, name_as_number* key) override;
   // Re-indexes the area under the new alias; references bound to its fields
   // unbind and resolve again on their next run.
   void SetAlias(const tString& newAlias);

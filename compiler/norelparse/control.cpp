@@ -48,9 +48,7 @@ bool AYaccClass::reduceControl(int production, tInstrVar*& node) {
       auto* loop = new tWhileStmt(LineOf(eleFromProd(0)));
       loop->condition = eleFromProd(1)->take();
       TakeBlock(loop, eleFromProd(3)->take());
-      // Placeholder: the loop's own label numbering (doStackLink) is left out until a fault is found: with it, a
-      // GOTO to a label in the same loop body, saved and read back, raises "Invalid stack position." when it runs.
-      // The function body's numbering reaches labels inside loops meanwhile.
+      loop->doStackLink();
       if (yelk()) tCheckType::checkType(8, loop->condition, getDatatype(loop->condition));
       node = loop;
       return true;

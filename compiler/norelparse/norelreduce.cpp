@@ -18,6 +18,7 @@
 #include "vm/assign.h"
 #include "vm/array.h"
 #include "vm/blocks.h"
+#include "vm/contenttype.h"
 #include "vm/builtinreg.h"
 #include "vm/funcall.h"
 #include "vm/env.h"
@@ -514,6 +515,10 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
         create->varName = GlobalSymTab().getSymTabRef(NodeText(name->node).Str(), 1);
         create->hash = static_cast<unsigned>(tVariableList::hashfunc(create->varName));
         create->contentType = contentType;
+        // The stored form carries the descriptor's record whenever the type is
+        // set, and reading it back always makes one: a node without one would
+        // be read back out of step.
+        create->descriptor = rContentTypeFactory::CreateContentFor(contentType);
         create->typeLetter = getDatatypeName(create->contentType);
         if (yelk()) tCheckType::checkType(11, create, create->typeLetter);
         node = create;

@@ -114,7 +114,15 @@ tApoFile::tApoFile(eRpoStatusType status_, eRpoType rpoType) : status(status_) {
   if (const char* id = RpoSignatureId(rpoType)) signatureId = id;
 }
 
-tApoFile::~tApoFile() = default;
+tApoFile::~tApoFile() { ClearConstCache(); }
+
+void tApoFile::ClearConstCache() {
+  constCache.ForEach([](const FuncConstCacheKey&, tFuncConstValue*& value) {
+    delete value;
+    value = nullptr;
+  });
+  constCache.Clear();
+}
 
 bool tApoFile::Open(const char* filePath, bool exclusive) {
   Close();

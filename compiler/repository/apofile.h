@@ -43,7 +43,9 @@
 #include <cstdint>
 
 #include "lib_base/diskman.h"
+#include "lib_base/generichashmap.h"
 #include "lib_base/list.h"
+#include "lib_base/partowhash.h"
 #include "lib_base/stringz.h"
 #include "lib_base/tbinarybuffer.h"
 #include "net/cryptoevp.h"
@@ -117,6 +119,25 @@ class tApoRegArr : public tAutoArray<tApoReg> {
   // Takes the entry out (not freed).
   tApoReg* Take(int index);
 };
+
+// The key of a function constant in a file's cache: two words that the
+// cacher chooses, compared and hashed as their 16 bytes. All zero marks an
+// empty slot and a first word of all ones a deleted one, so neither can be
+// stored.
+struct FuncConstCacheKey {
+  uint64_t function = 0;
+  uint64_t constant = 0;
+  static FuncConstCacheKey Empty() { return {}; }
+  static FuncConstCacheKey Deleted() { return {~uint64_t{0}, 0}; }
+};
+
+// A value in a file's function-constant cache: the cache owns it and
+// destroys it through this base.
+class tFuncConstValue {
+ public:
+  virtual ~tFuncConstValue() = default;
+};
+using tFuncConstCache = tGenericHashMap<FuncConstCacheKey, tFuncConstValue*, PartowHash>;
 
 class tApoFileBase : public tDiskManLocalAbs {
  public:
@@ -205,6 +226,11 @@ class tApoFile : public tApoFileBase {
   int reservedA = 0;
   int reservedB = 1;
   unsigned char dropBuffers = 0;
+  // Values computed once per function constant while the file is in use;
+  // they go with the file object.
+  tFuncConstCache constCache;
+  // Destroys every cached value and shrinks the cache to its smallest size.
+  void ClearConstCache();
   // Set by a ReadIndex that succeeded: until then, and after one that
   // failed, writes and builds are refused, so that a build never replaces a
   // repository whose index it does not hold.

@@ -66,9 +66,8 @@ tAppMap::~tAppMap() {
   }
 }
 
-void tAppMap::clearConstApo(tApoFile*) {
-  // The file object keeps no function-constant cache of its own here: the
-  // loaded programs own their constants.
+void tAppMap::clearConstApo(tApoFile* file) {
+  if (file) file->ClearConstCache();
 }
 
 tApoFile* tAppMap::GetNewPelmApo(tString& path, unsigned char create) {

@@ -33,8 +33,6 @@ namespace {
   return env->IsDeleting() ? nullptr : env->rpoManager;
 }
 
-tProgram* ProgramOf(tProgramAbs* program) { return dynamic_cast<tProgram*>(program); }
-
 bool HasAnnotations(tFunction* function) {
   auto* user = dynamic_cast<tInterFunction*>(function);
   return user && user->annotations.Count() > 0;

@@ -294,6 +294,21 @@ const char* tManagerRpo::FindFunctionSource(const char* name, int arg, eRpoType*
   return nullptr;
 }
 
+const char* tManagerRpo::FindClassSource(const char* name, eRpoType* kind) {
+  const eRpoType wanted = kind ? *kind : eRpoNone;
+  if (wanted != eRpoNone) {
+    const eRpoType only = wanted == eRpoYelk || wanted == eRpoCustom ? wanted : eRpoDefault;
+    return MapByType(only)->ClassSrc(name);
+  }
+  for (eRpoType k : {eRpoDefault, eRpoYelk, eRpoCustom}) {
+    if (const char* source = MapByType(k)->ClassSrc(name)) {
+      if (kind) *kind = k;
+      return source;
+    }
+  }
+  return nullptr;
+}
+
 bool tManagerRpo::GetApoInfo(const char* name, long double* date, eBuildType* build, eBinaryType* binary, int* a,
                              int* b, int* c, eRpoType* kind) {
   const eRpoType want = kind ? *kind : eRpoNone;

@@ -89,6 +89,7 @@ class tManagerRpo : public ::tManagerRpo {
   void releaseMap() override;
 
   const char* FindFunctionSource(const char* name, int arg, eRpoType* kind) override;
+  const char* FindClassSource(const char* name, eRpoType* kind) override;
   bool GetApoInfo(const char* name, long double* date, eBuildType* build, eBinaryType* binary, int* a, int* b, int* c,
                   eRpoType* kind) override;
   bool ReadApo(const char* name, int size, void* buffer, eRpoType kind) override;

@@ -313,6 +313,47 @@ TEST_F(MapTest, OpeningCreatesAMissingFileAndRefusesTheOtherMode) {
   EXPECT_EQ(std::string(err.Str()), "Cannot open file in exclusive mode. File is in use.");
 }
 
+// Counts the cached values destroyed, so that a value freed twice or never shows.
+struct CountedValue : tFuncConstValue {
+  explicit CountedValue(int& destroyed_) : destroyed(destroyed_) {}
+  ~CountedValue() override { ++destroyed; }
+  int& destroyed;
+};
+
+// Fills the cache of the map's file object with `n` counted values.
+void CacheValues(Map& map, int n, int& destroyed) {
+  tApoFile* file = map.PelmApo();
+  ASSERT_NE(file, nullptr);
+  for (int i = 0; i < n; ++i)
+    ASSERT_TRUE(file->constCache.Insert({1, static_cast<uint64_t>(i)}, new CountedValue(destroyed)));
+}
+
+TEST_F(MapTest, TheFunctionConstantCacheDestroysEachValueOnceWithItsFile) {
+  int destroyed = 0;
+  {
+    Map map("ENV", Path().c_str(), eRpoDefault);
+    CacheValues(map, 100, destroyed);
+    const size_t grown = map.apoFile->constCache.BucketCount();
+    Map::clearConstApo(map.apoFile);
+    EXPECT_EQ(destroyed, 100);
+    EXPECT_EQ(map.apoFile->constCache.Count(), 0u);
+    EXPECT_LT(map.apoFile->constCache.BucketCount(), grown);
+    Map::clearConstApo(nullptr);  // no file object: nothing to empty
+
+    // The emptied cache takes values again; the map's end destroys them.
+    CacheValues(map, 3, destroyed);
+  }
+  EXPECT_EQ(destroyed, 103);
+
+  // A build's end deletes the file object, and its cached values with it.
+  Map map("ENV", Path("built.rpo").c_str(), eRpoDefault);
+  tString err;
+  ASSERT_TRUE(map.OpenApo(1, 0, err, 0, 0) && map.ReadIndex(err, 0) && map.StartBuild(0));
+  CacheValues(map, 2, destroyed);
+  ASSERT_TRUE(map.EndBuild());
+  EXPECT_EQ(destroyed, 105);
+}
+
 TEST_F(MapTest, ABuildRefusesToChangeAMapThatTwoEnvironmentsUse) {
   Map map("ENV", Path().c_str(), eRpoDefault);
   ASSERT_TRUE(BuildInto(map, {Unit("A.PRG", {Fn("ALPHA", "A.PRG")})}));

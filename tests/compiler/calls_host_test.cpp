@@ -90,6 +90,8 @@ TEST(CallsHostTest, VariablesResolveByTheirDeclarations) {
       {"PRIVATE is seen by the callee", "FUNCTION T()/PRIVATE p := 4/RETURN G()/FUNCTION G()/RETURN p", "4"},
       {"M-> creates a memory variable", "FUNCTION T()/M->q := 5/RETURN q", "5"},
       {"PRIVATE with a value creates the variable", "FUNCTION T()/PRIVATE P := 4/RETURN P", "4"},
+      {"a LOCAL assigned in a RECOVER USING part is the function's",
+       "FUNCTION T()/LOCAL n := 0/BEGIN SEQUENCE/BREAK(1)/RECOVER USING e/n := 7/END SEQUENCE/RETURN n", "7"},
   };
   RunBoth(cases, std::size(cases), "src/t.gdw");
 }

@@ -73,7 +73,12 @@ TEST_F(CryptoEvpTest, Refusals) {
   const std::string whole(16, 'b');
   for (int tick : {0, 23}) {  // library CBC and our own RC5 CBC: a wrong last block fails the padding check
     std::string sealed = Crypt(cipher, true, tick, whole);
-    std::string damaged = sealed.substr(0, 8) + std::string(sealed.size() - 8, '\x5a');
+    // The last block is padding only (eight 0x08); in CBC flipping the block
+    // before it flips the same plaintext bits, so the final pad byte becomes
+    // 0, which no key can make valid (random damage passes now and then).
+    ASSERT_EQ(sealed.size(), 24u);
+    std::string damaged = sealed;
+    damaged[sealed.size() - 9] ^= 0x08;
     auto e = CatchAssert([&] { Crypt(cipher, false, tick, damaged); });
     EXPECT_EQ(Message(e), "failed to decrypt 2") << tick;
   }

@@ -1,20 +1,35 @@
 #include "tests/support/engine_host.h"
 
+#include <cstring>
+#include <cctype>
 #include <memory>
+#include <optional>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "compiler/repository/managerrpo.h"
+#include "lib_base/assertexp.h"
+#include "lib_base/datetime.h"
 #include "vm/env.h"
 #include "vm/funcs.h"
 #include "vm/identifier.h"
+#include "vm/initglbs.h"
 #include "vm/ifuncall.h"
 #include "tests/support/memory_repository.h"
 #include "vm/interfunct.h"
 #include "vm/ivstream.h"
 #include "vm/program.h"
+#include "vm/serverlog.h"
+#include "vm/throw.h"
 #include "vm/varlist.h"
+
+using RepositorySet = Halvor::RPO::tManagerRpo;
 
 struct EngineHost::State {
   bool reloaded = false;
+  std::optional<Repository> repository;
+  // What the host replaced while it lives, given back at its end.
+  std::string savedIni;
+  tManagerRpoFactory savedFactory = nullptr;
   tPublicEnv env;
   // The application a reloaded program runs in; its program is declared
   // after it so that it goes first.
@@ -22,17 +37,42 @@ struct EngineHost::State {
   std::unique_ptr<tProgram> program;
 };
 
+void (*EngineHost::prepareApp)(tPublicEnv*) = nullptr;
+
 EngineHost::EngineHost(bool reloaded) {
   norelparse::RegisterNorelParser();
   state = new State();
   state->reloaded = reloaded;
+  if (prepareApp) prepareApp(&state->env);
   if (reloaded) MemoryRepository::Install();
+}
+
+EngineHost::EngineHost(const Repository& repository) {
+  norelparse::RegisterNorelParser();
+  state = new State();
+  state->repository = repository;
+  state->savedIni = IniName();
+  state->savedFactory = glbManagerRpoFactory;
+  strncpy(IniName(), repository.ini.c_str(), 1023);
+  IniName()[1023] = '\0';
+  Halvor::RPO::RegisterManagerRpoFactory();
+  // The repository files intern their object names in the process's name
+  // table, which the process start makes.
+  if (!symTab) symTab = new tSymTab();
+  state->env.serverName = repository.env.c_str();
 }
 
 EngineHost::~EngineHost() {
   const bool reloaded = state->reloaded;
+  const bool withRepository = state->repository.has_value();
+  const std::string savedIni = state->savedIni;
+  const tManagerRpoFactory savedFactory = state->savedFactory;
   delete state;
   if (reloaded) MemoryRepository::Remove();
+  if (withRepository) {
+    strcpy(IniName(), savedIni.c_str());
+    glbManagerRpoFactory = savedFactory;
+  }
 }
 
 namespace {
@@ -48,7 +88,134 @@ std::string Shown(tLocalEnv* frame, tInstrVar& value) {
   }
   return convStr(frame, &value).Str();
 }
+
+std::string AssertText(tAssertException* e) {
+  std::string text = e->message ? e->message : "assertion";
+  delete e;
+  return text;
+}
+
+// Stores the compiled `program` of `app` by a build of the application's
+// repositories: exclusive open, index, load and start on each, the object
+// and its map entries, the map streams, and the end of every build started.
+// False with the reason in `failure`.
+bool Build(tPublicEnv& app, tProgram& program, const std::string& sourceName, std::string& failure) {
+  auto* set = dynamic_cast<RepositorySet*>(app.rpoManager);
+  bool stored = false;
+  try {
+    if (!set) {
+      delete app.rpoManager;
+      app.rpoManager = set = new RepositorySet(app.EnvServer());
+    }
+    tString err;
+    if (const int opened = set->loadrpos(&app, err, 1, 1, 0, eRpoNone); opened != 0) {
+      failure = "repositories not opened (" + std::to_string(opened) + ") " + err.Str();
+    } else {
+      tInstrVarStream stream(&app, 256);
+      program.save(&stream);
+      app.getProgramList().Add(&program);
+      tString errors;
+      Halvor::RPO::tAppMap* map = set->getMap();
+      if (!map->StoreProgram(sourceName.c_str(), GetCurrentDateTime(), static_cast<int>(stream.DataLength()),
+                             stream.Data(), Halvor::RPO::tAppMap::CompilationOf(&app), errors))
+        failure = errors.Str();
+      else if (!map->save(&app, err))
+        failure = err.Str();
+      else
+        stored = true;
+      app.getProgramList().RemoveLast();
+      for (Halvor::RPO::tAppMap* held : {set->defaultMap, set->yelkMap, set->customMap}) {
+        if (held && held->openMode == 1 && !held->EndBuild() && stored) {
+          failure = "the build did not end";
+          stored = false;
+        }
+      }
+    }
+  } catch (tAssertException* e) {
+    failure = AssertText(e);
+    stored = false;
+  }
+  // The set lets the maps go, so that the application that reads the
+  // programs back finds them in the file.
+  if (app.rpoManager) app.rpoManager->releaseMap();
+  delete app.rpoManager;
+  app.rpoManager = nullptr;
+  return stored;
+}
+
+// The stored program `sourceName`, loaded by `app` through a repository set
+// opened as an application start opens it; null with the reason in `failure`.
+std::unique_ptr<tProgram> LoadStored(tPublicEnv& app, const std::string& sourceName, std::string& failure) {
+  try {
+    auto* set = new RepositorySet(app.EnvServer());
+    app.rpoManager = set;
+    tString err;
+    if (set->loadrpos(&app, err, 1, 0, 0, eRpoNone) != 0) {
+      failure = err.Str();
+      return nullptr;
+    }
+    std::unique_ptr<tProgram> program(app.loadProgram(sourceName.c_str()));
+    if (!program) failure = "not stored";
+    return program;
+  } catch (tAssertException* e) {
+    failure = AssertText(e);
+    return nullptr;
+  }
+}
+// Runs `function` of a program loaded in `app`; the value as text or the
+// run-time error.
+std::string Call(tPublicEnv& app, const std::string& function, const std::vector<double>& args) {
+  auto* list = new tStatList(1u);
+  for (double a : args) {
+    auto* arg = new tConst(1u, eConstNumber, std::to_string(a).c_str());
+    list->Add(arg);
+  }
+  tInterFunctionCall call(1u, nullptr, list, nullptr);
+  call.SetFuncName(function.c_str());
+  try {
+    call.run(&app.baseFrame, nullptr);
+  } catch (tRtException* e) {
+    std::string out = "error " + std::to_string(static_cast<int>(e->code)) + ": " + e->message.Str();
+    delete e;
+    return out;
+  } catch (tBreak& broken) {
+    // A BREAK (or THROW) that no sequence or TRY took.
+    return (broken.eType() == 103 ? "unhandled THROW " : "unhandled BREAK ") + Shown(&app.baseFrame, broken);
+  } catch (tNorelThrow* thrown) {
+    std::string out = "unhandled THROW " + Shown(&app.baseFrame, *thrown);
+    delete thrown;
+    return out;
+  } catch (tAssertException* e) {
+    // One that no statement turned into an error (reading a body, say): a
+    // line of its own rather than the end of the whole test program.
+    std::string out = std::string("assertion ") + (e->file ? e->file : "") + ":" + std::to_string(e->line) + " " +
+                      (e->message ? e->message : "");
+    delete e;
+    return out;
+  }
+  return Shown(&app.baseFrame, call);
+}
 }  // namespace
+
+std::string EngineHost::Store(const std::string& source, const std::string& sourceName) {
+  tProgram program(&state->env);
+  program.SrcName(sourceName.c_str());
+  int line = 0, column = 0;
+  tString error;
+  if (!program.compile(source.c_str(), &state->env, line, column, error, 0, 0, 0))
+    return "compile error " + std::to_string(line) + ":" + std::to_string(column) + " " + error.Str();
+  tInstrVarStream stream;
+  program.save(&stream);
+  MemoryRepository::Objects()[sourceName] = Bytes(stream.Data(), stream.Data() + stream.DataLength());
+  tFunctionList& functions = program.staticEnv()->FunctionList();
+  for (int i = 0; i < functions.Count(); ++i)
+    if (const char* name = functions[i]->name()) {
+      std::string key(name);
+      for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+      MemoryRepository::FunctionSources()[key] = sourceName;
+    }
+  return "";
+}
 
 std::string EngineHost::Run(const std::string& source, const std::string& sourceName, const std::string& function,
                             const std::vector<double>& args) {
@@ -65,6 +232,14 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
   std::string out;
   for (int i = 0; i < parser->warningCount(); ++i) out += std::string(parser->warning(i)) + "\n";
   if (!ok) return out + "compile error " + std::to_string(line) + ":" + std::to_string(column) + " " + error.Str();
+  if (state->repository) {
+    // The application of the previous run gives its maps back first: a
+    // build needs the repositories to itself.
+    state->loadedEnv.reset();
+    std::string failure;
+    if (!Build(env, program, sourceName, failure)) return out + "build failed: " + failure;
+    return out + RunStored(sourceName, function, args);
+  }
   tPublicEnv* runEnv = &env;
   if (state->reloaded) {
     tInstrVarStream stream;
@@ -73,22 +248,21 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
     state->program.reset();
     state->loadedEnv = std::make_unique<tPublicEnv>();
     runEnv = state->loadedEnv.get();
+    if (prepareApp) prepareApp(runEnv);
     state->program.reset(runEnv->loadProgram(sourceName.c_str()));
     if (!state->program) return out + "reload failed";
   }
-  auto* list = new tStatList(1u);
-  for (double a : args) {
-    auto* arg = new tConst(1u, eConstNumber, std::to_string(a).c_str());
-    list->Add(arg);
-  }
-  tInterFunctionCall call(1u, nullptr, list, nullptr);
-  call.SetFuncName(function.c_str());
-  try {
-    call.run(&runEnv->baseFrame, nullptr);
-  } catch (tRtException* e) {
-    out += "error " + std::to_string(static_cast<int>(e->code)) + ": " + e->message.Str();
-    delete e;
-    return out;
-  }
-  return out + Shown(&runEnv->baseFrame, call);
+  return out + Call(*runEnv, function, args);
+}
+
+std::string EngineHost::RunStored(const std::string& sourceName, const std::string& function,
+                                  const std::vector<double>& args) {
+  state->program.reset();
+  state->loadedEnv = std::make_unique<tPublicEnv>();
+  tPublicEnv& app = *state->loadedEnv;
+  if (state->repository) app.serverName = state->repository->env.c_str();
+  std::string failure;
+  state->program = LoadStored(app, sourceName, failure);
+  if (!state->program) return "load failed: " + failure;
+  return Call(app, function, args);
 }

@@ -5,12 +5,24 @@
 #include <string>
 #include <vector>
 
+class tPublicEnv;
+
 class EngineHost {
  public:
   // With `reloaded`, each compiled program is saved through the
   // compiled-object stream and read back into a fresh application (load-time
   // rewrites on) before it runs.
   explicit EngineHost(bool reloaded = false);
+  // The repositories that the server INI file `ini` names for the
+  // environment (INI section) `env`.
+  struct Repository {
+    std::string ini;
+    std::string env;
+  };
+  // With a repository, each compiled program is stored there by a build and
+  // read back through a fresh application's repository set before it runs.
+  // The host makes `ini` the server's INI file while it lives.
+  explicit EngineHost(const Repository& repository);
   ~EngineHost();
   EngineHost(const EngineHost&) = delete;
   EngineHost& operator=(const EngineHost&) = delete;
@@ -19,9 +31,27 @@ class EngineHost {
   // dialect) and runs `function` with the numeric arguments. The result:
   // warnings as lines, then the value as text (arrays as {e1, e2}),
   // "error <code>: <description>" for a run-time error the program did not
-  // handle, or "compile error <line>:<column> <message>".
+  // handle, "unhandled BREAK <value>" (or THROW) for one that no sequence or
+  // TRY took, "assertion <file>:<line> <message>" for an engine assertion
+  // that left the run, "compile error <line>:<column> <message>"; with a
+  // repository also "build failed: <reason>" or "load failed: <reason>".
   std::string Run(const std::string& source, const std::string& sourceName, const std::string& function,
                   const std::vector<double>& args = {});
+  // Runs `function` of the program stored as `sourceName` in the host's
+  // repository, loaded by a fresh application through its repository set.
+  // The result as Run's, or "load failed: <reason>".
+  std::string RunStored(const std::string& sourceName, const std::string& function,
+                        const std::vector<double>& args = {});
+
+  // Called with every application the host makes (the compiling one and the
+  // one a reloaded program runs in), so that a test can register built-ins
+  // of its own where the compiler and the reader look them up.
+  static void (*prepareApp)(tPublicEnv* app);
+
+  // A reloaded host only: compiles `source` and files it in the repository
+  // under `sourceName` with its functions, so that programs run later find
+  // them there. "" or "compile error ...".
+  std::string Store(const std::string& source, const std::string& sourceName);
 
  private:
   struct State;

@@ -18,9 +18,24 @@ class MemoryRepository : public tManagerRpo {
     return objects;
   }
   static void Install() { glbManagerRpoFactory = [](const char*) -> tManagerRpo* { return new MemoryRepository(); }; }
+  // The source that defines each function (names in upper case).
+  static std::map<std::string, std::string>& FunctionSources() {
+    static std::map<std::string, std::string> sources;
+    return sources;
+  }
   static void Remove() {
     glbManagerRpoFactory = nullptr;
     Objects().clear();
+    FunctionSources().clear();
+  }
+
+  const char* FindFunctionSource(const char* name, int, eRpoType* kind) override {
+    std::string key(name ? name : "");
+    for (char& c : key) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    auto found = FunctionSources().find(key);
+    if (found == FunctionSources().end()) return nullptr;
+    if (kind) *kind = eRpoCustom;
+    return found->second.c_str();
   }
 
   bool GetApoInfo(const char* name, long double* date, eBuildType* build, eBinaryType*, int*, int* second, int* size,

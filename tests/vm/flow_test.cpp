@@ -7,13 +7,21 @@
 
 #include "builtin_fixtures.h"
 #include "stream_fixtures.h"
+#include "vm/array.h"
 #include "vm/assign.h"
 #include "vm/begseq.h"
+#include "vm/classinst.h"
+#include "vm/classintf.h"
+#include "vm/codeblock.h"
 #include "vm/blocks.h"
 #include "vm/env.h"
+#include "vm/errorobj.h"
 #include "vm/identifier.h"
+#include "vm/macroiv.h"
+#include "vm/objs.h"
 #include "vm/throw.h"
 #include "vm/variablelist.h"
+#include "vm/vars.h"
 #include "vm_fixtures.h"
 
 namespace {
@@ -70,6 +78,33 @@ class FlowTest : public ::testing::Test {
   tPublicEnv app;
 };
 
+// ---- Selector CASE (read from stored programs only) -----------------------------------
+
+TEST_F(FlowTest, ASelectorCaseRunsTheFirstMatchingBlockOrTheLast) {
+  const struct {
+    double selector;
+    int blocks;       // 3 values; a fourth block is OTHERWISE
+    int exitAt;       // the block (0-based) that answers EXIT, or -1
+    const char* ran;  // the block that ran, or ""
+    int code;
+  } cases[] = {
+      {2, 4, -1, "b2", 0},
+      {9, 4, -1, "b4", 0},
+      {9, 3, -1, "", 0},
+      {1, 3, 0, "b1", 8},
+  };
+  for (const auto& c : cases) {
+    order.clear();
+    tCaseSimple node;
+    node.selector = Number(c.selector);
+    for (int i = 1; i <= 3; ++i) node.values.Add(Number(i));
+    static const char* names[] = {"b1", "b2", "b3", "b4"};
+    for (int i = 0; i < c.blocks; ++i) node.bodies.Add(Mark(names[i], i == c.exitAt ? 8 : 0));
+    EXPECT_EQ(node.run(frame(), nullptr), c.code) << c.selector;
+    EXPECT_EQ(order, c.ran[0] ? std::vector<std::string>{c.ran} : std::vector<std::string>{}) << c.selector;
+  }
+}
+
 // ---- Assignments -----------------------------------------------------------------------
 
 TEST_F(FlowTest, CompoundAssignments) {
@@ -122,6 +157,104 @@ TEST_F(FlowTest, CompoundAssignments) {
     }
   }
   frame()->extendedDialect = 0;
+}
+
+// A node that answers a variable's type and name.
+class Named : public tInstrVar {
+ public:
+  Named(const char* name_, int type_ = 31) : text(name_), type(type_) {}
+  int eType() override { return type; }
+  const char* name() override { return text; }
+  const char* text;
+  int type;
+};
+
+TEST_F(FlowTest, TheAccessFilterNamesItsTarget) {
+  struct Case {
+    std::function<tInstrVar*()> target;
+    const char* name;
+  };
+  const Case cases[] = {
+      {[] { return new Named("CUSTOMER"); }, "CUSTOMER"},
+      {[] { return new Named("LOC", 96); }, "LOC"},
+      {[] {
+         auto* memvar = new tMemVar();
+         memvar->inner = new Named("X");
+         return memvar;
+       },
+       "M_X"},
+      {[] {
+         auto* macro = new tMacroExpr();
+         macro->expr = Text("DYN");
+         return macro;
+       },
+       "DYN"},
+      {[] {
+         auto* element = new tArrayElement();
+         element->arrayNode = new Named("A");
+         element->indexList = List({Number(2), Number(3)});
+         return element;
+       },
+       "A_2_3"},
+      {[] { return new tUniConstArrayElement(new Named("B"), 4); }, "B_4"},
+      {[] { return new tUniArrayElement(new tFindObject(new Named("O"), Text("MEMBER")), Number(5.7)); }, "MEMBER_5"},
+      {[] { return Number(1); }, ""},
+  };
+  for (const auto& c : cases) {
+    tAssign node(c.target());
+    EXPECT_STREQ(node.FilterName(frame(), nullptr).Str(), c.name);
+  }
+}
+
+// Makes an object, or a number when `object` is off, and notes the mark the
+// assignment gave it before it ran.
+class NewObject : public tCreateDynObj {
+ public:
+  NewObject(tClassInterface* intf_, bool object_) : intf(intf_), object(object_) {}
+  int run(tLocalEnv*, tDebugger*) override {
+    markSeen = accFilterMark;
+    if (object)
+      assignObj(new tClassInstance(intf, nullptr));
+    else
+      tInstrVar::operator=(4.0);
+    return 0;
+  }
+  tClassInterface* intf;
+  bool object;
+  int markSeen = -1;
+};
+
+TEST_F(FlowTest, ANewObjectIsShownToTheAccessFilter) {
+  tClassInterface intf("CUSTOMER");
+  std::vector<std::string> seen;
+  std::unique_ptr<tCodeBlock> block(MakeBlock([&seen](tArray<tInstrVar>* args, tInstrVar&) {
+    seen.push_back(std::string(args->Items()[1]->get_tString().Str()) + " " + args->Items()[2]->currentLetter());
+  }));
+  const struct {
+    bool installed, object;
+    int mark;
+    std::vector<std::string> filtered;
+  } cases[] = {
+      {true, true, 1, {"C O"}},
+      {true, false, 1, {}},  // the target holds no object
+      {false, true, 2, {}},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    if (c.installed)
+      app.getAccFilterCodeBlock().setCB(block.get());
+    else
+      app.getAccFilterCodeBlock().setNil();
+    auto* created = new NewObject(&intf, c.object);
+    tAssign node(new Named("C"));
+    node.hasValue = 1;
+    node.value = created;
+    node.run(frame(), nullptr);
+    EXPECT_EQ(created->markSeen, c.mark);
+    EXPECT_EQ(created->accFilterMark, c.installed ? 0 : 2);
+    EXPECT_EQ(seen, c.filtered);
+  }
+  app.getAccFilterCodeBlock().setNil();
 }
 
 TEST_F(FlowTest, DatesMoveByDays) {
@@ -328,17 +461,30 @@ TEST_F(FlowTest, AnErrorRunsCatchThenFinally) {
   EXPECT_EQ(order, (std::vector<std::string>{"try", "finally"}));
 }
 
+// An error object thrown gives its own code (truncated) and description; any
+// other value raises the application's current error.
 TEST_F(FlowTest, ThrowReachesCatch) {
-  app.lastError.genCode = 77;
-  app.lastError.description = "thrown";
-  auto* thrower = new tNorelThrow(4u);
-  thrower->value = Number(1);
-  std::unique_ptr<tTryCatch> node(Try({thrower, Mark("never")}, nullptr, Mark("catch")));
-  EXPECT_EQ(node->run(frame(), nullptr), 0);
-  EXPECT_EQ(order, std::vector<std::string>{"catch"});
-  EXPECT_EQ(app.lastError.severity, 7);
-  EXPECT_EQ(app.lastError.genCode, 77);
-  EXPECT_EQ(app.lastError.line, 4);
+  tClassInterface intf("ERRORCLASS");
+  const struct {
+    bool object;
+    double code;
+    const char* description;
+  } cases[] = {{false, 77, "thrown"}, {true, 88, "from object"}};
+  for (const auto& c : cases) {
+    order.clear();
+    app.lastError.genCode = 77;
+    app.lastError.description = "thrown";
+    auto* thrower = new tNorelThrow(4u);
+    thrower->value = Number(1);
+    if (c.object) thrower->value->assignObj(new tError(&intf, nullptr, 88.9, tString("from object")));
+    std::unique_ptr<tTryCatch> node(Try({thrower, Mark("never")}, nullptr, Mark("catch")));
+    EXPECT_EQ(node->run(frame(), nullptr), 0);
+    EXPECT_EQ(order, std::vector<std::string>{"catch"});
+    EXPECT_EQ(app.lastError.severity, 7);
+    EXPECT_EQ(app.lastError.genCode, c.code);
+    EXPECT_STREQ(app.lastError.description.Str(), c.description);
+    EXPECT_EQ(app.lastError.line, 4);
+  }
 }
 
 TEST_F(FlowTest, ReturnInsideCatchLeavesWithItsValue) {
@@ -403,9 +549,9 @@ tInstrVar* Label(const char* name, bool isGoto = false) {
   return node;
 }
 
-// A GOTO compiled in memory (not reloaded) lands on its label; the list
-// then goes on after the statement that jumped.
-TEST_F(FlowTest, GotoLandsOnItsLabelThenGoesOnAfterTheJump) {
+// A GOTO compiled in memory (not reloaded) lands on its label and the list
+// runs on from there: a backward jump repeats the statements after the label.
+TEST_F(FlowTest, GotoLandsOnItsLabelAndRunsOnFromThere) {
   int passes = 0;
   // IF passes < 3 ; GOTO again ; ENDIF
   auto* again = new tIfStmt();
@@ -424,7 +570,7 @@ TEST_F(FlowTest, GotoLandsOnItsLabelThenGoesOnAfterTheJump) {
   body->doStackLink();
   ASSERT_NE(body->linker, nullptr);
   EXPECT_EQ(body->run(frame(), nullptr), 0);
-  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(passes, 3);
   EXPECT_EQ(order, (std::vector<std::string>{"start", "end"}));
 }
 

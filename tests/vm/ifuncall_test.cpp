@@ -707,7 +707,7 @@ TEST_F(FunctionPrintTest, CppTextIsAMemberWithItsFrameSetUpAndScopeLines) {
   f->body->line = 4;
   static_cast<tStatList*>(f->body)->Add(decl);
   tSrcFile file;
-  file.className = "PRG";
+  file.name = "PRG";
   EXPECT_TRUE(f->transCpp(&app.baseFrame, file));
   EXPECT_EQ(Text(file.header),
             "tLocalEnv *__FLocalEnv;\n"

@@ -271,7 +271,11 @@ TEST_F(RepositoryStreamTest, NoManagerWhileTheEnvironmentIsDestroyed) {
   EXPECT_FALSE(stream.loadBtv("obj", nullptr, 0, &build));
   EXPECT_EQ(build, BUILD_NONE);
   EXPECT_EQ(env.rpoManager, nullptr);
-  EXPECT_EQ(Refusal([&] { env.loadProgram("obj"); }), "Cannot load program objon PublicEnv destructor.");
+  // A load is refused with a warning, no assertion.
+  testhooks::Clear();
+  EXPECT_EQ(env.loadProgram("obj"), nullptr);
+  EXPECT_NE(testhooks::AllLogText().find("] Cannot load program  obj on PublicEnv destructor."), std::string::npos)
+      << testhooks::AllLogText();
   env.deleting = 0;
 }
 

@@ -400,23 +400,26 @@ TEST_F(LocalEnvTest, ADuplicateClassIsError56) {
   tLocalEnv frame(nullptr, &app, nullptr, 3);
   frame.cls(Compiled("POINT"));
 
+  // The error reported and returning, the class is still declared (and
+  // the frame's from then on).
   app.errorBlock = 1;
-  std::unique_ptr<tClassInterface> again(Compiled("Point"));
-  EXPECT_EQ(frame.cls(again.get()), again.get());
+  tClassInterface* again = Compiled("Point");
+  EXPECT_EQ(frame.cls(again), again);
   EXPECT_EQ(app.lastError.genCode, 56);
   EXPECT_EQ(app.lastError.severity, 3);
   EXPECT_STREQ(app.lastError.description.Str(), "\nClass POINT duplicated.\n");
-  EXPECT_EQ(frame.classes->Count(), 1);
-  EXPECT_NE((*frame.classes)[0], again.get());
+  EXPECT_EQ(frame.classes->Count(), 2);
 
+  // A report that does not return declares nothing.
   app.errorBlock = 0;
+  std::unique_ptr<tClassInterface> third(Compiled("POINT"));
   try {
-    frame.cls(again.get());
-    ADD_FAILURE() << "the duplicate was declared";
+    frame.cls(third.get());
+    ADD_FAILURE() << "the report returned";
   } catch (tRtException* e) {
     delete e;
   }
-  EXPECT_EQ(frame.classes->Count(), 1);
+  EXPECT_EQ(frame.classes->Count(), 2);
 }
 
 // A recursion level copies the variables under the application's significant

@@ -70,15 +70,16 @@ inline tInstrVar* Logical(bool on) {
 
 inline tInstrVar* Nil() { return new tConst(); }
 
-// "U", "N:<%.15g>", "D:<day>", "L:T" / "L:F", "C:<text>" or the letter.
-inline std::string Describe(tInstrVar& v) {
+// "U", "N:<number>", "D:<day>", "L:T" / "L:F", "C:<text>" or the letter;
+// numbers with `digits` significant digits.
+inline std::string Describe(tInstrVar& v, int digits = 15) {
   char buf[64];
   switch (v.currentLetter()) {
     case 'N':
-      std::snprintf(buf, sizeof buf, "N:%.15g", v.get_vekdouble());
+      std::snprintf(buf, sizeof buf, "N:%.*g", digits, v.get_vekdouble());
       return buf;
     case 'D':
-      std::snprintf(buf, sizeof buf, "D:%.15g", v.get_vekdouble());
+      std::snprintf(buf, sizeof buf, "D:%.*g", digits, v.get_vekdouble());
       return buf;
     case 'L':
       return static_cast<unsigned char>(v) ? "L:T" : "L:F";

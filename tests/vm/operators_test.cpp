@@ -10,11 +10,14 @@
 
 #include "lib_base/dblround.h"
 #include "lib_base/vekmem.h"
+#include "builtin_fixtures.h"
 #include "operator_fixtures.h"
 #include "stream_fixtures.h"
 #include "vm/classinst.h"
 #include "vm/nodereader.h"
 #include "vm/operators.h"
+#include "vm/replay.h"
+#include "vm/vars.h"
 
 using namespace opfix;
 
@@ -206,6 +209,88 @@ TEST_F(OperatorTest, AnObjectWithoutTheOperatorLeavesTheNodeAlone) {
     auto tree = Make(op, left, Num(1));
     EXPECT_EQ(Outcome(*tree), std::string("E:type mismatch on ") + op + " :33");
   }
+}
+
+namespace {
+// An operator method of a hand-built class: records its argument and answers
+// as the test asks (an object, NIL, a number, or a raised error).
+class OperatorMethod : public tFunction {
+ public:
+  OperatorMethod(const char* name_, tClassInterface* intf_) : fname(name_), intf(intf_) {}
+  const char* name() override { return fname; }
+  void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) override {
+    seen = args && args->Count() == 1 ? Describe(*(*args)[0]) : "no argument";
+    switch (answer) {
+      case 'O':
+        result->assignObj(new tClassInstance(intf, app));
+        break;
+      case 'N':
+        *result = 5.0;
+        break;
+      case 'E':
+        RaiseRunError(frame, "method failed");
+        break;
+      default:
+        result->setNil();
+        break;
+    }
+  }
+  const char* fname;
+  tClassInterface* intf;
+  static inline char answer = 'O';
+  static inline std::string seen;
+};
+}  // namespace
+
+// The object operators call the method found in any letter case with the
+// right term as the one argument; an object result is kept as a reference
+// and anything else as an empty one; both terms stay the operator's, also
+// when the method raises.
+TEST_F(OperatorTest, ObjectOperatorsCallTheirMethod) {
+  tClassInterface intf("VECTOR");
+  for (const char* name : {"operatoradd", "OPERATORSUB", "OperatorMult", "operatorDIV"})
+    intf.AddMethod(new OperatorMethod(name, &intf));
+  const struct {
+    char op;
+    char answer;
+    const char* result;
+  } cases[] = {
+      {'+', 'O', "O"}, {'-', 'O', "O"}, {'*', 'O', "O"}, {'/', 'O', "O"},
+      {'+', 'U', "U"}, {'*', 'N', "U"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.op) + c.answer);
+    OperatorMethod::answer = c.answer;
+    OperatorMethod::seen.clear();
+    auto* left = new tConst();
+    left->assignObj(new tClassInstance(&intf, nullptr));
+    tInstrVar* right = Text("x");
+    auto tree = Make(c.op, left, right);
+    EXPECT_EQ(Outcome(*tree), c.result);
+    EXPECT_EQ(OperatorMethod::seen, "C:x");
+    auto& sum = static_cast<tSum&>(*tree);
+    EXPECT_EQ(sum.left, left);
+    EXPECT_EQ(sum.right, right);
+  }
+  // A raising method: the error leaves the run, the terms stay in place.
+  app.errorBlock = 0;
+  OperatorMethod::answer = 'E';
+  auto* left = new tConst();
+  left->assignObj(new tClassInstance(&intf, nullptr));
+  tInstrVar* right = Num(2);
+  auto tree = Make('+', left, right);
+  const RaisedError raised = CatchRunError([&] { tree->run(frame(), nullptr); });
+  EXPECT_EQ(raised.message, "method failed");
+  EXPECT_EQ(static_cast<tSum&>(*tree).left, left);
+  EXPECT_EQ(static_cast<tSum&>(*tree).right, right);
+  // An empty object reference on the left has no class: no call.
+  OperatorMethod::seen.clear();
+  auto* empty = new tConst();
+  empty->ValueType('O');
+  auto none = Make('+', empty, Num(1));
+  tree.reset();
+  none->run(frame(), nullptr);
+  EXPECT_EQ(OperatorMethod::seen, "");
 }
 
 // .AND. and .OR.: the truth of the left term, the right term's value as it
@@ -691,4 +776,60 @@ TEST_F(OperatorTest, RerunningAllocatesNothing) {
   join->run(frame(), nullptr);
   EXPECT_EQ(vekAllocCount(), before);
   EXPECT_EQ(Describe(*join), "C:a much longer text than before");
+}
+
+// ---- Execution replay --------------------------------------------------------------------------
+
+namespace {
+// A variable as the replay sees it: a named variable node holding a value.
+class NamedTerm : public tCreateVarAbs {
+ public:
+  NamedTerm(const char* name_, tInstrVar* value) : name(name_) { assign(*value); delete value; }
+  int run(tLocalEnv*, tDebugger*) override { return 0; }
+  tString vName(tLocalEnv*) override { return tString(name); }
+  const char* name;
+};
+}  // namespace
+
+// "*", "/", "%" and "<<" write their left term when it is a variable, also
+// after a refused pair; the increments write their operand; the others and
+// constant terms write nothing.
+TEST_F(OperatorTest, ReplayLinesOfTheLeftTerm) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<tInstrVar>()> build;
+    const char* lines;
+  };
+  auto incr = [](tIncr* node, tInstrVar* operand) {
+    node->operand = operand;
+    return std::unique_ptr<tInstrVar>(node);
+  };
+  const Case cases[] = {
+      {"*", [] { return Bin<tMult>(new NamedTerm("N", Num(3)), Num(2)); }, "N = 3\r\n"},
+      {"/", [] { return Bin<tDiv>(new NamedTerm("N", Num(3)), Num(0)); }, "N = 3\r\n"},
+      {"%", [] { return Bin<tMod>(new NamedTerm("N", Num(3)), Num(2)); }, "N = 3\r\n"},
+      {"% by zero", [] { return Bin<tMod>(new NamedTerm("N", Num(3)), Num(0)); }, "N = 3\r\n"},
+      {"* refused", [] { return Bin<tMult>(new NamedTerm("S", Text("x")), Num(2)); }, "S = x\r\n"},
+      {"<<", [] { return Bin<tLeftShift>(new NamedTerm("N", Num(1)), Num(2)); }, "N = 1\r\n"},
+      {"++", [&] { return incr(new tIncr(), new NamedTerm("N", Num(1))); }, "N = 2\r\n"},
+      {"--", [&] { return incr(new tDecr(), new NamedTerm("N", Num(1))); }, "N = 0\r\n"},
+      {"* of a constant", [] { return Bin<tMult>(Num(3), new NamedTerm("N", Num(2))); }, ""},
+      {">>", [] { return Bin<tRightShift>(new NamedTerm("N", Num(8)), Num(1)); }, ""},
+      {"+", [] { return Bin<tSum>(new NamedTerm("N", Num(3)), Num(2)); }, ""},
+      {"-", [] { return Bin<tSub>(new NamedTerm("N", Num(3)), Num(2)); }, ""},
+      {"^", [] { return Bin<tPow>(new NamedTerm("N", Num(3)), Num(2)); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = c.build();
+    ClearReplayLines();
+    app.setDEZMOReplayProfiler(1);
+    Outcome(*tree);
+    EXPECT_EQ(std::string(ReplayLines().Str()), c.lines);
+    // Nothing without the recorder.
+    ClearReplayLines();
+    app.setDEZMOReplayProfiler(0);
+    Outcome(*tree);
+    EXPECT_EQ(std::string(ReplayLines().Str()), "");
+  }
 }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "lib_base/assertexp.h"
+#include "vm/appbase.h"
 #include "vm/assign.h"
+#include "vm/codeblock.h"
 #include "vm/blocks.h"
 #include "vm/throw.h"
 #include "vm/debugger.h"
@@ -124,6 +126,36 @@ TEST(FactoryTest, StatementListsAndCopies) {
   source = tString("changed");
   EXPECT_STREQ(copy->get_tString().Str(), "abc");
   EXPECT_EQ(std::unique_ptr<tInstrVar>(tNorelFactory::getInstrVarArray())->Type(), 'A');
+}
+
+TEST(FactoryTest, ASetKeyBindingKeepsTheBlocksFrameAlive) {
+  tPublicEnv app;
+  tLocalEnv frame(nullptr, &app, nullptr);
+  const int before = frame.Refs();
+  tCodeBlock framed(&frame);
+  std::unique_ptr<tSetKeyItem> bound(tNorelFactory::getSetKeyItem(-28, &framed, tString("help")));
+  EXPECT_EQ(frame.Refs(), before + 1);
+  EXPECT_EQ(bound->key, -28);
+  EXPECT_STREQ(bound->cargo.Str(), "help");
+  EXPECT_EQ(bound->block.Type(), 'B');
+  // A block without a defining frame touches none.
+  tCodeBlock loose(nullptr);
+  std::unique_ptr<tSetKeyItem> free(tNorelFactory::getSetKeyItem(13, &loose, tString()));
+  EXPECT_EQ(free->block.Type(), 'B');
+  EXPECT_EQ(frame.Refs(), before + 1);
+}
+
+TEST(FactoryTest, A4GLCallJoinsTheTableUnbound) {
+  tFunctionCallArr calls;
+  std::unique_ptr<t4GLInterFunctionCall> call(tNorelFactory::get4GLInterFunctionCall(12u, &calls));
+  EXPECT_EQ(call->eType(), 2130);
+  EXPECT_EQ(call->line, 12);
+  ASSERT_EQ(calls.Count(), 1);
+  EXPECT_EQ(calls[0], call.get());
+  EXPECT_EQ(call->fileName.Len(), 0);
+  EXPECT_EQ(call->program, nullptr);
+  call.reset();
+  EXPECT_EQ(calls.Count(), 0);
 }
 
 TEST(LogicalReadingTest, NumbersCountByTheLowestByte) {

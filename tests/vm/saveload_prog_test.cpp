@@ -185,7 +185,7 @@ TEST_F(ProgramRecordTest, FunctionBodiesAreSteppedOverAndReadOnFirstUse) {
   EXPECT_EQ(f->Block(&env), read);  // read once
 
   env.baseFrame.keepAsCompiled = 1;
-  std::unique_ptr<tProgram> compiled(env.loadProgram("lazy.prg"));
+  std::unique_ptr<tProgram> compiled(env.loadProgram("lazy.prg", true));
   EXPECT_NE(static_cast<tInterFunction*>(compiled->staticEnv()->FunctionList()[0])->body, nullptr);
 }
 
@@ -236,10 +236,12 @@ TEST_F(ProgramRecordTest, InitAndExitFunctionsBecomeTheProgramsCalls) {
   EXPECT_STREQ(env.getExitProgs()[0], "hooks.prg");
   EXPECT_STREQ(env.getInitProgs()[0], "hooks.prg");
 
-  // A second load registers nothing twice.
+  // A second (forced) load registers nothing twice: the trace says so.
   testhooks::Clear();
-  std::unique_ptr<tProgram> again(env.loadProgram("hooks.prg"));
-  EXPECT_NE(testhooks::AllLogText().find("\nFunction ONEXIT duplicated.\n"), std::string::npos);
+  std::unique_ptr<tProgram> again(env.loadProgram("hooks.prg", true));
+  std::string printed;
+  for (const std::string& line : testhooks::Prints()) printed += line;
+  EXPECT_NE(printed.find("\nFunction ONEXIT duplicated.\n"), std::string::npos) << printed;
   again.reset();
   loaded.reset();
   EXPECT_EQ(env.baseFrame.func("ONEXIT", -1, 0, 1), nullptr);

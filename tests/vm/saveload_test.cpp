@@ -334,4 +334,24 @@ TEST_F(SaveLoadTest, AStatementListCarriesItsLinker) {
   ASSERT_NE(read->linker->getSymbolTree(tString("DONE")), nullptr);
 }
 
+// A list read back and saved again writes its paths as it read them, even
+// after a jump has popped them.
+TEST_F(SaveLoadTest, ALinkerReadBackSavesAsItWasRead) {
+  tStatList body;
+  body.Add(Var("X"));
+  body.linker = new tStackLinker();
+  body.linker->current->push(1);
+  body.linker->current->push(2);
+  body.linker->saveSymbolTree(tString("Deep"));
+  const Bytes bytes = Record(body);
+  auto back = ReadBack(bytes);
+  auto* read = dynamic_cast<tStatList*>(back.get());
+  ASSERT_NE(read, nullptr);
+  tStackTree* path = read->linker->getSymbolTree(tString("DEEP"))->path;
+  path->prepare();
+  EXPECT_EQ(path->pop(), 1);
+  EXPECT_EQ(path->pop(), 2);
+  EXPECT_EQ(Record(*read), bytes);
+}
+
 }  // namespace

@@ -108,9 +108,11 @@ class StatListTest : public HookedTest {
     return list;
   }
   // The label paths as a stored program holds them: read back, each pops its
-  // outermost position first.
+  // outermost position first, and the linker has no stack of its own.
   static void AsStored(tStatList& list) {
     ASSERT_NE(list.linker, nullptr);
+    delete list.linker->current;
+    list.linker->current = nullptr;
     for (int i = 0; i < list.linker->paths.Count(); ++i) {
       tStackSymbolTree* path = list.linker->paths[i];
       auto* stored = new tStackTree(static_cast<int>(path->path->count));
@@ -263,14 +265,13 @@ TEST_F(StatListTest, LabelPathsNumberTheMembersOutermostFirst) {
 }
 
 TEST_F(StatListTest, AJumpIntoANestedListRunsItsRest) {
-  // Landing in the last member ends the list; landing before the end goes
-  // on after the GOTO.
+  // The nested list runs from the label onward; then the outer list goes on
+  // after the nested one (the members between the GOTO and it are skipped).
   struct Case {
     bool tail;
     Trace expected;
   };
-  const Case cases[] = {{false, {"a", "GOTO L", "L", "d"}},
-                        {true, {"a", "GOTO L", "L", "d", "b", "c", "L", "d", "e"}}};
+  const Case cases[] = {{false, {"a", "GOTO L", "L", "d"}}, {true, {"a", "GOTO L", "L", "d", "e"}}};
   for (const Case& c : cases) {
     trace.clear();
     tStatList* inner = List({Member("c"), Label("L"), Member("d")});
@@ -319,14 +320,23 @@ TEST_F(StatListTest, APendingLabelOfTheEnvironmentIsResolvedAndCleared) {
 }
 
 TEST_F(StatListTest, ALoopLeftByAJumpResumesOnceItHasLanded) {
-  Step* loop = Member("loop", {64, 0});
-  *loop = tString("L");
-  loop->resumes = true;
-  std::unique_ptr<tStatList> body(List({loop, Label("L"), Member("x")}));
-  body->doStackLink();
-  AsStored(*body);
-  EXPECT_EQ(body->run(&frame, nullptr), 0);
-  EXPECT_EQ(trace, Trace({"loop", "L", "loop", "L", "x"}));
+  // A loop that jumps again when it resumes lands again.
+  const struct {
+    std::vector<int> codes;
+    Trace expected;
+  } cases[] = {{{64, 0}, {"loop", "L", "loop", "L", "x"}},
+               {{64, 64, 0}, {"loop", "L", "loop", "L", "loop", "L", "x"}}};
+  for (const auto& c : cases) {
+    trace.clear();
+    Step* loop = Member("loop", c.codes);
+    *loop = tString("L");
+    loop->resumes = true;
+    std::unique_ptr<tStatList> body(List({loop, Label("L"), Member("x")}));
+    body->doStackLink();
+    AsStored(*body);
+    EXPECT_EQ(body->run(&frame, nullptr), 0);
+    EXPECT_EQ(trace, c.expected);
+  }
 }
 
 TEST_F(StatListTest, AnUnknownLabelReachedAfterLandingGoesUpInsteadOfLandingAgain) {

@@ -1,0 +1,137 @@
+// The interpreter on compiled source: loops of arithmetic, text joins,
+// comparisons and user-function calls, each compiled once and run through
+// the engine as a server runs a function. The counter "ops/s" counts the
+// operations of the loop body (given with each benchmark), not the loop's
+// own counting.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "compiler/norelparse/ayaccclass.h"
+#include "vm/env.h"
+#include "vm/identifier.h"
+#include "vm/ifuncall.h"
+#include "vm/program.h"
+#include "vm/statlist.h"
+
+namespace {
+
+constexpr int kIterations = 10000;
+
+// One compiled program and a call of its function T with the loop count.
+class Compiled {
+ public:
+  explicit Compiled(const std::string& source) {
+    norelparse::RegisterNorelParser();
+    program = std::make_unique<tProgram>(&env);
+    program->SrcName("bench/interp.gdw");
+    static_cast<norelparse::AYaccClass*>(env.getYaccClass())->setMessagesSuppressed(true);
+    int line = 0, column = 0;
+    tString error;
+    ok = program->compile(source.c_str(), &env, line, column, error, 0, 0, 0);
+    auto* args = new tStatList(1u);
+    args->Add(new tConst(1u, eConstNumber, std::to_string(kIterations).c_str()));
+    call = std::make_unique<tInterFunctionCall>(1u, nullptr, args, nullptr);
+    call->SetFuncName("T");
+  }
+
+  // False when the program did not compile or its run raised.
+  bool Run() {
+    if (!ok) return false;
+    try {
+      call->run(&env.baseFrame, nullptr);
+    } catch (tRtException* e) {
+      delete e;
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  tPublicEnv env;
+  std::unique_ptr<tProgram> program;
+  std::unique_ptr<tInterFunctionCall> call;
+  bool ok = false;
+};
+
+// Runs T(kIterations) of the program; `operations` per loop pass.
+void RunLoop(benchmark::State& state, const char* source, int operations) {
+  Compiled compiled(source);
+  if (!compiled.Run()) {
+    state.SkipWithError("the program did not run");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(compiled.Run());
+  state.counters["ops/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kIterations * operations,
+                                               benchmark::Counter::kIsRate);
+}
+
+// + - * / and % on numbers: five operators a pass.
+void BM_Arithmetic(benchmark::State& state) {
+  RunLoop(state,
+          "FUNCTION T(n)\n"
+          "LOCAL i, x := 0\n"
+          "FOR i := 1 TO n\n"
+          "x := (x + i * 2 - i / 3) % 1000\n"
+          "NEXT\n"
+          "RETURN x\n",
+          5);
+}
+BENCHMARK(BM_Arithmetic);
+
+// Text + of two variables into a third: one join a pass.
+void BM_TextJoin(benchmark::State& state) {
+  RunLoop(state,
+          "FUNCTION T(n)\n"
+          "LOCAL i, a := \"customer \", b := \"name\", s\n"
+          "FOR i := 1 TO n\n"
+          "s := a + b\n"
+          "NEXT\n"
+          "RETURN s\n",
+          1);
+}
+BENCHMARK(BM_TextJoin);
+
+// A numeric comparison, a text comparison and .AND.: three operators a pass.
+void BM_Comparisons(benchmark::State& state) {
+  RunLoop(state,
+          "FUNCTION T(n)\n"
+          "LOCAL i, c, a := \"ABCD\", b := \"AB\"\n"
+          "FOR i := 1 TO n\n"
+          "c := i < n .AND. a = b\n"
+          "NEXT\n"
+          "RETURN c\n",
+          3);
+}
+BENCHMARK(BM_Comparisons);
+
+// A call of a user function with one argument that returns it: one call a pass.
+void BM_UserFunctionCalls(benchmark::State& state) {
+  RunLoop(state,
+          "FUNCTION T(n)\n"
+          "LOCAL i, x\n"
+          "FOR i := 1 TO n\n"
+          "x := F(i)\n"
+          "NEXT\n"
+          "RETURN x\n"
+          "FUNCTION F(v)\n"
+          "RETURN v\n",
+          1);
+}
+BENCHMARK(BM_UserFunctionCalls);
+
+// SubStr, Upper and Len inline: three built-ins a pass.
+void BM_InlineBuiltins(benchmark::State& state) {
+  RunLoop(state,
+          "FUNCTION T(n)\n"
+          "LOCAL i, x, s := \"customer name\"\n"
+          "FOR i := 1 TO n\n"
+          "x := Len(Upper(SubStr(s, 2, 5)))\n"
+          "NEXT\n"
+          "RETURN x\n",
+          3);
+}
+BENCHMARK(BM_InlineBuiltins);
+
+}  // namespace
