@@ -12,6 +12,7 @@
 #include "lib_base/vektr.h"
 #include "vm/builtinreg.h"
 #include "vm/classinst.h"
+#include "vm/dbenvabs.h"
 #include "vm/funcs.h"
 #include "vm/initglbs.h"
 #include "vm/interfunct.h"
@@ -179,9 +180,13 @@ tNamedVar* tLocalEnv::searchVar(int bucket, const char* name, signed char wanted
 
 // Placeholder: the database environment's fields join the variable lookups (after the own table here, first in
 // private frames, scope 5 in getscope) once the database environment exists in the engine.
-tNamedVar* tLocalEnv::vars(int bucket, const char* name, unsigned char, name_as_number* key) {
+tNamedVar* tLocalEnv::vars(int bucket, const char* name, unsigned char searchDb, name_as_number* key) {
   const int length = VarLength(app);
   if (tNamedVar* var = InBucket(this, bucket, name, length, key)) return var;
+  // Then the current work area's fields, unless the application suspended
+  // that search (M->).
+  if (searchDb && dbEnv && !(app && app->getDisableDBSearchCount()))
+    if (tNamedVar* field = dbEnv->vars(bucket, name, 1, key)) return field;
   tNamedVar* found = nullptr;
   if (tLocalEnv* statics = FirstStatic(this)) found = statics->Find(bucket, name, length, key);
   if (!found) found = searchVar(bucket, name, 2, key);

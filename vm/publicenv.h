@@ -25,6 +25,7 @@ class tSockConn;
 class tFunction;
 class tFunctionList;
 class tHashMapManager;
+class tHttpEnv;
 class tInstrVar;
 class tInstrVarCache;
 class tInstrVarStream;
@@ -559,6 +560,9 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // The parked frames of the application, made on first use.
   tLocalEnvManager* LocalEnvManager();
   tLocalEnvManager* LocalEnvManagerIfAny() const { return frameManager.get(); }
+  // The web request the application serves, made on first use.
+  tHttpEnv* getPublicHttpEnv();
+  tHttpEnv* httpEnv = nullptr;  // owned
   // The attached debugger (or code-coverage collector); the setter answers
   // its argument.
   tDebugger* Debugger() const { return debugger; }
