@@ -64,6 +64,23 @@ tWorkArea* tDBEnv::GetWorkArea(const char* alias) { return index->Find(alias); }
 
 // ---- tWorkArea ---------------------------------------------------------------
 
+namespace {
+
+// Marks a table the application traces locks for (by table name), with the
+// stacks of its locks and unlocks when those are traced too.
+void MarkLockTracing(tDBEnv* env, tFile* file, const char* tableName) {
+  tPublicEnv* app = env->app;
+  if (!file || !app || !app->isTraceLocks(nullptr, tableName)) return;
+  file->traceLocks = 1;
+  if (!app->settings.traceStackLocks && !app->settings.traceStackUnlocks) return;
+  file->traceLockStacks = app->settings.traceStackLocks;
+  file->traceUnlockStacks = app->settings.traceStackUnlocks;
+  file->traceDepth = app->GetTraceStackDepth();
+}
+
+}  // namespace
+
+
 tWorkArea::tWorkArea(tDBEnv* env, dFile* definition_, unsigned char queryResult, int area, tWorkAreaIndex* index_,
                      unsigned char openMode)
     : tLocalEnv(nullptr, nullptr, nullptr, 4),
@@ -92,6 +109,7 @@ tWorkArea::tWorkArea(tDBEnv* env, dFile* definition_, unsigned char queryResult,
   }
   table->catalog = &env->catalog;
   file = drivers->CreateTFile(table, createFlag);
+  MarkLockTracing(env, file, defName);
   AttachFields(env);
   TakeLinks(env);
 }
@@ -108,6 +126,7 @@ tWorkArea::tWorkArea(tDBEnv* env, const char* tableName, int area, tWorkAreaInde
   }
   table->catalog = &env->catalog;
   file = drivers->CreateTFile(table, createFlag);
+  MarkLockTracing(env, file, tableName);
   TakeLinks(env);
 }
 

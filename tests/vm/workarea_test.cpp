@@ -315,6 +315,39 @@ TEST_F(WorkAreaTest, OpeningByNameAttachesFieldsOnInit) {
   EXPECT_FALSE(db.catalog.Holds(learnt));
 }
 
+// A table the application traces locks for is marked when it opens, with
+// the stacks of locks and unlocks and their depth when those are traced.
+TEST_F(WorkAreaTest, OpeningMarksTablesTracedForLocks) {
+  struct Case {
+    const char* pattern;  // TRACELOCKTABLE, "" for none
+    bool all;             // TRACELOCKS
+    bool lockStacks, unlockStacks;
+    bool traced;
+  } cases[] = {
+      {"", false, false, false, false}, {"CUST", false, false, false, true}, {"OTHER", false, true, true, false},
+      {"", true, false, false, true},   {"CUST", false, true, false, true},  {"CUST", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + (c.all ? " all" : "") + (c.lockStacks ? " locks" : "") +
+                 (c.unlockStacks ? " unlocks" : ""));
+    app.traceLockTables.ClearList();
+    if (*c.pattern) app.traceLockTables.AddString(c.pattern);
+    app.settings.traceLocks = c.all;
+    app.settings.traceStackLocks = c.lockStacks;
+    app.settings.traceStackUnlocks = c.unlockStacks;
+    app.settings.traceStackDepth = 7;
+    Definition def("cust", nullptr);
+    auto area = Open(&def);
+    ASSERT_NE(area->Table(), nullptr);
+    tFile& file = *area->Table();
+    EXPECT_EQ(file.traceLocks, c.traced ? 1 : 0);
+    const bool stacks = c.traced && (c.lockStacks || c.unlockStacks);
+    EXPECT_EQ(file.traceLockStacks, stacks && c.lockStacks ? 1 : 0);
+    EXPECT_EQ(file.traceUnlockStacks, stacks && c.unlockStacks ? 1 : 0);
+    EXPECT_EQ(file.traceDepth, stacks ? 7 : 0);
+  }
+}
+
 TEST(FieldAttachTest, ANullFieldIsRefused) {
   tInstrVar value;
   auto thrown = CatchAssert([&] { tWorkArea::AttachField(value, nullptr); });
