@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib_base/assertexp.h"
+#include "lib_base/sortedfind.h"
 #include "lib_base/threadid.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
@@ -140,22 +141,13 @@ tManagerRpo* SetOf(tPublicEnv* app) { return app ? app->RepositorySet() : nullpt
 bool FunctionListFind(tArray<tFunction>* list, const char* name, int& position, int length) {
   position = 0;
   if (!list || !name) return false;
-  int low = 0, high = list->Count() - 1;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    const char* entry = (*list)[middle]->name();
-    const int order = CompareFolded(entry ? entry : "", name, length);
-    if (order == 0) {
-      position = middle;
-      return true;
-    }
-    if (order < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  position = low;
-  return false;
+  return SortedFind(
+      list->Count(),
+      [&](int i) {
+        const char* entry = (*list)[i]->name();
+        return CompareFolded(entry ? entry : "", name, length);
+      },
+      position);
 }
 
 tFunction* CheckOnlyFunctionMark() {

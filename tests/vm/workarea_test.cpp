@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "test_hooks.h"
+#include "vm_fixtures.h"
 #include "vm/namedvar.h"
 #include "vm/privateenv.h"
 #include "vm/publicenv.h"
@@ -14,40 +15,6 @@
 #include "vm/vars.h"
 
 namespace {
-
-// A dictionary field with a type code; it keeps the last text or number.
-class DictField : public tFld {
- public:
-  DictField(std::string name_, int code_) : name(std::move(name_)), code(code_) {}
-  const char* Name() override { return name.c_str(); }
-  int TypeCode() override { return code; }
-  tString toStr() override { return tString(text.c_str()); }
-  double toDbl() override { return number; }
-  long toLong() override { return static_cast<long>(number); }
-  void toNull() override {
-    text.clear();
-    number = 0;
-    ++nulled;
-  }
-  aFld& operator=(tString& t) override {
-    text = t.Str();
-    return *this;
-  }
-  aFld& operator=(double n) override {
-    number = n;
-    return *this;
-  }
-  aFld& operator=(int n) override {
-    number = n;
-    return *this;
-  }
-
-  std::string name;
-  int code;
-  std::string text;
-  double number = 0;
-  int nulled = 0;
-};
 
 // A definition that says when it is deleted.
 class Definition : public dFile {
