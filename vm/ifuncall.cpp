@@ -1,16 +1,23 @@
 // Calls of user functions: binding, frames, SELF and the call's exits.
 #include "vm/ifuncall.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "lib_base/assertexp.h"
+#include "lib_base/memacct.h"
+#include "lib_base/quitexception.h"
 #include "lib_base/platform.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
+#include "vm/codecoverage.h"
+#include "vm/connerror.h"
+#include "vm/debugger.h"
 #include "vm/interfunct.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/rpomanager.h"
+#include "vm/runproto.h"
 #include "vm/srcfile.h"
 #include "vm/staticenv.h"
 #include "vm/statlist.h"
@@ -63,6 +70,31 @@ void RaiseAssertion(tInstrVar* node, tLocalEnv* frame, tAssertException* failure
   const unsigned line = failure->line;
   delete failure;
   frame->RecoverableException(severity, 56, text.Str(), line);
+}
+
+// Shows a connection error that leaves a call when the application shows
+// errors as they happen (a disconnection by inactivity is never shown); the
+// error itself goes on.
+void ShowLeavingConnError(tPublicEnv* app, int callLine, tConnnErrorException* failure) {
+  if (failure->kind == 16 || !app || !app->ShowSyncErrorStack()) return;
+  tString text;
+  text.sprintf("%s %s %s %s %i", failure->message.Str(), vekTr("in file").Str(),
+               failure->file ? failure->file : "NULL", vekTr("line").Str(), failure->line);
+  ShowException(app, text.Str(), 3, callLine, 1);
+}
+
+long UsedMemory() { return vekGetMemUsedActived() ? vekgetusedmemleak() : 0; }
+
+// The name a call is profiled under: "CLASS:NAME" for a method called with
+// an object, else the name.
+tString ProfiledName(tClassInstance* object, bool method, const char* name) {
+  tString text;
+  if (method && object && object->ClassIntf()) {
+    text = object->ClassIntf()->className;
+    text += ":";
+  }
+  text += name ? name : "";
+  return text;
 }
 
 // The frame's SELF (created when the method's body has none) pointed at the
@@ -146,6 +178,7 @@ bool tInterFunctionCall::Bind(tLocalEnv* frame, tDebugger* debugger, int& code) 
     return false;
   }
   if (!found) {
+    DebuggerStep(debugger, frame, this);
     if (app && !app->rpoManager && !app->IsDeleting() && glbManagerRpoFactory)
       app->rpoManager = glbManagerRpoFactory(app->EnvServer());
     tManagerRpo* manager = app && !app->IsDeleting() ? app->rpoManager : nullptr;
@@ -184,6 +217,10 @@ int tInterFunctionCall::run(tLocalEnv* frame, tDebugger* debugger) {
 
 int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFunction* f) {
   tPublicEnv* app = frame->app;
+  // A call run without a debugger is followed by the application's coverage
+  // collector, so that the whole call tree below it is covered.
+  if (!debugger && app) debugger = app->getCoverage();
+  const bool profiling = app && app->getLogProfile();
   tRunningProgram running(f->program);
   const bool method = isMethod();
   auto* asMethod = f->eType() == 68 ? static_cast<tInterMethod*>(static_cast<tInterFunctionAbs*>(f)) : nullptr;
@@ -192,7 +229,16 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     f->callRefLst.Add(this);
     registered = 1;
   }
-  tInstrVar* body = f->Block(app);
+  tInstrVar* body = nullptr;
+  try {
+    body = f->Block(app);
+  } catch (tAssertException* failure) {
+    RaiseAssertion(this, frame, failure);
+    if (TryCode(app)) return 4096;
+  } catch (tConnnErrorException* failure) {
+    // Shown (and gone) unless it is to pass on; either way there is no body.
+    ReportConnError(frame, line, failure);
+  }
   if (!body) {
     tString text;
     if (method) {
@@ -215,7 +261,21 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     DoAssert(kCallFile, 2065, text.Str(), 0);
   }
   tLocalEnv* restore = app ? app->getCurrentEnv() : nullptr;
+  if (debugger && app && !app->IsDeleting()) DebuggerStep(debugger, frame, this);
   if (args && args->Count() > 0) args->run(frame, debugger);
+
+  // The profiler's readings; a destructor's class is named before its object
+  // goes away, any other call's after the call.
+  const bool destructor = profiling && method && eType() == 64 && strcmp(f->name(), "DESTROY") == 0;
+  std::chrono::steady_clock::time_point started;
+  long memoryBefore = 0;
+  tString profiledName;
+  tString from;
+  if (profiling) {
+    started = std::chrono::steady_clock::now();
+    memoryBefore = UsedMemory();
+    if (destructor) profiledName = ProfiledName(Self(), method, f->name());
+  }
 
   f->createEnvs(frame, app, resetLocals != 0);
   tLocalEnv* local = f->LocalFrame();
@@ -223,6 +283,11 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
   local->extendedDialect = program && program->yelkSource ? 1 : 0;
   int code = 0;
   bool pushed = false;
+  // Leaves the callee's frames on the way out of an exception.
+  auto leave = [&] {
+    int none = 0;
+    f->exitProc(frame, app, this, debugger, none, f->resultValue, restore, pushed);
+  };
   try {
     ++f->depth;
     tClassInstance* object = nullptr;
@@ -263,6 +328,11 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
       }
     }
     tClassInstance* self = withObject ? BindSelf(local, object ? object : Self()) : nullptr;
+    if (profiling) {
+      tCallStack& stack = app->callStack;
+      if (stack.Count() > 0) stack[stack.Count() - 1].getFrom(from);
+      if (from.Len() == 0) from = "(Internal Step)";
+    }
     if (app && app->getDEZMOReplayProfiler()) {
       tString push;
       tInstrVar* objectNode = eType() == 64 && asMethod ? ObjectNode() : nullptr;
@@ -323,14 +393,40 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
         if (code == 64) DoAssert(kCallFile, 2366, vekTr("Misplaced Goto - Label is missing").Str(), 1);
       } catch (tAssertException* failure) {
         RaiseAssertion(this, frame, failure);
+      } catch (tConnnErrorException* failure) {
+        ShowLeavingConnError(app, line, failure);
+        throw;
       }
     }
+  } catch (tQuitException* quit) {
+    // The session ends: the frames are left and the request goes on afresh.
+    delete quit;
+    leave();
+    if (app) app->quitting = 1;
+    throw new tQuitException();
   } catch (...) {
-    int none = 0;
-    f->exitProc(frame, app, this, debugger, none, f->resultValue, restore, pushed);
+    leave();
     throw;
   }
   f->exitProc(frame, app, this, debugger, code, f->resultValue, restore, pushed);
+  if (profiling) {
+    if (!destructor && eType() == 64 && ObjectNode() && ObjectNode()->Type() != 'O') {
+      tString text = vekTr("variable ");
+      text += ObjectNode()->vName(frame);
+      text += vekTr(" is not an object anymore in ");
+      text += from;
+      text += vekTr(". You can try deactivate LOGPROFILER or check your routine");
+      frame->RecoverableException(2, 57, text.Str(), line);
+      DoAssert(kCallFile, 2430, text.Str(), 0);
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    if (!destructor) profiledName = ProfiledName(Self(), method, f->name());
+    const int profiledLine = line ? line : static_cast<int>(app->getRunningSourceLine());
+    app->getFCSList().FunctionCall(program ? program->srcName.Str() : "", profiledName.Str(), profiledLine,
+                                   static_cast<double>(elapsed.count()) / 1e6, from.Str(), 0,
+                                   UsedMemory() - memoryBefore);
+  }
   return code == 4096 ? 4096 : 0;
 }
 

@@ -11,6 +11,7 @@
 #include "vm/appbase.h"
 #include "vm/classinst.h"
 #include "vm/envsettings.h"
+#include "vm/fcslist.h"
 #include "vm/localenv.h"
 #include "vm/proglist.h"
 #include "vm/publicenvabs.h"
@@ -20,6 +21,7 @@
 class tCallFunctionList;
 class tClassInterface;
 class tDateFrmtLst;
+class tCodeCoverage;
 class tDebugger;
 class tSockConn;
 class tFunction;
@@ -375,6 +377,9 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   }
   // Profiler record of one built-in call.
   void InternalFunctionCall(double milliseconds, const char* name, int line, long memoryDelta);
+  // The profiler's record of user-function calls.
+  tFCSList& getFCSList() { return fcsList; }
+  tFCSList fcsList;
   // The constant-exchange value (NIL until set).
   tInstrVar& getXCghConstArray();
   void setXCghConstArray(tInstrVar& value);
@@ -567,6 +572,11 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // its argument.
   tDebugger* Debugger() const { return debugger; }
   tDebugger* Debugger(tDebugger* d) { return debugger = d; }
+  // The attached debugger when it is a code-coverage collector, else none.
+  tCodeCoverage* getCoverage() const;
+  // Attaches the collector (none detaches); another debugger already attached
+  // is kept (logged).
+  void setCoverage(tCodeCoverage* coverage);
   std::unique_ptr<tLocalEnvManager> frameManager;
   unsigned long statementCount = 0;  // statements run by statement lists
   tString pendingGoto;               // the label a 4GL GOTO left for the lists

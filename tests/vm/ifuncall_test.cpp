@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "lib_base/assertexp.h"
 #include "lib_base/vekmem.h"
 #include "test_hooks.h"
+#include "lib_base/quitexception.h"
+#include "vm/codecoverage.h"
+#include "vm/connerror.h"
 #include "vm/contenttype.h"
 #include "vm/hashmap.h"
 #include "vm/ilist.h"
@@ -917,6 +921,274 @@ TEST_F(CallTest, RepeatedCallsWithNumbersAllocateNothingAfterTheFirst) {
   for (int i = 0; i < 50; ++i) Run(call);
   EXPECT_EQ(vekAllocCount() - before, 0u);
   EXPECT_EQ(call->get_vekdouble(), 3.0);
+}
+
+// ---- What a call reports: debugger, coverage, profiler ---------------------------------------
+
+// Writes every consultation into a shared log, by the node that consulted.
+class RecordingDebugger : public tDebugger {
+ public:
+  explicit RecordingDebugger(std::vector<std::string>& log_) : log(log_) {}
+  int getAction() override {
+    log.push_back(currentNode ? std::string("step:") + currentNode->vName(nullptr).Str() : "step:?");
+    return 0;
+  }
+  std::vector<std::string>& log;
+};
+
+class RecordingCoverage : public tCodeCoverage {
+ public:
+  explicit RecordingCoverage(std::vector<std::string>& log_) : log(log_) {}
+  int getAction() override {
+    log.push_back("covered");
+    return 0;
+  }
+  std::vector<std::string>& log;
+};
+
+// An argument or body step that logs when it runs.
+class Probe : public tInstrVar {
+ public:
+  Probe(std::vector<std::string>& log_, const char* tag_) : log(log_), tag(tag_) {}
+  int run(tLocalEnv*, tDebugger*) override {
+    log.push_back(tag);
+    return 0;
+  }
+  std::vector<std::string>& log;
+  std::string tag;
+};
+
+TEST_F(CallTest, ACallReportsToTheDebuggerBeforeItsArgumentsRun) {
+  std::vector<std::string> log;
+  RecordingDebugger debugger(log);
+  RecordingCoverage coverage(log);
+  Define("F", {{"A", 'U'}}, [&](tStatList* body, tInterFunction*) { body->Add(new Probe(log, "body")); });
+  struct Case {
+    const char* name;
+    tDebugger* given;
+    tDebugger* attached;
+    bool deleting;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"F", &debugger, nullptr, false, {"step:F", "arg", "body"}},
+      // The application's coverage collector follows a call run without one.
+      {"F", nullptr, &coverage, false, {"covered", "arg", "body"}},
+      {"F", nullptr, nullptr, false, {"arg", "body"}},
+      {"F", &debugger, nullptr, true, {"arg", "body"}},
+      // A name that binds to nothing still reports before it raises.
+      {"NOWHERE", &debugger, nullptr, false, {"step:NOWHERE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.given ? " given" : "") + (c.attached ? " attached" : "") +
+                 (c.deleting ? " deleting" : ""));
+    log.clear();
+    app.Debugger(c.attached);
+    app.SetDeleting(c.deleting);
+    tInterFunctionCall* call = Call(c.name, {new Probe(log, "arg")});
+    call->run(&app.baseFrame, c.given);
+    app.SetDeleting(0);
+    EXPECT_EQ(log, c.expected);
+  }
+  app.Debugger(nullptr);
+}
+
+TEST_F(CallTest, TheCoverageCollectorIsTheAttachedDebuggerOnlyWhenItIsOne) {
+  std::vector<std::string> log;
+  RecordingDebugger debugger(log);
+  RecordingCoverage coverage(log), other(log);
+  app.setCoverage(&coverage);
+  EXPECT_EQ(app.getCoverage(), &coverage);
+  app.setCoverage(&other);  // refused: one is attached
+  EXPECT_EQ(app.getCoverage(), &coverage);
+  app.setCoverage(nullptr);
+  app.Debugger(&debugger);
+  EXPECT_EQ(app.getCoverage(), nullptr);
+  app.setCoverage(&coverage);
+  EXPECT_EQ(app.Debugger(), &debugger);
+  app.Debugger(nullptr);
+}
+
+TEST_F(CallTest, ProfiledCallsAreRecordedWithTheirCaller) {
+  program.srcName = "MAIN.PRG";
+  tInterFunctionCall* inner = Call("G");
+  inner->line = 9;
+  Define("G", {}, nullptr);
+  Define("F", {}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv* frame) { return inner->run(frame, nullptr); }));
+  });
+  tInterFunctionCall* outer = Call("F");
+  Run(outer);
+  EXPECT_TRUE(app.getFCSList().calls.empty()) << "nothing is recorded while the profiler is off";
+
+  app.logProfile = 1;
+  Run(outer);
+  const std::vector<tFCSList::tCall>& calls = app.getFCSList().calls;
+  ASSERT_EQ(calls.size(), 2u);
+  // The inner call ends first; its caller is the outer function's frame.
+  EXPECT_EQ(std::string(calls[0].name.Str()), "G");
+  EXPECT_EQ(std::string(calls[0].from.Str()), "F (MAIN.PRG)");
+  EXPECT_EQ(calls[0].line, 9);
+  EXPECT_EQ(std::string(calls[1].name.Str()), "F");
+  EXPECT_EQ(std::string(calls[1].from.Str()), "(Internal Step)");
+  EXPECT_EQ(calls[1].line, 7);
+  for (const tFCSList::tCall& call : calls) {
+    EXPECT_EQ(std::string(call.program.Str()), "MAIN.PRG");
+    EXPECT_GE(call.seconds, 0.0);
+  }
+}
+
+TEST_F(CallTest, ProfiledMethodCallsNameTheClassAndCatchALostObject) {
+  tClassInterface cls("POINT");
+  tClassInstance object(&cls, &app);
+  app.logProfile = 1;
+  struct Case {
+    const char* method;
+    bool throughObject;
+    const char* profiled;  // none: the call ends in the lost-object assertion
+  } cases[] = {
+      {"MOVE", false, "POINT:MOVE"},
+      // A destructor is named before its object goes and is not checked.
+      {"DESTROY", true, "POINT:DESTROY"},
+      {"MOVE", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.throughObject ? " through an object" : ""));
+    app.getFCSList().calls.clear();
+    auto* m = static_cast<tInterMethod*>(Define(c.method, {}, nullptr, true));
+    m->cls = &cls;
+    app.baseFrame.unregister(m);
+    MethodCall* call = c.throughObject ? new ObjectMethodCall(7u, nullptr, nullptr, nullptr)
+                                       : new MethodCall(7u, nullptr, nullptr, nullptr);
+    calls.emplace_back(call);
+    call->SetFuncName(c.method);
+    call->function = m;
+    call->object = &object;
+    if (c.profiled) {
+      call->run(&app.baseFrame, nullptr);
+      ASSERT_EQ(app.getFCSList().calls.size(), 1u);
+      EXPECT_EQ(std::string(app.getFCSList().calls[0].name.Str()), c.profiled);
+    } else {
+      auto failure = CatchAssert([&] { call->run(&app.baseFrame, nullptr); });
+      ASSERT_TRUE(failure);
+      const std::string text =
+          "variable OPOINT is not an object anymore in (Internal Step). You can try deactivate LOGPROFILER or "
+          "check your routine";
+      EXPECT_EQ(std::string(failure->message), text);
+      EXPECT_EQ(std::string(app.lastError.description.Str()), text);
+      EXPECT_EQ(app.lastError.genCode, 57);
+      EXPECT_EQ(app.lastError.severity, 2);
+      EXPECT_TRUE(app.getFCSList().calls.empty());
+      EXPECT_EQ(app.callStack.Count(), 0);
+    }
+  }
+  calls.clear();
+  Drop();
+}
+
+// ---- Leaving a call by quit request or lost connection ----------------------------------------
+
+TEST_F(CallTest, AQuitRequestLeavesTheFramesAndGoesOnAsANewRequest) {
+  tLocalEnv* current = app.getCurrentEnv();
+  tInterFunction* f = Define("F", {}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv*) -> int { throw new tQuitException(); }));
+  });
+  tQuitException* caught = nullptr;
+  try {
+    Run(Call("F"));
+  } catch (tQuitException* e) {
+    caught = e;
+  }
+  ASSERT_NE(caught, nullptr);
+  delete caught;
+  EXPECT_TRUE(app.IsQuitting());
+  EXPECT_EQ(app.callStack.Count(), 0);
+  EXPECT_EQ(app.getCurrentEnv(), current);
+  EXPECT_EQ(f->depth, 0);
+  EXPECT_EQ(program.runningCount, 0);
+}
+
+TEST_F(CallTest, AConnectionErrorFromTheBodyIsShownWhenAskedAndPassesOn) {
+  struct Case {
+    int kind;
+    bool showSync;
+    bool shown;
+  } cases[] = {{5, true, true}, {16, true, false}, {5, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.showSync ? " shown in sync" : ""));
+    app.lastError.description = "";
+    app.getGlobalShowSyncErrorStack() = c.showSync;
+    tConnnErrorException* thrown = nullptr;
+    tInterFunction* f = Define("F", {}, [&](tStatList* body, tInterFunction*) {
+      body->Add(new Step([&](tLocalEnv*) -> int { throw thrown = new tConnnErrorException(c.kind, "lost", nullptr, 77); }));
+    });
+    tConnnErrorException* caught = nullptr;
+    try {
+      Run(Call("F"));
+    } catch (tConnnErrorException* e) {
+      caught = e;
+    }
+    EXPECT_EQ(caught, thrown);
+    delete caught;
+    EXPECT_EQ(std::string(app.lastError.description.Str()), c.shown ? "lost in file NULL line 77" : "");
+    EXPECT_EQ(app.callStack.Count(), 0);
+    EXPECT_EQ(f->depth, 0);
+    EXPECT_EQ(program.runningCount, 0);
+    Drop();
+  }
+  app.getGlobalShowSyncErrorStack() = 0;
+}
+
+// Repositories whose every read fails with the exception a test gives.
+class FailingRpo : public OneSourceRpo {
+ public:
+  bool GetApoInfo(const char*, long double*, eBuildType*, eBinaryType*, int*, int*, int*, eRpoType*) override {
+    fail();
+    return false;
+  }
+  std::function<void()> fail;
+};
+
+TEST_F(CallTest, FailuresWhileTheBodyLoads) {
+  auto* rpo = new FailingRpo();
+  app.rpoManager = rpo;
+  program.srcName = "MAIN.PRG";
+  tInterFunction* f = Define("F", {}, nullptr);
+  delete f->body;
+  f->body = nullptr;
+  f->bodyLength = 10;
+  tInterFunctionCall* call = Call("F");
+  const char* noBody = "Function F has no defined body.";
+
+  // An assertion becomes an error; inside TRY the call ends there.
+  rpo->fail = [] { DoAssert("stream", 3, "bad stream", 0); };
+  app.tryDepth = app.protectionMode = app.rtErrHandler = 1;
+  EXPECT_EQ(Run(call), 4096);
+  EXPECT_EQ(std::string(app.lastError.description.Str()), "bad stream in file stream at line 3\n");
+  app.tryDepth = app.protectionMode = app.rtErrHandler = 0;
+  auto failure = CatchAssert([&] { Run(call); });
+  ASSERT_TRUE(failure);
+  EXPECT_STREQ(failure->message, noBody);
+
+  // A connection error is shown and the call has no body, unless it is to pass on.
+  rpo->fail = [] { throw new tConnnErrorException(5, "gone", "net", 4); };
+  app.getGlobalShowSyncErrorStack() = 1;
+  failure = CatchAssert([&] { Run(call); });
+  ASSERT_TRUE(failure);
+  EXPECT_STREQ(failure->message, noBody);
+  EXPECT_EQ(std::string(app.lastError.description.Str()), "gone in file net line 4");
+  app.getGlobalShowSyncErrorStack() = 0;
+  EXPECT_THROW(
+      {
+        try {
+          Run(call);
+        } catch (tConnnErrorException* e) {
+          delete e;
+          throw 1;
+        }
+      },
+      int);
+  EXPECT_EQ(program.runningCount, 0);
+  EXPECT_EQ(app.callStack.Count(), 0);
 }
 
 }  // namespace
