@@ -25,6 +25,9 @@ void vekSetMemUsedActivedRuntime(bool on);
 long vekgetusedmem();
 long vekgetusedmemleak();
 void veksetusedmemleak(long n);
+// The memory in use as the profiler reads it around a call: 0 while
+// accounting is off.
+inline long vekUsedMemoryForProfile() { return vekGetMemUsedActived() ? vekgetusedmemleak() : 0; }
 // balance += the allocation size of p; called right before p is released.
 void VEKAddMemPtrGen(void* p);
 // balance -= the allocation size of p; called right after p is allocated.

@@ -26,8 +26,6 @@ tStatList* NonEmptyList(tStatList* args) {
   return new tStatListDummy(line);
 }
 
-long UsedMemory() { return vekGetMemUsedActived() ? vekgetusedmemleak() : 0; }
-
 }  // namespace
 
 tAutoRunningFunction::tAutoRunningFunction(tPublicEnv* app_) : app(app_) {
@@ -114,7 +112,7 @@ int tDirectFunctionCall::runBound(tLocalEnv* frame, tDebugger* debugger) {
   long memoryBefore = 0;
   if (profiling) {
     started = std::chrono::steady_clock::now();
-    memoryBefore = UsedMemory();
+    memoryBefore = vekUsedMemoryForProfile();
   }
   if (!function->checkParms(frame, args, line)) return 0;
   tAutoRunningFunction running(app);
@@ -123,7 +121,7 @@ int tDirectFunctionCall::runBound(tLocalEnv* frame, tDebugger* debugger) {
   if (profiling) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    app->InternalFunctionCall(ms, function->name(), line, UsedMemory() - memoryBefore);
+    app->InternalFunctionCall(ms, function->name(), line, vekUsedMemoryForProfile() - memoryBefore);
   }
   return 0;
 }

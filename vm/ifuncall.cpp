@@ -83,8 +83,6 @@ void ShowLeavingConnError(tPublicEnv* app, int callLine, tConnnErrorException* f
   ShowException(app, text.Str(), 3, callLine, 1);
 }
 
-long UsedMemory() { return vekGetMemUsedActived() ? vekgetusedmemleak() : 0; }
-
 // The name a call is profiled under: "CLASS:NAME" for a method called with
 // an object, else the name.
 tString ProfiledName(tClassInstance* object, bool method, const char* name) {
@@ -273,7 +271,7 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
   tString from;
   if (profiling) {
     started = std::chrono::steady_clock::now();
-    memoryBefore = UsedMemory();
+    memoryBefore = vekUsedMemoryForProfile();
     if (destructor) profiledName = ProfiledName(Self(), method, f->name());
   }
 
@@ -425,7 +423,7 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     const int profiledLine = line ? line : static_cast<int>(app->getRunningSourceLine());
     app->getFCSList().FunctionCall(program ? program->srcName.Str() : "", profiledName.Str(), profiledLine,
                                    static_cast<double>(elapsed.count()) / 1e6, from.Str(), 0,
-                                   UsedMemory() - memoryBefore);
+                                   vekUsedMemoryForProfile() - memoryBefore);
   }
   return code == 4096 ? 4096 : 0;
 }
