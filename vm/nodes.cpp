@@ -29,7 +29,7 @@
 
 tParmDefDet::tParmDefDet(const char* name_, char type_, tAnnotationRT* annotation_)
     : name(name_ ? name_ : ""), type(type_), annotation(annotation_) {
-  hash = static_cast<unsigned short>(tVariableList::hashfunc(name.Str()));
+  hash = tVariableList::hashfunc(name.Str());
 }
 
 void* tInterFunctionAbs::operator new(size_t size) { return vmClassAlloc(size, "interfunct", 64); }
