@@ -90,7 +90,6 @@ tInheritedCallDef::~tInheritedCallDef() {
 
 tInterMethod::~tInterMethod() { delete inherited; }
 
-tCodeBlockInstr::~tCodeBlockInstr() { delete block; }
 
 // ---- Annotations and members -------------------------------------------------------------
 
@@ -140,6 +139,8 @@ tProgram::~tProgram() {
   for (int i = 0; i < calls.Count(); ++i)
     if (tFunctionCall* call = calls.Items()[i]) call->callTable = nullptr;
   calls.Destroy();
+  // Blocks that outlive the program must not look for its list.
+  for (int i = 0; i < codeBlocks.Count(); ++i) codeBlocks.Items()[i]->program = nullptr;
   codeBlocks.Destroy();
   if (env) vmlist::RemoveFirst(env->getProgramList(), static_cast<tProgram*>(this));
 }

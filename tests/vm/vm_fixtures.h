@@ -9,6 +9,7 @@
 #include "test_hooks.h"
 #include "vm/afld.h"
 #include "vm/codeblock.h"
+#include "vm/codeblockref.h"
 #include "vm/hashmap.h"
 #include "vm/varlist.h"
 
@@ -48,11 +49,14 @@ class FakeField : public aFld {
 };
 
 // A compiled body that runs a function of the argument array.
-class FnBody : public tCodeBlockBody {
+class FnBody : public tCodeBlockRef {
  public:
   using Fn = std::function<void(tArray<tInstrVar>* args, tInstrVar& result)>;
   explicit FnBody(Fn fn_) : fn(std::move(fn_)) {}
-  void run(tLocalEnv*, tArray<tInstrVar>* args, tInstrVar& result) override { fn(args, result); }
+  int eval(tLocalEnv*, tLocalEnv*, tArray<tInstrVar>* args, tInstrVar* result, tDebugger*) override {
+    fn(args, *result);
+    return 0;
+  }
 
   Fn fn;
 };
