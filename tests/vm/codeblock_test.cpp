@@ -296,6 +296,66 @@ TEST_F(CodeBlockTest, ReplayLines) {
   EXPECT_STREQ(app.callStack.replayLog.Str(), "<Push>(CB){|a, b| a}\r\n<Pop>(CB){|a, b| a}\r\n");
 }
 
+// A compiled block that counts its deletions.
+class CountedRef : public tCodeBlockRef {
+ public:
+  CountedRef(tInstrVar* body, int& deaths_) : tCodeBlockRef(body), deaths(deaths_) {}
+  ~CountedRef() override { ++deaths; }
+  int& deaths;
+};
+
+// The last outside holder of a block that variables of its own creation
+// frame hold weakly takes the compiled block with it: those variables'
+// blocks are emptied instead of keeping it alive.
+TEST_F(CodeBlockTest, ReleasingTheLastOutsideHolderBreaksSelfReferences) {
+  tPublicEnv app;
+  tLocalEnv frame(nullptr, &app, nullptr);
+  frame.IncRefs();
+  int deaths = 0;
+  auto* outside = new tCodeBlock(nullptr);
+  outside->setBody(new CountedRef(new tConst(1, eConstNumber, "1"), deaths));
+  tCodeBlockRef* compiled = outside->compiled;
+  outside->setCrEnv(&frame);
+  tNamedVar* first = Declare(frame, "B1");
+  tNamedVar* second = Declare(frame, "B2");
+  first->setCB(outside);
+  second->setCB(outside);
+  EXPECT_EQ(compiled->refs, 3);
+  EXPECT_EQ(frame.Refs(), 2);  // the call's and the outside block's
+  EXPECT_EQ(first->get_tCodeBlock()->weak, 1);
+
+  delete outside;
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(first->get_tCodeBlock()->compiled, nullptr);
+  EXPECT_EQ(second->get_tCodeBlock()->compiled, nullptr);
+  EXPECT_EQ(frame.Refs(), 1);
+  frame.DecRefs();
+}
+
+// A call-stack entry holds the compiled block; its release after the last
+// value went parks the block with the application instead of deleting it
+// under its running frame.
+TEST_F(CodeBlockTest, TheLastStackReleaseParksTheBlock) {
+  int deaths = 0;
+  {
+    tPublicEnv app;
+    tLocalEnv caller(nullptr, &app, nullptr);
+    auto* value = new tCodeBlock(nullptr);
+    value->setBody(new CountedRef(new tConst(1, eConstNumber, "2"), deaths));
+    tCodeBlockRef* compiled = value->compiled;
+    value->eval(&caller, nullptr, nullptr);  // makes the block's frame
+    app.callStack.push(nullptr, compiled, 0, nullptr, 0, compiled->selfEnv, nullptr);
+    EXPECT_EQ(compiled->refs, 2);
+    delete value;
+    EXPECT_EQ(deaths, 0);
+    app.callStack.pop(compiled, 0);
+    EXPECT_EQ(deaths, 0);
+    ASSERT_EQ(app.codeBlocksToDelete.Count(), 1);
+    EXPECT_EQ(app.codeBlocksToDelete.Items()[0], compiled);
+  }
+  EXPECT_EQ(deaths, 1);
+}
+
 TEST_F(CodeBlockTest, ReleaseLogsAndPrinting) {
   // A count that went wrong is logged, never deleted twice.
   auto* block = new tCodeBlock(nullptr);
