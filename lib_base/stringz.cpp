@@ -21,7 +21,7 @@ static const char kRefFile[] = "../../lib_base/stringz.hpp";
 static const char kStrFile[] = "stringz.cpp";
 
 unsigned glbMaxStringSize = 52428800;
-int glbUsedEncodingVar = 0;
+thread_local int glbUsedEncodingVar = 0;
 
 namespace {
 

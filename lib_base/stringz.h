@@ -36,7 +36,9 @@ static_assert(sizeof(tStrRef) == 20, "the string buffer header is 20 bytes");
 // The size check of string growth and of several conversions (50 MiB).
 extern unsigned glbMaxStringSize;
 // Code page of UpperCP/LowerCP: 0 Windows-1252, 1 Windows-1251, other: none.
-extern int glbUsedEncodingVar;
+// Per thread, so that one environment's setting leaves the other sessions'
+// conversions alone.
+extern thread_local int glbUsedEncodingVar;
 
 class tString {
  public:

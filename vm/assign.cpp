@@ -155,6 +155,8 @@ int tAssign::run(tLocalEnv* frame, tDebugger* debugger) {
   setNil();
   const int code = hasValue && value ? value->run(frame, debugger) : static_cast<int>(rcNone);
   if (!target) return code;
+  // The target is written, not read: a missing variable is created.
+  target->linkedRun = 1;
   target->run(frame, debugger);
   assignRef(*target);
   if (value) assign(*value);

@@ -1,11 +1,10 @@
 #include "vm/codeblockenv.h"
 
+#include "vm/dbenvabs.h"
 #include "vm/namedvar.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/staticenv.h"
-
-tNamedVar* (*tCodeBlockEnv::fieldLookup)(tDBEnv* db, int bucket, const char* name) = nullptr;
 
 namespace {
 
@@ -26,9 +25,9 @@ tNamedVar* tCodeBlockEnv::vars(int bucket, const char* name, unsigned char searc
 }
 
 tNamedVar* tCodeBlockEnv::Field(int bucket, const char* name) {
-  if (kind == 5 || !dbEnv || !fieldLookup) return nullptr;
+  if (kind == 5 || !dbEnv) return nullptr;
   if (app && app->getDisableDBSearchCount() != 0) return nullptr;
-  return fieldLookup(dbEnv, bucket, name);
+  return dbEnv->vars(bucket, name, 1, nullptr);
 }
 
 tNamedVar* tCodeBlockEnv::Outer(int bucket, const char* name, int length) {

@@ -27,9 +27,6 @@ class tCodeBlockEnv : public tLocalEnv {
   using tLocalEnv::func;
   tFunction* func(tFunction* function) { return tLocalEnv::func(function, -1); }
 
-  // Placeholder: tDBEnv::vars (fields of the current work area) replaces this hook once the database environment exists.
-  static tNamedVar* (*fieldLookup)(tDBEnv* db, int bucket, const char* name);
-
   tLocalEnv* creation = nullptr;  // not owned
   tProgramAbs* program = nullptr;
 

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "lib_base/assertexp.h"
+#include "lib_base/sortedfind.h"
 #include "lib_base/threadid.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
 #include "vm/builtinreg.h"
 #include "vm/classinst.h"
+#include "vm/dbenvabs.h"
 #include "vm/funcs.h"
 #include "vm/initglbs.h"
 #include "vm/interfunct.h"
@@ -139,22 +141,13 @@ tManagerRpo* SetOf(tPublicEnv* app) { return app ? app->RepositorySet() : nullpt
 bool FunctionListFind(tArray<tFunction>* list, const char* name, int& position, int length) {
   position = 0;
   if (!list || !name) return false;
-  int low = 0, high = list->Count() - 1;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    const char* entry = (*list)[middle]->name();
-    const int order = CompareFolded(entry ? entry : "", name, length);
-    if (order == 0) {
-      position = middle;
-      return true;
-    }
-    if (order < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  position = low;
-  return false;
+  return SortedFind(
+      list->Count(),
+      [&](int i) {
+        const char* entry = (*list)[i]->name();
+        return CompareFolded(entry ? entry : "", name, length);
+      },
+      position);
 }
 
 tFunction* CheckOnlyFunctionMark() {
@@ -179,9 +172,13 @@ tNamedVar* tLocalEnv::searchVar(int bucket, const char* name, signed char wanted
 
 // Placeholder: the database environment's fields join the variable lookups (after the own table here, first in
 // private frames, scope 5 in getscope) once the database environment exists in the engine.
-tNamedVar* tLocalEnv::vars(int bucket, const char* name, unsigned char, name_as_number* key) {
+tNamedVar* tLocalEnv::vars(int bucket, const char* name, unsigned char searchDb, name_as_number* key) {
   const int length = VarLength(app);
   if (tNamedVar* var = InBucket(this, bucket, name, length, key)) return var;
+  // Then the current work area's fields, unless the application suspended
+  // that search (M->).
+  if (searchDb && dbEnv && !(app && app->getDisableDBSearchCount()))
+    if (tNamedVar* field = dbEnv->vars(bucket, name, 1, key)) return field;
   tNamedVar* found = nullptr;
   if (tLocalEnv* statics = FirstStatic(this)) found = statics->Find(bucket, name, length, key);
   if (!found) found = searchVar(bucket, name, 2, key);

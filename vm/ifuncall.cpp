@@ -231,11 +231,17 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     const int written = args ? args->passedCount : -1;
     if (f->depth > 1) {
       if (withObject) object = Self();
-      // Both layers come before binding, so that a binding that raises
-      // leaves them balanced for exitProc.
       f->resultValue.newValue();
+      // The arguments are nodes of the body: they are bound before the body
+      // gets its fresh layer. A binding that raises still pushes the layer,
+      // so that exitProc finds them balanced.
+      try {
+        passed = f->createParmVars(local, values, 0, written);
+      } catch (...) {
+        body->newValue();
+        throw;
+      }
       body->newValue();
-      passed = f->createParmVars(local, values, 0, written);
     } else {
       if (resetLocals) f->resetVars(true);
       passed = f->createParmVars(local, values, 0, written);
@@ -259,11 +265,34 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     tClassInstance* self = withObject ? BindSelf(local, object ? object : Self()) : nullptr;
     if (app && app->getDEZMOReplayProfiler()) {
       tString push;
-      if (method)
+      tInstrVar* objectNode = eType() == 64 && asMethod ? ObjectNode() : nullptr;
+      if (objectNode) {
+        const tString objectName = objectNode->vName(frame);
+        if (tClassInstance* target = Self())
+          push.sprintf("<Push0x%p>%s:%s\r\n", static_cast<void*>(target), objectName.Str(), f->name());
+        else
+          push.sprintf("<Push>%s:%s\r\n", objectName.Str(), f->name());
+      } else if (method) {
         push.sprintf("<Push>%s:%s\r\n", asMethod && asMethod->cls ? asMethod->cls->className.Str() : "", f->name());
-      else
+      } else {
         push.sprintf("<Push>%s\r\n", f->name());
-      // No filter narrows the recorder yet: every point it records is written.
+      }
+      // No filter narrows the recorder yet: every point it records is
+      // written, with a line for each parameter that received an argument.
+      for (int i = 0; values && i < f->Count() && i < passed && i < values->Count(); ++i) {
+        tInstrVar* arg = (*values)[i];
+        tString value;
+        tPublicEnv::cValToChar(*arg, value, nullptr);
+        if (strncmp(value.Str(), "<I>", 3) == 0) {
+          push += value;
+        } else {
+          tString line;
+          line.sprintf("<V>%s (%c) (4) = ", f->Get(i)->name.Str(), arg->currentLetter());
+          push += line;
+          push += value;
+        }
+        push += "\r\n";
+      }
       app->callStack.replayLog += push;
     }
     tClassInterface* checkedClass = nullptr;

@@ -34,6 +34,9 @@ class tInterFunctionCall : public tFunctionCall {
   // The method-call nodes answer these.
   virtual bool isMethod() { return false; }
   virtual tClassInstance* Self() { return nullptr; }
+  // The object expression of a method call through an object (node type
+  // 64); none for other calls.
+  virtual tInstrVar* ObjectNode() { return nullptr; }
   virtual tClassInterface* Cintf() { return nullptr; }
 
   // Resolve the name through the program's using-namespaces too (set by the

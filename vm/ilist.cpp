@@ -2,10 +2,13 @@
 #include "vm/ilist.h"
 
 #include <cstring>
+#include <memory>
 
 #include "vm/assign.h"
 #include "vm/namedvar.h"
 #include "vm/publicenv.h"
+#include "vm/replay.h"
+#include "vm/runproto.h"
 #include "vm/srcfile.h"
 #include "vm/variablelist.h"
 
@@ -64,7 +67,78 @@ bool tParmList::transCpp(tLocalEnv* frame, tSrcFile& target) {
   return result;
 }
 
+bool tParmList::translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) {
+  if (static_cast<int>(language) != 10) return tStatList::translate(frame, language, separator, out);
+  for (int i = 0; i < Count(); ++i) {
+    if (!stats[i]->translate(frame, language, ",", out)) return false;
+    if (i + 1 < Count()) out += ",";
+  }
+  return true;
+}
+
+void tVarDefList::AddDefinitions(tInstrVar* node) {
+  if (!node) return;
+  if (node->eType() != 3) {
+    Add(node);
+    return;
+  }
+  auto* list = static_cast<tVarDefList*>(node);
+  moveInstr(list);
+  delete list;
+}
+
+tInstrVar* tVarDefList::clone() {
+  // An element without a copy of its own stops the clone: what was copied
+  // goes with the list.
+  std::unique_ptr<tVarDefList> copy(new tVarDefList(static_cast<unsigned>(line > 0 ? line : 0)));
+  copy->stats.SetCapacity(Count());
+  for (int i = 0; i < Count(); ++i) copy->Add(stats[i]->clone());
+  return copy.release();
+}
+
 // ---- Declarations -------------------------------------------------------------------------------
+
+tPrivateDefs::tPrivateDefs(unsigned line_, tInstrVar* definitions) : tVarDefList(line_) {
+  if (!definitions) return;
+  if (auto* list = dynamic_cast<tStatList*>(definitions)) {
+    moveInstr(list);
+    delete list;
+  } else {
+    Add(definitions);
+  }
+}
+
+bool tPrivateDefs::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  if (line <= 0) {
+    for (int i = 0; i < Count(); ++i) {
+      if (stats[i]->line > 0) {
+        line = stats[i]->line;
+        break;
+      }
+    }
+  }
+  *target.line(line > 0 ? line : target.lastLine()) += Keyword();
+  return tParmList::transNorel(frame, target);
+}
+
+bool tStaticDefs::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  *target.line(line > 0 ? line : target.lastLine()) += "static ";
+  return tParmList::transNorel(frame, target);
+}
+
+bool tLocalDefs::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  if (line <= 0) line = RealSourceLine();
+  tString* text = target.line(line > 0 ? line : target.lastLine());
+  if (text->Len() > 0) *text += "; ";
+  *text += "local ";
+  return tParmList::transNorel(frame, target);
+}
+
+bool tParmDef::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  const int at = RealSourceLine();
+  *target.line(at > 0 ? at : target.lastLine()) += "Parameters ";
+  return tParmList::transNorel(frame, target);
+}
 
 namespace {
 
@@ -90,6 +164,7 @@ void tPrivateDefs::RunElement(tInstrVar* element, tLocalEnv* frame, tDebugger* d
 }
 
 int tPrivateDefs::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (!frame) return 0;
   tDeclarationMode mode(frame, Mode());
   setNil();
@@ -101,8 +176,9 @@ int tPrivateDefs::run(tLocalEnv* frame, tDebugger* debugger) {
 bool tPrivateDefs::transCpp(tLocalEnv* frame, tSrcFile& target) {
   target.line(-1);
   const auto declare = [&](const char* scope) {
+    // The declaration part takes the file's indentation.
+    target.declarations.identLevel() = target.identLevel();
     tString* line = target.declarations.line(-1);
-    for (int i = 0; i < target.identLevel(); ++i) *line += " ";
     *line += "__LocalEnv.createScope(";
     *line += scope;
     *line += ");";
@@ -134,9 +210,11 @@ void tLocalDefs::RunElement(tInstrVar* element, tLocalEnv* frame, tDebugger* deb
   assignment->target->linkedRun = 1;
   assignment->target->run(frame, debugger);
   assignment->target->assign(*assignment->value);
+  ReplayVariable(frame, assignment->target, assignment->value);
 }
 
 int tParmDef::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   RunElements(frame, debugger, false);
   if (!frame) return 0;
   const int length = frame->app ? frame->app->getVarNameLen() : 10;

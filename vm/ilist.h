@@ -21,6 +21,9 @@ class tParmList : public tStatList {
   // joined by ","), or, with the stack calculator, one
   // "__rpnCalc.Enter(...);" line per argument.
   bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  // C++ text (10): the elements joined by ","; the first failure stops
+  // the list. Other targets as a statement list.
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 
  protected:
   // Runs the elements and makes the node's value the last one's.
@@ -31,6 +34,13 @@ class tVarDefList : public tParmList {
  public:
   using tParmList::tParmList;
   int eType() override { return 3; }
+  using tStatList::Add;
+  // What a parser element carries: a definition list gives its elements in
+  // order (the emptied list is deleted), any other node is added itself.
+  void AddDefinitions(tInstrVar* node);
+  // A definition list of clones of the elements.
+  tInstrVar* clone() override;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 };
 
 // PRIVATE, and the base of the other declarations: the frame's declaration
@@ -38,16 +48,24 @@ class tVarDefList : public tParmList {
 class tPrivateDefs : public tVarDefList {
  public:
   using tVarDefList::tVarDefList;
+  // The parser's definitions: a definition list's elements move into the
+  // declaration (the list is deleted); another node is taken itself.
+  tPrivateDefs(unsigned line, tInstrVar* definitions);
   int eType() override { return 4; }
   int run(tLocalEnv* frame, tDebugger* debugger) override;
   const char* instrName() override { return "VARIABLES"; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
   // "__LocalEnv.createScope(...)" around the elements in the declaration part.
   bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  // The keyword, then the elements as an expression list. PRIVATE and
+  // PUBLIC without a line take their first element's.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
 
  protected:
   // The declaration mode: 1 PUBLIC, 2 PRIVATE, 3 STATIC, 4 LOCAL.
   virtual unsigned char Mode() { return 2; }
   virtual const char* ScopeName() { return "evtPrivate"; }
+  virtual const char* Keyword() { return "private "; }
   virtual void RunElement(tInstrVar* element, tLocalEnv* frame, tDebugger* debugger);
 };
 
@@ -59,6 +77,7 @@ class tPublicDefs : public tPrivateDefs {
  protected:
   unsigned char Mode() override { return 1; }
   const char* ScopeName() override { return "evtPublic"; }
+  const char* Keyword() override { return "public "; }
 };
 
 class tLocalDefs : public tPrivateDefs {
@@ -68,6 +87,8 @@ class tLocalDefs : public tPrivateDefs {
   // Every element starts unbound in each activation.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
   void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  // "local " on the node's line ("; " first when the line holds text).
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
 
   tInterFunctionAbs* linkedFunction = nullptr;  // not owned
 
@@ -84,6 +105,8 @@ class tStaticDefs : public tPrivateDefs {
   int eType() override { return 7; }
   // Static declarations have no C++ form.
   bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  // "static " on the node's own line.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
 
  protected:
   unsigned char Mode() override { return 3; }
@@ -94,6 +117,7 @@ class tIdentList : public tParmList {
   VM_CLASS_ALLOC("ilist")
   using tParmList::tParmList;
   int eType() override { return 8; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 };
 
 // PARAMETERS: each element's text names a variable made in the running frame.
@@ -102,6 +126,8 @@ class tParmDef : public tParmList {
   using tParmList::tParmList;
   int eType() override { return 9; }
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // "Parameters " on the node's real source line, then the names.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
   // The list keeps no value layers of its own for recursion.
   void newValue() override {}
   void deleteValue() override {}

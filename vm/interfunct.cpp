@@ -9,11 +9,13 @@
 #include "lib_base/hosthooks.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
+#include "vm/contenttype.h"
 #include "vm/hashmap.h"
 #include "vm/ifuncall.h"
 #include "vm/privateenv.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
+#include "vm/srcfile.h"
 #include "vm/staticenv.h"
 #include "vm/statlist.h"
 #include "vm/variablelist.h"
@@ -56,6 +58,13 @@ void ReleaseLocal(tLocalEnv* frame) {
 }
 
 void Replay(tPublicEnv* app, const tString& line) { app->callStack.replayLog += line; }
+
+// The value gets a content of its own (when it shares one) carrying the 4GL
+// type of `from`.
+void TakeOwnTyped(tInstrVar& value, rContent* from) {
+  if (!value.Content() || value.Borrowed()) value.takeOwnContent();
+  value.Content()->copyContType(from);
+}
 
 }  // namespace
 
@@ -125,6 +134,7 @@ bool tInterFunctionAbs::createEnvs(tLocalEnv* caller, tPublicEnv* app, bool rese
 int tInterFunctionAbs::createParmVars(tLocalEnv* frame, tArray<tInstrVar>* args, int first, int passed) {
   if (passed < 0) passed = args ? args->Count() : 0;
   if (args && passed > args->Count()) passed = args->Count();
+  if (decl4GL) return createParmVars4GL(frame, args, first, passed);
   if (Count() == 0 || !frame) return passed - first;
   tPublicEnv* app = frame->app;
   const int length = BindingNameLength(app, program);
@@ -136,6 +146,7 @@ int tInterFunctionAbs::createParmVars(tLocalEnv* frame, tArray<tInstrVar>* args,
     tInstrVar* arg = at < passed ? (*args)[at] : nullptr;
     tNamedVar* var = vars->getVar(parm->hash, parm->name.Str(), length, frame, 1, nullptr);
     var->setNil();
+    if (yelk && var->Content() && var->Content()->pType) var->Content()->pType->setInit(0);
     var->unlinkRefs();
     if (parm->type == 'H') {
       BindRest(frame, *var, args, at, passed, i);
@@ -162,6 +173,7 @@ int tInterFunctionAbs::createParmVars(tLocalEnv* frame, tArray<tInstrVar>* args,
       }
       continue;
     }
+    if (rContent* from = arg->Content(); from && from->pType) TakeOwnTyped(*var, from);
     var->assign(*arg);
   }
   return passed - first;
@@ -203,7 +215,7 @@ void tInterFunctionAbs::ReplayOutScope(tPublicEnv* app, tLocalEnv* frame, int le
   }
 }
 
-void tInterFunctionAbs::exitProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall* call, tDebugger*, int& code,
+void tInterFunctionAbs::exitProc(tLocalEnv* callerFrame, tPublicEnv* app, tInterFunctionCall* call, tDebugger*, int& code,
                                  tInstrVar& result, tLocalEnv* restore, bool pop) {
   if (pop && app) {
     if (app->getDEZMOReplayProfiler()) {
@@ -214,6 +226,9 @@ void tInterFunctionAbs::exitProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall
       if (last) {
         // Nothing was logged since the push: the pair leaves no line.
         pending.Remove(static_cast<int>(last - pending.Str()), entry.Len());
+      } else if (eType() == 68 && call && call->eType() == 64 && call->ObjectNode()) {
+        const tString objectName = call->ObjectNode()->vName(callerFrame);
+        Replay(app, tString().sprintf("<Pop>%s:%s\r\n", objectName.Str(), name()));
       } else if (eType() == 68) {
         auto* method = static_cast<tInterMethod*>(this);
         Replay(app, tString().sprintf("<Pop>%s:%s\r\n", method->cls ? method->cls->className.Str() : "", name()));
@@ -241,6 +256,50 @@ void tInterFunctionAbs::exitProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall
   } else if (code == 1 || code == 4096) {
     call->assign(*body);
   }
+  UnwindFrames(call);
+  --depth;
+}
+
+void tInterFunctionAbs::exit4GLProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall* call, tDebugger*, int& code,
+                                    tInstrVar& result, tLocalEnv* restore, bool pop) {
+  if (pop && app) {
+    app->callStack.pop(this, call ? call->line : 0);
+    app->setCurrentEnv(restore);
+  }
+  if (body && call) {
+    rContent* from = body->Content();
+    if (depth >= 2) {
+      if (code == 1) {
+        if (!result.Content() || result.Borrowed()) result.takeOwnContent();
+        result.assign(*body);
+        if (from && from->contType && result.Content()->contType == 0) result.Content()->copyContType(from);
+      }
+      if (decl4GL) decl4GL->deleteValue();
+      body->deleteValue();
+      if (result.Content() && result.Content()->contType) TakeOwnTyped(*call, result.Content());
+      call->assign(result);
+      result.deleteValue();
+    } else {
+      if (from && from->contType) TakeOwnTyped(*call, from);
+      call->assign(*body);
+    }
+  }
+  UnwindFrames(nullptr);
+  --depth;
+}
+
+int tInterFunctionAbs::createParmVars4GL(tLocalEnv* frame, tArray<tInstrVar>* args, int first, int passed) {
+  if (decl4GL && frame) decl4GL->run(frame, nullptr);
+  const int length = BindingNameLength(frame ? frame->app : nullptr, program);
+  for (int i = 0; frame && i < Count() && first + i < passed; ++i) {
+    tParmDefDet* parm = Get(i);
+    tNamedVar* var = frame->VarList()->getVar(parm->hash, parm->name.Str(), length, frame, 1, nullptr);
+    var->assign(*(*args)[first + i]);
+  }
+  return passed - first;
+}
+
+void tInterFunctionAbs::UnwindFrames(tInstrVar* value) {
   if (privateFrame->getPreviousLocalEnv()) {
     staticFrame = staticFrame->getPreviousLocalEnv();
     EmptyPrivate(privateFrame);
@@ -248,7 +307,7 @@ void tInterFunctionAbs::exitProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall
     tLocalEnv* level = localFrame;
     tLocalEnv* previous = level->getPreviousLocalEnv();
     if (level->Refs() >= 2) {
-      level->checkCircularArray(call);
+      level->checkCircularArray(value);
       // A code block holds this level: it leaves the chain and the block
       // keeps it.
       tLocalEnv* next = level->getNextLocalEnv();
@@ -262,11 +321,10 @@ void tInterFunctionAbs::exitProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall
     }
     localFrame = previous;
   } else {
-    localFrame->checkCircularArray(call);
+    localFrame->checkCircularArray(value);
     staticFrame->owner(nullptr);
     if (auto* statics = dynamic_cast<tStaticEnv*>(staticFrame)) statics->loadRefVars(static_cast<tProgramAbs*>(nullptr));
   }
-  --depth;
 }
 
 // ---- Functions and methods ----------------------------------------------------------
@@ -289,6 +347,173 @@ bool tInterFunction::hasAnnotation(const char* wanted) {
   for (int i = 0; i < annotations.Count(); ++i)
     if (_stricmp(annotations[i]->name.Str(), wanted) == 0) return true;
   return false;
+}
+
+tInterMethod::~tInterMethod() {
+  if (cls && cls->program) {
+    tLocalEnv* statics = cls->program->staticEnv();
+    statics->unregister(this);
+    if (tFunctionList* list = statics->getFuncListPointer()) {
+      const int at = vmlist::IndexOf(*list, static_cast<tFunction*>(this));
+      if (at >= 0) list->Remove(at);
+    }
+  }
+  delete inherited;
+}
+
+// ---- Printing ---------------------------------------------------------------------------
+
+namespace {
+
+const char* KindWord(int kind) {
+  switch (kind) {
+    case eFuncM:
+      return "main ";
+    case eFuncT:
+      return "static ";
+    case eFuncInit:
+      return "init ";
+    case eFuncExit:
+      return "exit ";
+    default:
+      return "";
+  }
+}
+
+// A function without a line of its own takes its body's first statement's.
+void TakeBodyLine(tInterFunctionAbs& function, tInstrVar* body) {
+  if (function.line > 0 || !body || body->eType() != 2) return;
+  auto* list = static_cast<tStatList*>(body);
+  if (list->Count() > 0 && (*list)[0]->line > 0) function.line = (*list)[0]->line;
+}
+
+// "vekboolean __isRefP, tInstrVar &__parmP," for every parameter P, then "...".
+tString CppParameters(tInterFunctionAbs& function) {
+  tString text;
+  for (int i = 0; i < function.Count(); ++i) {
+    const tString& name = function[i]->name;
+    text += "vekboolean __isRef";
+    text += name;
+    text += ", tInstrVar &__parm";
+    text += name;
+    text += ",";
+  }
+  text += "...";
+  return text;
+}
+
+}  // namespace
+
+bool tInterFunction::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  tPublicEnv* app = frame ? frame->app : nullptr;
+  tInstrVar* code = Block(app);
+  if (!code) return false;
+  target.function = this;
+  TakeBodyLine(*this, code);
+  tString* header = target.line(line);
+  if (header->Len() > 0) *header += ";";
+  *header += eType() == 68 ? "method " : KindWord(kind);
+  if (eType() != 68) *header += "function ";
+  *header += name() ? name() : "";
+  *header += "(";
+  if (line <= 0) {
+    vekLog(vlWarn, "\n[WARN ][SERVER] [%s %u] [tInterFunction::transNorel] [%u] %s.\n", vekTr("Thread").Str(),
+           vekThreadId(), vekThreadId(), vekTr("not valid").Str());
+    return false;
+  }
+  for (int i = 0; i < Count(); ++i) {
+    if (i > 0) *header += ",";
+    *header += Get(i)->name;
+  }
+  *header += ")";
+  if (eType() == 68 && printClass) {
+    *header += " class ";
+    *header += printClass->className;
+  }
+  if (code->RealSourceLine() == line) *target.line(line) += ";";
+  if (code->RealSourceLine() > 0 || code->eType() != 2) {
+    code->transNorel(frame, target);
+    return true;
+  }
+  // A body stored without lines: each statement on its own line, counted
+  // from the function's.
+  auto* list = static_cast<tStatList*>(code);
+  int at = line;
+  for (int i = 0; i < list->Count(); ++i) {
+    tInstrVar* statement = (*list)[i];
+    if (statement->line > 0) at = statement->line + line;
+    if (at == target.lastLine()) *target.line(at) += "; ";
+    statement->ForceSourceLine(static_cast<unsigned>(at));
+    statement->transNorel(frame, target);
+  }
+  return true;
+}
+
+bool tInterFunction::transCpp(tLocalEnv* frame, tSrcFile& target) {
+  tPublicEnv* app = frame ? frame->app : nullptr;
+  tInstrVar* code = Block(app);
+  if (!code) return false;
+  target.function = this;
+  TakeBodyLine(*this, code);
+  const char* fn = name() ? name() : "";
+  const tString parameters = CppParameters(*this);
+
+  *target.header.line(-1) += tString("tLocalEnv *__") + fn + "LocalEnv;";
+  tString* declaration = target.header.line(-1);
+  *declaration += tString("virtual tInstrVar ") + fn + "(tPelmApp *sapp, tLocalEnv *ple, vekint pcnt, " + parameters + ");";
+  if (eType() == 68 && printClass) {
+    *declaration += " class ";
+    *declaration += printClass->className;
+  }
+
+  *target.line(-1) += tString("tInstrVar ") + target.name + "::" + fn +
+                      "(tPelmApp *__PelmApp, tLocalEnv *__callerLocEnv, vekint __pcnt, " + parameters + ")";
+  *target.line(-1) += "{";
+  target.identLevel() += 2;
+  static const char* const kFrameLines[] = {
+      "tPublicEnv &__PublicEnv = __callerLocEnv->publicEnv();",
+      "tDbEnv &__DbEnv = __callerLocEnv->dbEnv();",
+      "tPrivateEnv __PrvtEnv(__callerLocEnv, __callerLocEnv->publicEnv(), __callerLocEnv->dbEnv());",
+      "tVariableList &__prvtVarList = *__PrvtEnv.VarList();",
+      "tLocalEnv &__LocalEnv = new tLocalEnv(&__PrvtEnv, __PrvtEnv->publicEnv(), __PrvtEnv->dbEnv());",
+      "tAutoPtrLocalEnv __apLocalEnv( &__LocalEnv);",
+  };
+  for (const char* text : kFrameLines) *target.line(-1) += text;
+
+  target.declarations.identLevel() = target.identLevel();
+  target.declarations.line(-1);
+  if (Count() > 0) *target.declarations.line(-1) += "__LocalEnv.createScope(evtLocal);";
+  *target.declarations.line(-1) += "__LocalEnv.createScope(evtNone);";
+
+  const int guard = target.lastLine();
+  if (!code->transCpp(frame, target)) {
+    target.identLevel() -= 2;
+    return false;
+  }
+  // The scope lines stand before the frame guard.
+  target.declarations.identLevel() = target.identLevel();
+  for (int moved = 0; target.declarations.Count() > 0; ++moved)
+    target.Insert(target.declarations.Remove(0), guard + moved);
+
+  target.identLevel() -= 2;
+  tString* closing = target.line(-1);
+  closing->RTrim();
+  *closing += "}";
+  target.line(-1);
+  return true;
+}
+
+bool tInterFunction::translate(tLocalEnv* frame, eLanguage language, const char* indent, tString& out) {
+  if (static_cast<int>(language) != 10) return false;
+  tInstrVar* code = Block(frame ? frame->app : nullptr);
+  if (!code) return false;
+  out += indent ? indent : "";
+  out += "void ";
+  out += name() ? name() : "";
+  out += "(";
+  out += indent ? indent : "";
+  out += out.Len() > 0 && out.Str()[out.Len() - 1] == '(' ? "tInstrVar &returnValue)\n" : ",tInstrVar &returnValue)\n";
+  return code->translate(frame, language, indent, out);
 }
 
 bool tInterMethod::checkScope(tLocalEnv* frame, tInstrVar* callNode, tClassInterface* callerClass) {

@@ -59,8 +59,18 @@ class tInterFunctionAbs : public tStreamable, public tFunction, public tAutoArra
   // the result into the call node, and the frames stepped back.
   void exitProc(tLocalEnv* callerFrame, tPublicEnv* app, tInterFunctionCall* call, tDebugger* debugger, int& code,
                 tInstrVar& result, tLocalEnv* restore, bool pop);
+  // The same for a 4GL activation: the result keeps its 4GL content type;
+  // no replay lines and no consistency assertions.
+  void exit4GLProc(tLocalEnv* callerFrame, tPublicEnv* app, tInterFunctionCall* call, tDebugger* debugger, int& code,
+                   tInstrVar& result, tLocalEnv* restore, bool pop);
+  // Placeholder: the 4GL runtime kernel's binding replaces this one: the function's 4GL declarations run in the frame, then the arguments are copied to the parameters in order.
+  int createParmVars4GL(tLocalEnv* frame, tArray<tInstrVar>* args, int first, int passed);
   // Resets every local slot, from the last to the first.
   void resetVars(bool);
+  // Printers of a whole function; the base prints nothing and fails.
+  virtual bool translate(tLocalEnv*, eLanguage, const char*, tString&) { return false; }
+  virtual bool transNorel(tLocalEnv*, tSrcFile&) { return false; }
+  virtual bool transCpp(tLocalEnv*, tSrcFile&) { return false; }
   tLocalEnv* LocalFrame() const { return localFrame; }
   tLocalEnv* PrivateFrame() const { return privateFrame; }
   tLocalEnv* StaticFrame() const { return staticFrame; }
@@ -73,6 +83,9 @@ class tInterFunctionAbs : public tStreamable, public tFunction, public tAutoArra
   // The body, read on first use from the stored object of the function's
   // program through the environment's stream; null when it cannot be read.
   tInstrVar* Block(tPublicEnv* env);
+  // A fresh copy of the body read from the stored object and linked, not
+  // kept (the caller owns it); null when it cannot be read.
+  tInstrVar* NewBlock(tPublicEnv* env);
   // The function's table of pooled constants (none when it has none).
   tAutoArray<tInstrVar>* getConstList() { return constList; }
 
@@ -94,6 +107,11 @@ class tInterFunctionAbs : public tStreamable, public tFunction, public tAutoArra
   tArray<tInstrVar> localSlots;
 
  private:
+  // Reloads the program's stored object and reads the body from it, linked.
+  tInstrVar* ReadBody(tPublicEnv* env);
+  // Steps the frames back after an activation (`value`: what the call
+  // returns, checked against the local frame's arrays).
+  void UnwindFrames(tInstrVar* value);
   // Empties a private frame's variables into the list's reuse pool.
   static void EmptyPrivate(tLocalEnv* frame);
   // The rest parameter: a JSON object of "VCOUNT" and "VARGS".
@@ -123,6 +141,17 @@ class tInterFunction : public tInterFunctionAbs {
   // An annotation of that name (case ignored).
   bool hasAnnotation(const char* name);
 
+  // ---- Printing -------------------------------------------------------------
+  // The header line ("function NAME(A,B)", the kind word first; "method"
+  // for methods) and the body. A function without a line or a body fails.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // A member function of the file's class: its declaration in the header
+  // part, the frame set-up lines, the body, and the body's scope lines
+  // moved in before the frame guard.
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  // C++ dialect (10) only: "void NAME(tInstrVar &returnValue)" and the body.
+  bool translate(tLocalEnv* frame, eLanguage language, const char* indent, tString& out) override;
+
   // Compile-time annotations (tAnnotation) are written; a function read
   // from a stream holds run-time ones.
   tAutoArray<tAnnotationRT> annotations;
@@ -133,6 +162,8 @@ class tInterFunction : public tInterFunctionAbs {
   char returnLetter = 'U';
   int kind = eFuncNormal;
   unsigned char readFlag = 0;  // set for the reader's code 109
+  // The class a method is printed under; the program printer sets it.
+  tClassInterface* printClass = nullptr;
   // The plain calls bound to the function (not owned): each unlinks itself
   // before it dies, and the function unlinks those left when it dies.
   tArray<tInterFunctionCall> callRefLst;
@@ -144,6 +175,11 @@ class tInheritedCallDef : public tInstrVar {
  public:
   tInheritedCallDef(tInstrVar* identifier_, tInstrVar* arguments_) : identifier(identifier_), arguments(arguments_) {}
   ~tInheritedCallDef() override;
+  // Resets both nodes, so that each construction starts unbound.
+  void reset() override {
+    if (identifier) identifier->reset();
+    if (arguments) arguments->reset();
+  }
   static void* operator new(size_t size);
   static void operator delete(void* block);
 
@@ -154,8 +190,12 @@ class tInheritedCallDef : public tInstrVar {
 class tInterMethod : public tInterFunction {
  public:
   tInterMethod() = default;
+  // Leaves the function list of its program's static frame.
   ~tInterMethod() override;
   int eType() override { return 68; }
+  // Methods have no C++ form and do not translate.
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
 

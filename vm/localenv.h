@@ -343,6 +343,9 @@ class tLocalEnv {
   // Set by a printer just before a statement-list child prints itself: the
   // list then joins its elements with ", " (it reads and clears the flag).
   unsigned char exprListFlag = 0;
+  // Set while a program prints its file-level declarations: creation nodes
+  // print "static " before their names.
+  unsigned char staticListFlag = 0;
   // Set while the destructor runs: unbinding the last block must not delete
   // the frame a second time.
   unsigned char dying = 0;

@@ -63,8 +63,8 @@ tInterFunctionAbs::~tInterFunctionAbs() {
   delete constList;
 }
 
-tInstrVar* tInterFunctionAbs::Block(tPublicEnv* env) {
-  if (body || bodyLength == 0 || !env) return body;
+tInstrVar* tInterFunctionAbs::ReadBody(tPublicEnv* env) {
+  if (bodyLength == 0 || !env) return nullptr;
   auto* owner = dynamic_cast<tProgram*>(program);
   if (!owner) return nullptr;
   tInstrVarStream& stream = env->getInstrVarStream();
@@ -74,10 +74,24 @@ tInstrVar* tInterFunctionAbs::Block(tPublicEnv* env) {
   stream.currentLine = static_cast<unsigned short>(line);
   stream.curProgram = nullptr;
   tInstrVar* read = stream.ReadInstrVar();
-  read->link(program, this);
-  body = read;
+  if (read) read->link(program, this);
+  return read;
+}
+
+tInstrVar* tInterFunctionAbs::Block(tPublicEnv* env) {
+  if (body) return body;
+  body = ReadBody(env);
+  // A 4GL function's leading declaration binds its parameters: it leaves the
+  // body and is kept apart.
+  auto* owner = dynamic_cast<tProgram*>(program);
+  if (body && owner && owner->eOriginalType() == 2026 && body->eType() == 2 && !decl4GL) {
+    auto* list = static_cast<tStatList*>(body);
+    if (list->Count() > 0 && (*list)[0]->eType() == 6) decl4GL = list->stats.Remove(0);
+  }
   return body;
 }
+
+tInstrVar* tInterFunctionAbs::NewBlock(tPublicEnv* env) { return ReadBody(env); }
 
 void* tInheritedCallDef::operator new(size_t size) { return vmClassAlloc(size, "interfunct", 170); }
 
@@ -88,7 +102,6 @@ tInheritedCallDef::~tInheritedCallDef() {
   delete arguments;
 }
 
-tInterMethod::~tInterMethod() { delete inherited; }
 
 
 // ---- Annotations and members -------------------------------------------------------------

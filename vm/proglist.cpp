@@ -6,6 +6,7 @@
 
 #include "lib_base/assertexp.h"
 #include "lib_base/platform.h"
+#include "lib_base/sortedfind.h"
 #include "lib_base/threadid.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
@@ -55,21 +56,7 @@ tProgram* CheckOnlyProgramMark() {
 
 bool tProgramList::Find(const char* name, int& position) {
   if (!name) return false;
-  int low = 0, high = count - 1;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    const int order = CompareSource(items[middle], name);
-    if (order == 0) {
-      position = middle;
-      return true;
-    }
-    if (order < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  position = low;
-  return false;
+  return SortedFind(count, [&](int i) { return CompareSource(items[i], name); }, position);
 }
 
 int tProgramList::Add(tProgram* program) {

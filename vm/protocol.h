@@ -11,6 +11,14 @@ class tProtocolAbs {
   virtual ~tProtocolAbs() = default;
   // Brings the client's window to the front.
   virtual int SVEK_APPBRINGTOFRONT(int flag, unsigned short component) = 0;
+  // Tells the client that it must update, whatever it would choose.
+  virtual int SVEK_RMTUPDFORCEUPDATE(unsigned short component) = 0;
+  // Asks the client to look for an update; it answers in `mustEnd` whether
+  // the session must end for it.
+  virtual int SVEK_CHECKFORUPDATE(unsigned char& mustEnd, unsigned short component) = 0;
+  // Writes a key of the client's INI file; `ok` is the client's success.
+  virtual int SVEK_WRITEPROFILESTR(const char* section, const char* key, const char* value, const char* file,
+                                   bool& ok, unsigned short component) = 0;
 };
 
 // The forwarding handle an application or component holds: every request
@@ -23,6 +31,16 @@ class tProtocolHandler {
 
   int SVEK_APPBRINGTOFRONT(int flag, unsigned short component = 0) {
     return impl ? impl->SVEK_APPBRINGTOFRONT(flag, component) : -1;
+  }
+  int SVEK_RMTUPDFORCEUPDATE(unsigned short component = 0) {
+    return impl ? impl->SVEK_RMTUPDFORCEUPDATE(component) : -1;
+  }
+  int SVEK_CHECKFORUPDATE(unsigned char& mustEnd, unsigned short component = 0) {
+    return impl ? impl->SVEK_CHECKFORUPDATE(mustEnd, component) : -1;
+  }
+  int SVEK_WRITEPROFILESTR(const char* section, const char* key, const char* value, const char* file, bool& ok,
+                           unsigned short component = 0) {
+    return impl ? impl->SVEK_WRITEPROFILESTR(section, key, value, file, ok, component) : -1;
   }
 
  private:

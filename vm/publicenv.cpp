@@ -1,3 +1,4 @@
+#include "vm/httpenv.h"
 #include "vm/publicenv.h"
 
 #include <cmath>
@@ -190,6 +191,7 @@ tPublicEnv::~tPublicEnv() {
   delete datePicture;
   delete errorValue;
   delete valueList4GL;
+  delete httpEnv;
 }
 
 tLocalEnvManager* tPublicEnv::LocalEnvManager() {

@@ -9,11 +9,12 @@
 #include "lib_base/stringz.h"
 #include "lib_base/symtab.h"
 #include "vm/appbase.h"
-#include "vm/callstack.h"
 #include "vm/classinst.h"
+#include "vm/envsettings.h"
 #include "vm/localenv.h"
 #include "vm/proglist.h"
 #include "vm/publicenvabs.h"
+#include "vm/stack.h"
 #include "vm/yaccintf.h"
 
 class tCallFunctionList;
@@ -24,6 +25,7 @@ class tSockConn;
 class tFunction;
 class tFunctionList;
 class tHashMapManager;
+class tHttpEnv;
 class tInstrVar;
 class tInstrVarCache;
 class tInstrVarStream;
@@ -265,8 +267,6 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   const char* ComputerName() override { return ""; }
   const char* UserName() override { return ""; }
   bool isTraceStack() override { return traceStack != 0; }
-  // Placeholder until the call stack exists: nothing to append.
-  void GetEnvStack(tString&) override {}
   virtual const char* DateFormat() { return dateFormat.Str(); }
   const char* EnvServer() const { return serverName.Str(); }
   tProtocolHandler* getProtocolHandler() override;
@@ -478,6 +478,57 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   int profiledCalls = 0;
   // The running user-function calls.
   tCallStack callStack;
+
+  // ---- Call stack reports, INI settings and the stack lock ---------------------
+  // The source name and line of the innermost frame ("" and 0 without one).
+  tString getSourceFilename();
+  int getSourceLine();
+  // "Called from" lines for the callers at positions from, from-1, ... 1,
+  // at most count of them (a negative count: all).
+  void getStackA09(tString& out, int from, int count);
+  // The stack report of a run-time error; nothing before the environment is
+  // initialised. `copy` receives the report before the variables.
+  void getStack(tString* out, tString* copy, double line, unsigned char withVariables);
+  void GetEnvStack(tString& out) override { GetEnvStack(out, 0); }
+  void GetEnvStack(tString& out, unsigned line);
+  virtual void _GetEnvStack(tString& out, unsigned line);
+  // The running built-in and its callers, for lock traces.
+  void GetCalledFrom(tString& out, int depth);
+  unsigned& getRunningSourceLine() { return runningFnLine; }
+  // Marks a pending synchronous request to the thin client; excludes nothing.
+  void LockStack(const char* owner);
+  void UnlockStack();
+  bool isStackLocked() const { return stackLocked != 0; }
+  const tString& ownStackLocked() const { return stackLockOwner; }
+  bool isTraceLocks(const char* alias, const char* table);
+  bool isMaxLocksInfo() const { return settings.maxLocksInfo != 0; }
+  int GetTraceStackDepth() const { return settings.traceStackDepth; }
+  // The environment's thread: its operating-system id, its kind and stack
+  // size. The base has none (kind -1, stack 0); each concrete application
+  // that runs on a thread of its own supplies them.
+  virtual unsigned ThreadID() { return vekThreadId(); }
+  virtual int ThreadType() { return -1; }
+  virtual unsigned long ThreadStackSize() { return 0; }
+  // Reads the environment's settings from the server INI file, once.
+  void InitIniVariables();
+  // Reads StringCodePage for the calling (the environment's) thread.
+  void InitThreadVariables();
+  void SetCtreeMode();
+  // Clears the per-call state of an environment reused for a new remote
+  // call: kill and processing flags, the database-search switch, the main
+  // program, the current form and frame, the stack lock, the debugger, the
+  // building flag and the build-map counter.
+  void InitRpcVars();
+  // The environment's part of the server INI file; opened by the application.
+  tIniFile* Ini() { return ini.get(); }
+  void OpenIni(const char* fileName, const char* section);
+  tEnvSettings settings;
+  std::unique_ptr<tIniFile> ini;
+  tLockServerHold lockServer;
+  unsigned char initialised = 0;  // Init of the application has read its settings
+  unsigned char stackLocked = 0;
+  tString stackLockOwner;
+  tStringList traceLockAliases, traceLockTables;
   int dbLanguage4GL = 17;  // 16 Oracle
 
   // The state the accessors above read and write.
@@ -509,6 +560,9 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // The parked frames of the application, made on first use.
   tLocalEnvManager* LocalEnvManager();
   tLocalEnvManager* LocalEnvManagerIfAny() const { return frameManager.get(); }
+  // The web request the application serves, made on first use.
+  tHttpEnv* getPublicHttpEnv();
+  tHttpEnv* httpEnv = nullptr;  // owned
   // The attached debugger (or code-coverage collector); the setter answers
   // its argument.
   tDebugger* Debugger() const { return debugger; }

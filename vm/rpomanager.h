@@ -9,6 +9,7 @@
 #include "lib_base/stringz.h"
 
 class tAppMapArray;
+class tPublicEnv;
 
 // Repository kinds. 0 searches every repository in the manager's order.
 enum eRpoType : int { eRpoNone = 0, eRpoDefault = 1, eRpoYelk = 2, eRpoCustom = 3, eRpoAux = 4 };
@@ -85,6 +86,10 @@ class tManagerRpo {
   // Gives up the set's use of its maps when its environment ends; a set
   // that holds no map has nothing to give back.
   virtual void releaseMap() {}
+  // Opens the environment's repositories: 0, or -1 (default), -2 (Yelk),
+  // -3 (custom) with the reason in `err`. A set without files has nothing
+  // to open.
+  virtual int loadrpos(tPublicEnv*, tString&, unsigned char, unsigned char, unsigned char, eRpoType) { return 0; }
   // The source that defines a function in the repositories, or none.
   virtual const char* FindFunctionSource(const char* name, int, eRpoType* kind) { return nullptr; }
   // The source that defines a class: with `*kind` 1, 2 or 3 only that

@@ -14,4 +14,8 @@ class tSrcFile : public tSrcFileBase {
   tSrcFileBase declarations;
   // The generated class's name (a program's C++ translation sets it).
   tString name;
+  // The header part: the generated class's member declarations.
+  tSrcFileBase header;
+  // The function being printed (not owned).
+  tInterFunctionAbs* function = nullptr;
 };

@@ -8,9 +8,15 @@
 #include "lib_base/vektr.h"
 #include "vm/contenttype.h"
 #include "vm/corefuncs.h"
+#include "vm/dbenvabs.h"
+#include "vm/httpenv.h"
+#include "vm/identifier.h"
 #include "vm/interfunct.h"
 #include "vm/namedvar.h"
 #include "vm/publicenv.h"
+#include "vm/replay.h"
+#include "vm/runproto.h"
+#include "vm/srcfile.h"
 #include "vm/variablelist.h"
 
 namespace {
@@ -153,6 +159,113 @@ int tVarRefIdConst::run(tLocalEnv* frame, tDebugger*) {
   return 0;
 }
 
+tInstrVar* tVarRefIdConst::clone() {
+  auto* copy = new tVarRefIdConst(varName, line > 0 ? static_cast<unsigned>(line) : 0);
+  copy->hash = hash;
+  copy->key = key;
+  copy->keyPtr = keyPtr ? &copy->key : nullptr;
+  return copy;
+}
+
+tInstrVar* tVarRefIdConst::walkNode(eWalkOp op, void* data) {
+  switch (static_cast<int>(op)) {
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+      return this;
+    case 3: {
+      // The screen-field form replaces the reference.
+      auto* identifier = new tIdentifier(line > 0 ? static_cast<unsigned>(line) : 0, name());
+      delete this;
+      return identifier;
+    }
+    case 4:
+      return new tIdentifier(line > 0 ? static_cast<unsigned>(line) : 0, name());
+    case 7:
+      walkFlag = walkFlag ? 0 : 1;
+      return this;
+    default:
+      return tInstrVar::walkNode(op, data);
+  }
+}
+
+tValueChangeListener* tVarRefIdConst::valueChangeListener() { return var ? var->valueChangeListener() : nullptr; }
+
+void tVarRefIdConst::setValueChangeListener(tValueChangeListener* listener) {
+  if (var) var->setValueChangeListener(listener);
+}
+
+int tVarRefIdConst::emitValueChanged() {
+  tValueChangeListener* listener = valueChangeListener();
+  return listener ? listener->valueChanged(var) : 0;
+}
+
+int tLocalVarRefIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
+  if (var) return 0;
+  if (!frame || frame->kind != 4 || !varName) return tVarRefIdConst::run(frame, debugger);
+  // A name already visible (the local frame's own, or one a frame nested in
+  // it, such as a RECOVER USING frame, sees) is bound as it is; only a
+  // missing one is made in the running local frame.
+  tNamedVar* found = FindVisibleVar(frame, static_cast<int>(hash), varName);
+  if (!found) found = frame->VarList()->getVar(static_cast<int>(hash), varName, NameLength(frame), frame, 0, keyPtr);
+  assignVar(found);
+  // The first local reference of an activation resolves its namesakes.
+  if (linkedFunction) {
+    const int length = NameLength(frame);
+    for (int i = 0; i < linkedFunction->localSlots.Count(); ++i) {
+      auto* ref = dynamic_cast<tVarRefIdConst*>(linkedFunction->localSlots[i]);
+      if (ref && ref != this && !ref->var && SameName(ref->varName, varName, length)) ref->assignVar(found);
+    }
+  }
+  return 0;
+}
+
+int tHttpVarRefIdConst::run(tLocalEnv* frame, tDebugger*) {
+  if (var || !frame || !frame->app || !varName) return 0;
+  tHttpEnv* web = frame->app->getPublicHttpEnv();
+  tLocalEnv* list = web->Frame(kind);
+  if (!list) return 0;
+  if (kind == tHttpEnv::kSession && !web->sessionLoaded) {
+    web->SetPBEnv(frame->app);
+    web->LoadSession();
+  }
+  assignVar(list->VarList()->getVar(varName, 255, list, 1));
+  return 0;
+}
+
+int tAssignVarRefIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
+  linkedRun = 1;
+  const int code = tVarRefIdConst::run(frame, debugger);
+  if (code != 0) return code;
+  if (value) {
+    value->run(frame, debugger);
+    if (var) var->assign(*value);
+  }
+  return 0;
+}
+
+void tAssignVarRefIdConst::link(tProgramAbs*, tInterFunctionAbs* function) {
+  tVarRefIdConst::link(nullptr, function);
+  if (value) value->link(nullptr, function);
+}
+
+void tAssignVarRefIdConst::reset() {
+  tVarRefIdConst::reset();
+  if (value) value->reset();
+}
+
+void tAssignVarRefIdConst::newValue() {
+  tVarRefIdConst::newValue();
+  if (value) value->newValue();
+}
+
+void tAssignVarRefIdConst::deleteValue() {
+  tVarRefIdConst::deleteValue();
+  if (value) value->deleteValue();
+}
+
 // ---- Creation -------------------------------------------------------------------------------
 
 namespace {
@@ -198,7 +311,8 @@ void GiveInitialValue(tNamedVar& var, unsigned char contentType) {
 
 }  // namespace
 
-int tCreateVarIdConst::run(tLocalEnv* frame, tDebugger*) {
+int tCreateVarIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (!frame || !varName) return 0;
   tLocalEnv* target = DeclarationTarget(frame);
   if (!target) return 0;
@@ -220,10 +334,55 @@ int tCreateVarIdConst::run(tLocalEnv* frame, tDebugger*) {
       if (ref && !ref->var && ref->varName && SameName(ref->varName, varName, NameLength(target))) ref->assignVar(var);
     }
   }
+  ReplayVariable(frame, var, var);
   return 0;
 }
 
-int tCreateVar::run(tLocalEnv* frame, tDebugger*) {
+tInstrVar* tCreateVarIdConst::walkNode(eWalkOp op, void*) {
+  // A walk that rebuilds the tree drops declarations.
+  return op == 2 || op == 7 ? this : nullptr;
+}
+
+bool tCreateVarIdConst::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  const int at = line > 0 ? line : target.lastLine();
+  const bool onLastLine = at == target.lastLine();
+  tString* text = target.line(at);
+  if (frame && frame->staticListFlag && !onLastLine) *text += "static ";
+  *text += name();
+  return true;
+}
+
+bool tCreateVarIdConst::transCpp(tLocalEnv*, tSrcFile& target) {
+  target.expr = name();
+  return true;
+}
+
+tInstrVar* tCreateTypedVarIdConst::clone() {
+  auto* copy = new tCreateTypedVarIdConst(line > 0 ? static_cast<unsigned>(line) : 0);
+  copy->varName = varName;
+  copy->hash = hash;
+  copy->contentType = contentType;
+  copy->typeLetter = typeLetter;
+  copy->descriptor = descriptor ? descriptor->clone() : nullptr;
+  return copy;
+}
+
+void tCreateVar::link(tProgramAbs* program, tInterFunctionAbs* function) {
+  if (nameNode) nameNode->link(program, function);
+  linkedFunction = function;
+}
+
+tString tCreateVar::vName(tLocalEnv*) {
+  return nameNode && nameNode->currentLetter() == 'C' ? nameNode->get_tString() : tString();
+}
+
+bool tCreateVar::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  *target.line(line > 0 ? line : target.lastLine()) += vName(frame);
+  return true;
+}
+
+int tCreateVar::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (!frame || !nameNode || nameNode->currentLetter() != 'C') return 0;
   tLocalEnv* target = DeclarationTarget(frame);
   const tString name = nameNode->get_tString();
@@ -247,6 +406,7 @@ void tVarRef::reset() {
 void tVarRef::nvUnlink(tNamedVar*) { reset(); }
 
 int tVarRef::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (var || !frame || !nameNode) return 0;
   nameNode->run(frame, debugger);
   if (nameNode->currentLetter() != 'C') return 0;
@@ -305,6 +465,7 @@ class tMemoryScope {
 }  // namespace
 
 int tMemVar::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
   if (!inner || !frame) return 0;
   int code;
   {
@@ -332,7 +493,10 @@ tString tMemVar::vName(tLocalEnv* frame) { return tString("M->") + (inner ? inne
 
 int tReference::run(tLocalEnv* frame, tDebugger* debugger) {
   setNil();
+  StatementHook(debugger, frame, this);
   if (!inner) return 0;
+  // On a 4GL server the callee may create the variable it is handed.
+  if (frame && frame->app && frame->app->serverType == 14) inner->linkedRun = 1;
   inner->run(frame, debugger);
   assignRef(*inner);
   return 0;

@@ -38,6 +38,12 @@ class tCreateVar : public tCreateVarAbs {
   // Finds or creates the variable named by the name node's text in the
   // frame the declaration mode targets; untyped.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  // The name node's current text (empty when it holds none).
+  tString vName(tLocalEnv* frame) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* nameNode = nullptr;
 };
@@ -74,6 +80,14 @@ class tCreateVarIdConst : public tCreateVarAbs {
   void link(tProgramAbs*, tInterFunctionAbs* function) override { linkedFunction = function; }
   const char* name() override { return varName ? varName : ""; }
   name_as_number* getNameAsNumber() override { return keyPtr; }
+  // Walks 2 and 7 keep the node; every other walk drops it (null).
+  tInstrVar* walkNode(eWalkOp op, void* data) override;
+  // The name; "static " first while the program prints its file-level
+  // declarations and the node is not on the file's last line.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // The name as the pending value.
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   name_as_number key{};
   name_as_number* keyPtr = nullptr;
@@ -90,6 +104,9 @@ class tCreateTypedVarIdConst : public tCreateVarIdConst {
   int eType() override { return 500; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Same line, name, hash and content type, a copy of the descriptor; no
+  // name key.
+  tInstrVar* clone() override;
 };
 
 // A variable reference by constant name; bound to its variable at run time.
@@ -106,7 +123,7 @@ class tVarRefIdConst : public tCreateVarAbs {
   const char* name() override { return varName ? varName : ""; }
   name_as_number* getNameAsNumber() override { return keyPtr; }
   // Binds the node to the variable (sharing its content) unless it is bound.
-  void assignVar(tNamedVar* var);
+  virtual void assignVar(tNamedVar* var);
   // The variable going away or reset: a binding saved for an outer
   // activation is dropped, otherwise the node unbinds.
   void nvUnlink(tNamedVar* var) override;
@@ -125,6 +142,17 @@ class tVarRefIdConst : public tCreateVarAbs {
   void deleteValue() override;
   tString vName(tLocalEnv*) override { return tString(varName ? varName : ""); }
   bool isEquals(tInstrVar* other) override;
+  // A plain unbound, unlinked reference of the same line and name (also for
+  // the variants).
+  tInstrVar* clone() override;
+  // 3 replaces the node by an identifier of its name (the node is deleted),
+  // 4 answers a new such identifier, 7 toggles the walk flag; 1, 2, 5 and 6
+  // answer the node.
+  tInstrVar* walkNode(eWalkOp op, void* data) override;
+  // The listener belongs to the bound variable; unbound there is none.
+  tValueChangeListener* valueChangeListener() override;
+  void setValueChangeListener(tValueChangeListener* listener) override;
+  int emitValueChanged() override;
 
   name_as_number key{};
   name_as_number* keyPtr = nullptr;
@@ -132,16 +160,21 @@ class tVarRefIdConst : public tCreateVarAbs {
   unsigned hash = 0;
   tNamedVar* var = nullptr;
   unsigned char reportMissing = 1;
+  unsigned char walkFlag = 0;
   tArray<tNamedVar> saved;  // bindings of outer activations (entries may be null)
 
  protected:
   void Unbind();
 };
 
+// A reference into a local frame (the 4GL compiler's). Run in a local frame
+// it finds or creates its variable there and binds every unbound namesake
+// of the linked function with it.
 class tLocalVarRefIdConst : public tVarRefIdConst {
  public:
   using tVarRefIdConst::tVarRefIdConst;
   int eType() override { return 96; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 };
 
 // A reference into one of the web request's lists (kind 0 HTTPGET,
@@ -152,6 +185,10 @@ class tHttpVarRefIdConst : public tVarRefIdConst {
   int eType() override { return 95; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Finds or creates the variable in the request's list of its kind (the
+  // session loaded first): a parameter the request did not send is a new
+  // NIL variable, never an error.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 
   int kind = 0;
 };
@@ -164,6 +201,13 @@ class tAssignVarRefIdConst : public tVarRefIdConst {
   int eType() override { return 94; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // Resolves the reference as an assignment target, runs the value and
+  // assigns it to the variable.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
 
   tInstrVar* value = nullptr;
 };

@@ -68,7 +68,8 @@ int QuoteBracketStrings(tTknString& line) {
 // count when there is none).
 int SplitAtSemicolon(tTknString& line) {
   for (int p = 1; p < line.tokens.Count() - 1; ++p) {
-    if (strcmp(line.tokens[p]->Str(), ";") != 0) continue;
+    const char* text = line.tokens[p]->Str();
+    if (text[0] != ';' || text[1] != 0) continue;
     auto* rest = new tTknString(line.lineNumber);
     const int count = line.tokens.Count();
     rest->tokens.SetCapacity(count - p - 1);

@@ -361,14 +361,22 @@ bool NorelPreYaccClass::compile(const char* name, const char* dir, tString& text
   lexer = new NorelPreLexClass(consumer, lexTable);
   setTable(yaccTable);
   setLexer(lexer);
+  aheadCount = aheadNext = 0;
+  lineStart = true;
+  plainLineRead = false;
   bool accepted;
   try {
     accepted = parse();
   } catch (SSException& e) {
+    DropReadAhead();
     // The lexer's own error names its line in the text; the run reports it too.
     if (e.Code() == 105) *errLine() = static_cast<unsigned>(e.Line());
     throw;
+  } catch (...) {
+    DropReadAhead();
+    throw;
   }
+  DropReadAhead();
   if (!accepted) exception(2001, nullptr, nullptr);
 
   if (ifStack.Count() > 0) {
@@ -377,6 +385,12 @@ bool NorelPreYaccClass::compile(const char* name, const char* dir, tString& text
     exception(2069, nullptr, nullptr);
   }
   return true;
+}
+
+void NorelPreYaccClass::DropReadAhead() {
+  // Its room goes too: a long line would otherwise stay held by an idle engine.
+  std::vector<SSLexLexeme>().swap(ahead);
+  aheadCount = aheadNext = 0;
 }
 
 void NorelPreYaccClass::CutLines() {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "compiler/norelpre/rules.h"
 #include "compiler/norelpre/runmemory.h"
@@ -203,6 +204,10 @@ class NorelPreYaccClass : public SSYacc {
   void error(int state, SSLexLexeme& lexeme) override;
   SSYaccStackElement* stackElement() override;
   SSYaccStackElement* reduce(int production, int size) override;
+  // At the start of a line, reads the line ahead: a plain line's terminals
+  // go into the line without the grammar (plainLines), any other line's
+  // are handed to the grammar one by one.
+  int NextTerminal(SSLexLexeme& lexeme) override;
   tNorelPreStackElement* eleFromProd(int n) { return static_cast<tNorelPreStackElement*>(elementFromProduction(n)); }
   // Frees the state of a run (on the root also the rule tables); the
   // precompiled header stays.
@@ -287,6 +292,11 @@ class NorelPreYaccClass : public SSYacc {
   tString copyText;
   tString copyName;
 
+  // Root only: whether plain lines skip the grammar (NextTerminal), in every
+  // file of a run. Their lines come out the same either way; the tests
+  // compare the two.
+  bool plainLines = true;
+
  protected:
   // Destroys the lines and what waits in their slots.
   void DestroyLines();
@@ -328,6 +338,17 @@ class NorelPreYaccClass : public SSYacc {
 
   std::unique_ptr<tPCHStream> pch;  // root only, made by the first snapshot
   std::unique_ptr<tRunMemory> runMemory;  // root only, made by the first run
+
+  // Lines read ahead (NextTerminal): the terminals of the line being read,
+  // those from aheadNext on not yet handed to the grammar.
+  std::vector<SSLexLexeme> ahead;
+  int aheadCount = 0;
+  int aheadNext = 0;
+  bool lineStart = true;      // the next terminal starts a line
+  bool plainLineRead = false;  // the grammar's next line end ends a plain line
+
+  // Frees the lines read ahead.
+  void DropReadAhead();
 
   NorelPreLexClass* lexer = nullptr;
   SSLexStringConsumer* consumer = nullptr;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "compiler/norelpre/norelprecls.h"
+#include "compiler/norelpre/norelpretokens.h"
 #include "compiler/norelpre/sqlblock.h"
 #include "compiler/norelpre/tokenkinds.h"
 #include "lib_base/assertexp.h"
@@ -86,8 +87,14 @@ struct tReductions {
   // line -> '\n' (3)
   static void EmptyLine(Engine& g, Element*, int) {
     g.curLine = LineOf(g, 0);
-    tTknString& line = Line(g, g.curLine);
-    if (strstr(line.rawText.Str(), "//")) line.rewritten = 1;
+    if (g.plainLineRead) {
+      // The line's terminals went in without the grammar: it ends as a
+      // token line (5) does.
+      g.plainLineRead = false;
+    } else {
+      tTknString& line = Line(g, g.curLine);
+      if (strstr(line.rawText.Str(), "//")) line.rewritten = 1;
+    }
     Clear(g.pendingSpacing);
   }
 
@@ -531,7 +538,18 @@ struct tReductions {
   // token -> one terminal (73 to 133 but 120 to 122, 125 and 133), and
   // keyword -> one keyword (151 to 204): a token of the current line
   static void Token(Engine& g, Element* e, int production) {
-    SSLexLexeme* lexeme = Lexeme(g, 0);
+    tSpcString* token = LineToken(g, *Lexeme(g, 0), production);
+    if (production >= 127 && production <= 132)
+      e->token = token;  // the marker whole, the element's own
+    else
+      e->ShareToken(token);
+  }
+
+  // Makes the token of a terminal and puts it on the current line; returns
+  // it (the line's), or for an SQL marker the marker whole (the caller's),
+  // its argument going on the line.
+  static tSpcString* LineToken(Engine& g, const SSLexLexeme& terminal, int production) {
+    const SSLexLexeme* lexeme = &terminal;
     // Most tokens keep their lexeme's text and the pending spacing as they are.
     std::optional<tString> own;
     switch (production) {
@@ -567,10 +585,10 @@ struct tReductions {
     if (production == 114 && g.pendingSpacing.Len() == 0) blank.emplace(" ");
     tSpcString* token = NewToken(text, blank ? *blank : g.pendingSpacing, production, lexeme->column);
     g.curLine = lexeme->line;
+    tSpcString* result = token;
     if (production >= 127 && production <= 132) {
       // The SQL markers keep only their argument in the line, upper-cased;
       // the grammar reads the marker whole.
-      e->token = token;
       tSpcString* copy = Twin(*token);
       static const int kPrefix[] = {5, 9, 7, 12, 0, 7};
       tString marker(lexeme->text.Str());
@@ -583,18 +601,30 @@ struct tReductions {
       g.AddToken(copy);
     } else {
       g.AddToken(token);
-      e->ShareToken(token);
     }
     if (production == 114) Line(g, g.curLine).subLines.Add(new tTknString(g.curLine));
     Clear(g.pendingSpacing);
+    return result;
   }
 
   // token -> spc (120): no token; the blanks wait for the next one
-  static void Spacing(Engine& g, Element*, int) {
-    SSLexLexeme* blanks = Lexeme(g, 0);
+  static void Spacing(Engine& g, Element*, int) { LineSpacing(g, *Lexeme(g, 0)); }
+  static void LineSpacing(Engine& g, const SSLexLexeme& blanks) {
     g.prevPendingSpacing = g.pendingSpacing;
-    g.pendingSpacing = blanks->text;
-    g.curLine = blanks->line;
+    g.pendingSpacing = blanks.text;
+    g.curLine = blanks.line;
+  }
+
+  // One terminal of a plain line (PlainProduction), read without the
+  // grammar: what its reductions up to the line's token list do.
+  static void PlainTerminal(Engine& g, const SSLexLexeme& terminal, int production) {
+    if (production == 120) {
+      LineSpacing(g, terminal);
+    } else {
+      LineToken(g, terminal, production);
+      g.justIncluded = 0;
+    }
+    g.prevLine = static_cast<unsigned>(g.curLine);
   }
 
   // token -> keyword (125)
@@ -748,7 +778,84 @@ struct tPassTable {
 };
 constexpr tPassTable kPassesFirst;
 
+// The terminals a plain line is made of, by token number: the production
+// that makes a line token of each (token -> terminal, keyword -> keyword), 0
+// for the others. Left out besides the directives and the grammar's own
+// symbols: the continuations (the line goes on on the next one), the SQL
+// markers and COLUMN (an SQL block reads them), ENDSQL and BEGINSQL.
+struct tPlainTable {
+  short production[tkString + 1] = {};
+  constexpr tPlainTable() {
+    constexpr struct {
+      int token;
+      short production;
+    } kPlain[] = {
+        {tkNullStr, 73},     {tkArrow, 74},          {tkDollar, 75},         {tkGreater, 76},       {tkGreaterEq, 77},
+        {tkLess, 78},        {tkLessEq, 79},         {tkDot, 80},            {tkEqEq, 81},          {tkAmp, 82},
+        {tkComma, 83},       {tkHash, 84},           {tkPlus, 85},           {tkIncr, 86},          {tkDecr, 87},
+        {tkMinus, 88},       {tkSlash, 89},          {tkStar, 90},           {tkPercent, 91},       {tkCaret, 92},
+        {tkOr, 93},          {tkAnd, 94},            {tkNot, 95},            {tkTrue, 96},          {tkFalse, 97},
+        {tkBang, 98},        {tkLParen, 99},         {tkRParen, 100},        {tkLBracket, 101},     {tkRBracket, 102},
+        {tkLBrace, 103},     {tkRBrace, 104},        {tkEqual, 105},         {tkPlusEq, 106},       {tkMinusEq, 107},
+        {tkStarEq, 108},     {tkSlashEq, 109},       {tkAssign, 110},        {tkColon, 111},        {tkPipe, 112},
+        {tkAt, 113},         {tkSemicolon, 114},     {tkNumber, 115},        {tkIdentName, 116},    {tkString, 117},
+        {tkQuestion, 118},   {tkEspCh, 119},         {tkSpc, 120},           {tkSqString, 123},     {tkFileName, 124},
+        {tkMemvar, 126},     {tkAnnounce, 151},      {tkTry, 152},           {tkEndTry, 153},       {tkCatch, 154},
+        {tkThrow, 155},      {tkBegin, 156},         {tkSequence, 157},      {tkBreak, 158},        {tkRecover, 159},
+        {tkUsing, 160},      {tkDeclare, 161},       {tkDo, 162},            {tkWith, 163},         {tkCase, 164},
+        {tkEndCase, 165},    {tkOtherwise, 166},     {tkWhile, 167},         {tkExit, 168},         {tkLoop, 169},
+        {tkEndKw, 170},      {tkEndDo, 171},         {tkProcedure, 172},     {tkFieldAliasOp, 173}, {tkField, 174},
+        {tkAliasEnd, 175},   {tkLocal, 176},         {tkPrivate, 177},       {tkPublic, 178},       {tkReturn, 179},
+        {tkExtern, 180},     {tkIn, 181},            {tkFor, 182},           {tkTo, 183},           {tkNext, 184},
+        {tkStep, 185},       {tkFunction, 186},      {tkIf, 187},            {tkIif, 188},          {tkElse, 189},
+        {tkElseIf, 190},     {tkEndIf, 191},         {tkNil, 192},           {tkStatic, 193},       {tkMainFunc, 194},
+        {tkObjNewClass, 195}, {tkObjClassData, 196}, {tkObjClassMethod, 197}, {tkObjEndClass, 198}, {tkAlias, 199},
+        {tkDate, 201},       {tkNumeric, 202},       {tkLogical, 203},       {tkAs, 204},
+    };
+    for (const auto& p : kPlain) production[p.token] = p.production;
+  }
+};
+constexpr tPlainTable kPlainTerminals;
+
+// The production that makes a line token of a terminal that may stand in a
+// plain line (one the grammar reads as a token list in every context), or 0.
+int PlainProduction(int token) { return token >= 0 && token <= tkString ? kPlainTerminals.production[token] : 0; }
+
 }  // namespace
+
+int NorelPreYaccClass::NextTerminal(SSLexLexeme& lexeme) {
+  if (lineStart) plainLineRead = false;  // a line end reduced by now ended its own line
+  if (aheadNext < aheadCount) {
+    // A line read ahead that was not plain: its terminals go to the grammar.
+    lexeme = ahead[aheadNext++];
+    SSLex::Check(lexeme);
+  } else if (lineStart && Root()->plainLines && !skipping && (parent || includes.Count() > 0)) {
+    // A line made of plain terminals only, up to its line end, needs no
+    // grammar: its terminals go straight into the line, and the grammar reads
+    // the line end alone (EmptyLine ends it as a token line). The lexer
+    // depends on nothing the reductions do, so reading a line ahead reads
+    // what the grammar would read.
+    aheadCount = aheadNext = 0;
+    for (;;) {
+      if (aheadCount == static_cast<int>(ahead.size())) ahead.emplace_back();
+      const int token = lexer->ReadLexeme(ahead[aheadCount++]);
+      if (token == tkLineEnd) {
+        for (int i = 0; i < aheadCount - 1; ++i)
+          tReductions::PlainTerminal(*this, ahead[i], PlainProduction(ahead[i].token));
+        plainLineRead = aheadCount > 1;
+        aheadNext = aheadCount - 1;
+        break;
+      }
+      if (!PlainProduction(token)) break;
+    }
+    lexeme = ahead[aheadNext++];
+    SSLex::Check(lexeme);
+  } else {
+    lexer->nextLexeme(lexeme);
+  }
+  lineStart = lexeme.token == tkLineEnd;
+  return lexeme.token;
+}
 
 SSYaccStackElement* NorelPreYaccClass::reduce(int production, int) {
   if (!parent && includes.Count() == 0 && !loadPchFile()) {

@@ -44,14 +44,22 @@ SSLexLexeme* SSLex::nextLexeme() {
 }
 
 int SSLex::nextLexeme(SSLexLexeme& lexeme) {
-  lexeme.token = table_->Image().next(scanner_, lexeme);
-  if (lexeme.token == -2) {
-    tString text;
-    text.sprintf("SSLex0105e: Invalid token, Line %ld, Offset %ld, %s", static_cast<long>(lexeme.line),
-                 static_cast<long>(lexeme.column), lexeme.text.Str());
-    throw SSException(kInvalidToken, text.Str(), lexeme.line);
-  }
+  ReadLexeme(lexeme);
+  Check(lexeme);
   return lexeme.token;
+}
+
+int SSLex::ReadLexeme(SSLexLexeme& lexeme) {
+  lexeme.token = table_->Image().next(scanner_, lexeme);
+  return lexeme.token;
+}
+
+void SSLex::Check(const SSLexLexeme& lexeme) {
+  if (lexeme.token != -2) return;
+  tString text;
+  text.sprintf("SSLex0105e: Invalid token, Line %ld, Offset %ld, %s", static_cast<long>(lexeme.line),
+               static_cast<long>(lexeme.column), lexeme.text.Str());
+  throw SSException(kInvalidToken, text.Str(), lexeme.line);
 }
 
 const char* SSLex::tokenToConstChar(int) { return "SSLexTokenNotFound"; }
@@ -84,12 +92,14 @@ void SSYacc::InvalidElement() { throw SSException(kInvalidElement, "SSYacc0002e:
 
 SSYaccStackElement* SSYacc::stackElement() { return new SSYaccStackElement; }
 
+int SSYacc::NextTerminal(SSLexLexeme& lexeme) { return lexer_->nextLexeme(lexeme); }
+
 int SSYacc::Shift(SSYaccStackElement** value) {
   // The lexeme is read into the element that will hold it; the end of the
   // input gets no element.
   SSYaccStackElement* element = stackElement();
   Adopt(element);
-  if (lexer_->nextLexeme(element->terminal_) < 0) {
+  if (NextTerminal(element->terminal_) < 0) {
     endLexeme_ = element->terminal_;
     lookahead_ = &endLexeme_;
     Release(element);

@@ -103,6 +103,11 @@ class SSLex {
   SSLexLexeme* nextLexeme();
   // The same, read into a lexeme the caller keeps; returns its token.
   int nextLexeme(SSLexLexeme& lexeme);
+  // Reads like nextLexeme but leaves a character no token can start in the
+  // lexeme (token -2) for Check to refuse when it is reached.
+  int ReadLexeme(SSLexLexeme& lexeme);
+  // Raises nextLexeme's error for a lexeme of token -2.
+  static void Check(const SSLexLexeme& lexeme);
   // The name of token n; "SSLexTokenNotFound" when it has none.
   virtual const char* tokenToConstChar(int n);
   // Starts over on another text (borrowed like the consumer's), keeping the
@@ -242,6 +247,10 @@ class SSYacc {
   // A syntax error at `lexeme`. An engine raises its error, or records it and
   // returns: the parse then stops without accepting the input.
   virtual void error(int state, SSLexLexeme& lexeme) = 0;
+  // Reads the next terminal the parser shifts into lexeme and returns its
+  // token (negative at the end of the input); by default straight from the
+  // lexer. An engine may read ahead and hand out what it kept.
+  virtual int NextTerminal(SSLexLexeme& lexeme);
 
   // For generated parsers only. Shift makes the terminal's element;
   // ShiftToken, for parsers that build nothing, only reads the token.
@@ -249,6 +258,9 @@ class SSYacc {
   int ShiftToken();
   SSYaccStackElement* Reduce(int production, std::initializer_list<SSYaccStackElement*> rhs);
   void SyntaxError(int state);
+
+ protected:
+  SSLex* Lexer() const { return lexer_; }
 
  private:
   [[noreturn]] static void InvalidElement();

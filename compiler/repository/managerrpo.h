@@ -84,7 +84,7 @@ class tManagerRpo : public ::tManagerRpo {
 
   // 0, or -1 (default), -2 (Yelk), -3 (custom) with the reason in `err`.
   int loadrpos(tPublicEnv* env, tString& err, unsigned char load, unsigned char build, unsigned char buildArg,
-               eRpoType skip);
+               eRpoType skip) override;
   // Gives up this set's use of its maps (at the environment's end).
   void releaseMap() override;
 

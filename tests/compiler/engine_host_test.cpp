@@ -207,6 +207,16 @@ TEST(EngineHostTest, SequencesAndTries) {
   RunBothWays(yelk, std::size(yelk), "src/t.yelk");
 }
 
+// A recursive call's arguments are computed from the caller's own
+// parameters before the callee's activation takes over the names.
+TEST(EngineHostTest, RecursionPassesArgumentsComputedByTheCaller) {
+  const Row rows[] = {
+      {"FUNCTION T()/RETURN F(1)/FUNCTION F(n)/IF n > 3/RETURN n/ENDIF/RETURN F(n + 1)", "4"},
+      {"FUNCTION T()/RETURN Fib(15)/FUNCTION Fib(n)/IF n < 2/RETURN n/ENDIF/RETURN Fib(n - 1) + Fib(n - 2)", "610"},
+  };
+  RunBothWays(rows, std::size(rows));
+}
+
 TEST(EngineHostTest, CompileMessagesArePrinted) {
   EngineHost host;
   EXPECT_EQ(host.Run(Lines("FUNCTION T()/RETURN )"), "src/t.gdw", "T"),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vm/codeblockenv.h"
+#include "vm/dbenvabs.h"
 #include "vm/identifier.h"
 #include "vm/ilist.h"
 #include "vm/interfunct.h"
@@ -20,22 +21,22 @@
 
 namespace {
 
-class CodeBlockEnvTest : public HookedTest {
- protected:
-  void TearDown() override { tCodeBlockEnv::fieldLookup = nullptr; }
-};
+class CodeBlockEnvTest : public HookedTest {};
 
 tNamedVar* Declare(tLocalEnv& frame, const char* name, int length = 10) {
   return frame.VarList()->getVar(name, length, &frame, 1);
 }
 
-// The work-area fields the lookup may reach: the variables of one frame.
-tLocalEnv* fieldFrame = nullptr;
-tNamedVar* FieldsOf(tDBEnv*, int bucket, const char* name) { return fieldFrame->Find(bucket, name, 10, nullptr); }
-tDBEnv* FakeDb() {
-  static char db;
-  return reinterpret_cast<tDBEnv*>(&db);
-}
+// A database environment whose current work area's fields are the
+// variables of one frame.
+class FakeDb : public tDBEnv {
+ public:
+  FakeDb(tPublicEnv* app, tLocalEnv& fields_) : tDBEnv(app, nullptr), fields(fields_) {}
+  tNamedVar* vars(int hash, const char* name, unsigned char, name_as_number*) override {
+    return fields.Find(hash, name, 10, nullptr);
+  }
+  tLocalEnv& fields;
+};
 
 enum Holder { kParam, kCreation, kEvaluating, kField, kStatic, kPrivate, kPublic, kNone };
 
@@ -75,12 +76,11 @@ TEST_F(CodeBlockEnvTest, LookupOrderOverBothPasses) {
     tLocalEnv privates(nullptr, &app, nullptr, 2);
     tLocalEnv current(&privates, &app, nullptr);
     app.setCurrentEnv(&current);
-    tLocalEnv creation(nullptr, &app, FakeDb());
-    tLocalEnv evaluating(c.creatorRunning ? &creation : nullptr, &app, FakeDb());
     tLocalEnv fields(nullptr, &app, nullptr);
-    fieldFrame = &fields;
-    tCodeBlockEnv::fieldLookup = FieldsOf;
-    tCodeBlockEnv block(&evaluating, &app, FakeDb());
+    FakeDb db(&app, fields);
+    tLocalEnv creation(nullptr, &app, &db);
+    tLocalEnv evaluating(c.creatorRunning ? &creation : nullptr, &app, &db);
+    tCodeBlockEnv block(&evaluating, &app, &db);
     block.creation = &creation;
     block.program = &program;
 

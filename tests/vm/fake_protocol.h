@@ -14,8 +14,28 @@ class FakeProtocol : public tProtocolAbs {
   int SVEK_APPBRINGTOFRONT(int flag, unsigned short component) override {
     return Record("SVEK_APPBRINGTOFRONT " + std::to_string(flag), component);
   }
+  int SVEK_RMTUPDFORCEUPDATE(unsigned short component) override { return Record("SVEK_RMTUPDFORCEUPDATE", component); }
+  // The client's answer to the update check is the next scripted flag.
+  int SVEK_CHECKFORUPDATE(unsigned char& mustEnd, unsigned short component) override {
+    mustEnd = 0;
+    if (!flags.empty()) {
+      mustEnd = flags.front();
+      flags.pop_front();
+    }
+    return Record("SVEK_CHECKFORUPDATE", component);
+  }
+  int SVEK_WRITEPROFILESTR(const char* section, const char* key, const char* value, const char* file, bool& ok,
+                           unsigned short component) override {
+    ok = true;
+    return Record(std::string("SVEK_WRITEPROFILESTR ") + section + " " + key + "=" + value + " [" + (file ? file : "") +
+                      "]",
+                  component);
+  }
 
   std::deque<int> answers;
+  // The out-flags of the requests that answer one, in order (0 once they
+  // run out).
+  std::deque<unsigned char> flags;
   // Each request as "<name> <arguments> @<component id>".
   std::vector<std::string> requests;
 

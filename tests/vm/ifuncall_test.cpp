@@ -10,8 +10,10 @@
 
 #include "lib_base/vekmem.h"
 #include "test_hooks.h"
+#include "vm/contenttype.h"
 #include "vm/hashmap.h"
 #include "vm/ilist.h"
+#include "vm/vars.h"
 #include "vm/interfunct.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
@@ -196,6 +198,62 @@ TEST_F(CallTest, RefusedTypedArgumentWarnsOrRaisesInYelk) {
   EXPECT_EQ(app.lastError.genCode, 33);
   EXPECT_EQ(app.lastError.severity, 2);
   EXPECT_EQ(std::string(app.lastError.description.Str()), warning);
+}
+
+// A number of 4GL content type 3 (integer), with its descriptor.
+tInstrVar* TypedNum(double n) {
+  auto* value = new tInstrVar();
+  value->takeOwnContent();
+  value->Content()->setContType(3);
+  *value = n;
+  return value;
+}
+
+TEST_F(CallTest, TypedArgumentsGiveTheParameterACopyOfTheirType) {
+  rContent* seen = nullptr;
+  rContentTypeAbs* descriptor = nullptr;
+  Define("F", {{"A", 'U'}}, [&](tStatList* body, tInterFunction*) {
+    body->Add(new Step([&](tLocalEnv* frame) {
+      seen = Var(frame, "A")->Content();
+      descriptor = seen->pType;
+      return 0;
+    }));
+  });
+  tInstrVar* arg = TypedNum(5);
+  Run(Call("F", {arg}));
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->contType, 3);
+  EXPECT_NE(descriptor, nullptr);
+  EXPECT_NE(descriptor, arg->Content()->pType);
+}
+
+TEST_F(CallTest, FourGLActivationsBindThroughTheirDeclarationsAndKeepTheResultType) {
+  std::vector<std::string> order;
+  tInterFunction* f = Define("F", {{"A", 'U'}, {"B", 'U'}}, nullptr);
+  f->decl4GL = new Step([&](tLocalEnv*) {
+    order.push_back("declarations");
+    return 0;
+  });
+  ASSERT_FALSE(f->createEnvs(&app.baseFrame, &app, true));
+  ++f->depth;
+  std::unique_ptr<tStatList> args(new tStatList(1u));
+  args->Add(Num(2));
+  EXPECT_EQ(f->createParmVars(f->LocalFrame(), &args->stats, 0), 1);
+  order.push_back(std::to_string(Var(f->LocalFrame(), "A")->get_vekdouble()).substr(0, 1));
+  EXPECT_EQ(order, (std::vector<std::string>{"declarations", "2"}));
+
+  // The body leaves a typed value; RETURN hands it and its type back.
+  f->body->takeOwnContent();
+  f->body->Content()->setContType(3);
+  *f->body = 7.0;
+  tInterFunctionCall* call = Call("F");
+  int code = 1;
+  f->exit4GLProc(&app.baseFrame, &app, call, nullptr, code, f->resultValue, &app.baseFrame, false);
+  EXPECT_EQ(call->get_vekdouble(), 7.0);
+  ASSERT_NE(call->Content(), nullptr);
+  EXPECT_EQ(call->Content()->contType, 3);
+  EXPECT_EQ(f->depth, 0);
+  EXPECT_EQ(f->StaticFrame()->owner(), nullptr);
 }
 
 // ---- Frames ---------------------------------------------------------------------------------
@@ -467,7 +525,8 @@ TEST_F(CallTest, ReplayLinesOfAPlainCall) {
   app.setDEZMOReplayProfiler(1);
   Define("F", {{"A", 'U'}}, nullptr);
   Run(Call("F", {Num(2)}));
-  EXPECT_EQ(std::string(app.callStack.replayLog.Str()), "<Push>F\r\n<Pop>F\r\n<OutScope>A (N) (4)\r\n");
+  EXPECT_EQ(std::string(app.callStack.replayLog.Str()),
+            "<Push>F\r\n<V>A (N) (4) = 2\r\n<Pop>F\r\n<OutScope>A (N) (4)\r\n");
 }
 
 // A leaf that prints a fixed text in both forms.
@@ -475,7 +534,7 @@ class Printed : public tInstrVar {
  public:
   explicit Printed(const char* text_) : text(text_) {}
   bool transNorel(tLocalEnv*, tSrcFile& target) override {
-    *target.line(target.lastLine()) += text.c_str();
+    *target.line(line > 0 ? line : target.lastLine()) += text.c_str();
     return true;
   }
   bool transCpp(tLocalEnv*, tSrcFile& target) override {
@@ -519,6 +578,192 @@ class MethodCall : public tInterFunctionCall {
   tClassInstance* Self() override { return object; }
   tClassInstance* object = nullptr;
 };
+
+// A method called through an object expression (node type 64).
+class ObjectMethodCall : public MethodCall {
+ public:
+  using MethodCall::MethodCall;
+  int eType() override { return 64; }
+  tInstrVar* ObjectNode() override { return &objectNode; }
+  tVarRefIdConst objectNode{"OPOINT"};
+};
+
+TEST_F(CallTest, ReplayLinesOfMethodCalls) {
+  app.setDEZMOReplayProfiler(1);
+  tClassInterface cls("POINT");
+  tClassInstance object(&cls, &app);
+  auto* m = static_cast<tInterMethod*>(Define("MOVE", {}, nullptr, true));
+  m->cls = &cls;
+  app.baseFrame.unregister(m);
+  struct Case {
+    bool throughObject;
+    bool withObject;
+    std::string expected;
+  } cases[] = {
+      {true, true,
+       std::string(tString().sprintf("<Push0x%p>", static_cast<void*>(&object)).Str()) +
+           "OPOINT:MOVE\r\n<Pop>OPOINT:MOVE\r\n<OutScope>SELF (O) (4)\r\n"},
+      {true, false, "<Push>OPOINT:MOVE\r\n<Pop>OPOINT:MOVE\r\n<OutScope>SELF (U) (4)\r\n"},
+      {false, true, "<Push>POINT:MOVE\r\n<Pop>POINT:MOVE\r\n<OutScope>SELF (O) (4)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    app.callStack.replayLog = "";
+    MethodCall* call = c.throughObject ? new ObjectMethodCall(7u, nullptr, nullptr, nullptr)
+                                       : new MethodCall(7u, nullptr, nullptr, nullptr);
+    calls.emplace_back(call);
+    call->SetFuncName("MOVE");
+    call->function = m;
+    call->object = c.withObject ? &object : nullptr;
+    call->run(&app.baseFrame, nullptr);
+    EXPECT_EQ(std::string(app.callStack.replayLog.Str()), c.expected);
+  }
+  // The method and its frames go before the class and the object they name.
+  calls.clear();
+  Drop();
+}
+
+// ---- Printing whole functions ------------------------------------------------------------
+
+class FunctionPrintTest : public CallTest {
+ protected:
+  tInterFunction* Printable(const char* name, int kind, std::vector<const char*> statements, bool method = false) {
+    std::vector<std::pair<const char*, char>> parms = {{"A", 'U'}, {"B", 'U'}};
+    tInterFunction* f = Define(name, method ? std::vector<std::pair<const char*, char>>{} : parms,
+                               [&](tStatList* body, tInterFunction*) {
+                                 body->line = 4;
+                                 for (const char* text : statements) {
+                                   auto* step = new Printed(text);
+                                   step->line = 4;
+                                   body->Add(step);
+                                 }
+                               },
+                               method);
+    f->line = 3;
+    f->kind = kind;
+    return f;
+  }
+  // The lines without their indentation.
+  static std::string Text(tSrcFileBase& part) {
+    std::string out;
+    bool lineStart = true;
+    const tString all = part.sprintf();
+    for (const char* c = all.Str(); *c; ++c) {
+      if (lineStart && *c == ' ') continue;
+      lineStart = *c == '\n';
+      out += *c;
+    }
+    return out;
+  }
+};
+
+TEST_F(FunctionPrintTest, NorelHeaderNamesTheKindAndTheParameters) {
+  struct Case {
+    int kind;
+    std::string header;
+  } cases[] = {{eFuncNormal, "function F(A,B)"}, {eFuncM, "main function F(A,B)"}, {eFuncT, "static function F(A,B)"},
+               {eFuncInit, "init function F(A,B)"}, {eFuncExit, "exit function F(A,B)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    tInterFunction* f = Printable("F", c.kind, {"return A"});
+    tSrcFile file;
+    EXPECT_TRUE(f->transNorel(&app.baseFrame, file));
+    EXPECT_EQ(Text(file), "\n\n" + c.header + "\nreturn A\n");
+    EXPECT_EQ(file.function, f);
+    Drop();
+  }
+}
+
+TEST_F(FunctionPrintTest, MethodsPrintUnderTheirClassAndHaveNoCppForm) {
+  auto* m = static_cast<tInterMethod*>(Printable("MOVE", eFuncNormal, {"x := 1"}, true));
+  tClassInterface cls("POINT");
+  m->printClass = &cls;
+  tSrcFile file;
+  EXPECT_TRUE(m->transNorel(&app.baseFrame, file));
+  EXPECT_EQ(Text(file), "\n\nmethod MOVE() class POINT\nx := 1\n");
+  EXPECT_FALSE(m->transCpp(&app.baseFrame, file));
+  tString out;
+  EXPECT_FALSE(m->translate(&app.baseFrame, static_cast<eLanguage>(10), "", out));
+}
+
+TEST_F(FunctionPrintTest, AFunctionWithoutALineIsNotPrinted) {
+  tInterFunction* f = Printable("F", eFuncNormal, {});
+  f->line = 0;
+  static_cast<tStatList*>(f->body)->line = 0;
+  tSrcFile file;
+  EXPECT_FALSE(f->transNorel(&app.baseFrame, file));
+  EXPECT_NE(testhooks::AllLogText().find("[tInterFunction::transNorel]"), std::string::npos);
+  EXPECT_NE(testhooks::AllLogText().find("not valid."), std::string::npos);
+  tInterFunction bodiless;
+  EXPECT_FALSE(bodiless.transNorel(&app.baseFrame, file));
+}
+
+TEST_F(FunctionPrintTest, CppTextIsAMemberWithItsFrameSetUpAndScopeLines) {
+  tInterFunction* f = Printable("F", eFuncNormal, {});
+  auto* decl = new tLocalDefs(4u);
+  auto* create = new tCreateVarIdConst(4u);
+  create->varName = "I";
+  decl->Add(create);
+  f->body->line = 4;
+  static_cast<tStatList*>(f->body)->Add(decl);
+  tSrcFile file;
+  file.name = "PRG";
+  EXPECT_TRUE(f->transCpp(&app.baseFrame, file));
+  EXPECT_EQ(Text(file.header),
+            "tLocalEnv *__FLocalEnv;\n"
+            "virtual tInstrVar F(tPelmApp *sapp, tLocalEnv *ple, vekint pcnt, vekboolean __isRefA, tInstrVar &__parmA,"
+            "vekboolean __isRefB, tInstrVar &__parmB,...);\n");
+  const std::string text = Text(file);
+  const std::string expected =
+      "tInstrVar PRG::F(tPelmApp *__PelmApp, tLocalEnv *__callerLocEnv, vekint __pcnt, vekboolean __isRefA, "
+      "tInstrVar &__parmA,vekboolean __isRefB, tInstrVar &__parmB,...)\n"
+      "{\n"
+      "tPublicEnv &__PublicEnv = __callerLocEnv->publicEnv();\n"
+      "tDbEnv &__DbEnv = __callerLocEnv->dbEnv();\n"
+      "tPrivateEnv __PrvtEnv(__callerLocEnv, __callerLocEnv->publicEnv(), __callerLocEnv->dbEnv());\n"
+      "tVariableList &__prvtVarList = *__PrvtEnv.VarList();\n"
+      "tLocalEnv &__LocalEnv = new tLocalEnv(&__PrvtEnv, __PrvtEnv->publicEnv(), __PrvtEnv->dbEnv());\n";
+  ASSERT_EQ(text.substr(0, expected.size()), expected);
+  // The scope lines of the function and of its LOCAL stand before the guard.
+  const std::string rest = text.substr(expected.size());
+  const size_t guard = rest.find("tAutoPtrLocalEnv __apLocalEnv( &__LocalEnv);");
+  ASSERT_NE(guard, std::string::npos);
+  const std::string before = rest.substr(0, guard);
+  EXPECT_NE(before.find("__LocalEnv.createScope(evtLocal);\n__LocalEnv.createScope(evtNone);"), std::string::npos);
+  EXPECT_NE(before.find("__LocalEnv.createScope(evtLocal);\n__LocalEnv.createScope(evtNone);",
+                        before.find("evtNone") + 1),
+            std::string::npos);
+  EXPECT_EQ(rest.substr(rest.size() - 3), "}\n\n");
+  EXPECT_EQ(file.declarations.Count(), 0);
+  EXPECT_EQ(file.identLevel(), 0);
+}
+
+TEST_F(FunctionPrintTest, TheCppDialectPrintsAVoidFunction) {
+  tInterFunction* f = Printable("F", eFuncNormal, {});
+  struct Case {
+    const char* indent;
+    std::string expected;
+  } cases[] = {{"", "void F(tInstrVar &returnValue)\n"}, {"  ", "  void F(  ,tInstrVar &returnValue)\n"}};
+  for (const Case& c : cases) {
+    tString out;
+    EXPECT_TRUE(f->translate(&app.baseFrame, static_cast<eLanguage>(10), c.indent, out));
+    EXPECT_EQ(std::string(out.Str()), c.expected);
+  }
+  tString other;
+  EXPECT_FALSE(f->translate(&app.baseFrame, static_cast<eLanguage>(3), "", other));
+}
+
+TEST_F(CallTest, ADestroyedMethodLeavesItsProgramsStaticFrame) {
+  tClassInterface cls("POINT");
+  cls.program = &program;
+  auto* m = new tInterMethod();
+  m->fname = "MOVE";
+  m->cls = &cls;
+  tLocalEnv* statics = program.staticEnv();
+  ASSERT_EQ(statics->func(m, 0), m);
+  delete m;
+  EXPECT_EQ(statics->func("MOVE", 0, 0, 0), nullptr);
+}
 
 class MethodTest : public CallTest {
  protected:

@@ -10,16 +10,17 @@
 #include "vm/afld.h"
 #include "vm/codeblock.h"
 #include "vm/codeblockref.h"
+#include "vm/dbenvabs.h"
 #include "vm/hashmap.h"
 #include "vm/varlist.h"
 
-// A field of one type that keeps what it was last given.
-class FakeField : public aFld {
+// A field that keeps what it was last given, over either field interface.
+template <class Base>
+class RecordingField : public Base {
  public:
-  FakeField(const char* name_, char type_) : name(name_), type(type_) {}
+  explicit RecordingField(std::string name_) : name(std::move(name_)) {}
 
   const char* Name() override { return name.c_str(); }
-  char AType() override { return type; }
   tString toStr() override { return tString(text.c_str()); }
   double toDbl() override { return number; }
   long toLong() override { return static_cast<long>(number); }
@@ -42,10 +43,29 @@ class FakeField : public aFld {
   }
 
   std::string name;
-  char type;
   std::string text;
   double number = 0;
   int nulled = 0;
+};
+
+// A field of one type letter.
+class FakeField : public RecordingField<aFld> {
+ public:
+  FakeField(const char* name_, char type_) : RecordingField(name_), type(type_) {}
+  using RecordingField::operator=;
+  char AType() override { return type; }
+
+  char type;
+};
+
+// A dictionary field with a type code (its letter follows from the code).
+class DictField : public RecordingField<tFld> {
+ public:
+  DictField(std::string name_, int code_) : RecordingField(std::move(name_)), code(code_) {}
+  using RecordingField::operator=;
+  int TypeCode() override { return code; }
+
+  int code;
 };
 
 // A compiled body that runs a function of the argument array.
