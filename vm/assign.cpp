@@ -149,7 +149,7 @@ int tAssign::run(tLocalEnv* frame, tDebugger* debugger) {
   if (created) {
     tInstrVarCodeBlock* holder = frame && frame->app ? &frame->app->getAccFilterCodeBlock() : nullptr;
     tCodeBlock* block = holder && holder->currentLetter() == 'B' ? static_cast<tCodeBlock*>(*holder) : nullptr;
-    filter = block && block->body ? holder : nullptr;
+    filter = block && block->compiled ? holder : nullptr;
     created->accFilterMark = filter ? 1 : 2;
   }
   setNil();

@@ -1,58 +1,57 @@
-// Code blocks: a value's handle on a compiled block, sharing the compiled
-// body with its copies.
+// Code-block values: a handle on a compiled block shared with its copies,
+// bound to the frame whose locals the block sees (its creation frame). A
+// counted binding keeps that frame alive after its function returned; a weak
+// one (a block stored in its own creation frame) does not.
 #pragma once
 
 #include "vm/instrvar.h"
 #include "vm/localenv.h"
 
+class tCodeBlockRef;
 class tPublicEnv;
 
-// Placeholder: the statement-node subsystem's compiled code block replaces tCodeBlockBody and the body side of tCodeBlock.
-
-// The compiled body that copies of a block share; counted by its users.
-class tCodeBlockBody {
+class tCodeBlock : public tInstrVar {
  public:
-  virtual ~tCodeBlockBody() = default;
-  // Runs with the argument array (element 0 the block itself) in the frame
-  // and leaves the block's result in `result`.
-  virtual void run(tLocalEnv* frame, tArray<tInstrVar>* args, tInstrVar& result) = 0;
-  // The source text of a block compiled from text, else none.
-  virtual const char* sourceText() { return nullptr; }
-
-  int useCount = 0;
-};
-
-class tCodeBlock {
- public:
-  // An empty block for a frame.
-  explicit tCodeBlock(tLocalEnv* frame);
-  ~tCodeBlock();
+  // An empty block value made in `creating` (weak there when it is a
+  // local frame).
+  explicit tCodeBlock(tLocalEnv* creating);
+  // Releases the compiled block and the binding; a block still listed in a
+  // frame is logged.
+  ~tCodeBlock() override;
   tCodeBlock(const tCodeBlock&) = delete;
 
   static void* operator new(size_t size);
   static void operator delete(void* block);
 
-  // Releases the current body and shares the other's body, creation frame
-  // and application; null detaches.
+  int eType() override { return 71; }
+  void ForceSourceLine(unsigned l) override;
+  int run(tLocalEnv*, tDebugger*) override { return 0; }
+  void link(tProgramAbs*, tInterFunctionAbs*) override {}
+  // The compiled block's source text on its line.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+
+  // Shares the other's compiled block, creation frame and application; null
+  // empties this block.
   tCodeBlock& operator=(tCodeBlock* other);
-  // Takes a use of a body (the block's own, e.g. a freshly compiled one).
-  void setBody(tCodeBlockBody* body);
-  // Runs the block with the arguments in the given frame (its own when
-  // none); the result value belongs to the block.
-  tInstrVar* eval(tLocalEnv* frame, tArray<tInstrVar>* args, tDebugger* debugger);
-  // Detaches from the creation frame when it closes, keeping the
-  // application; a bound block also leaves the frame's lists and drops its
-  // reference (the frame is still in use: it is neither parked nor deleted).
-  void derrefCrEnv();
-  // Binds the block to the local frame that created it (kind 4, else the
-  // assertion "tCodeBlock::setCrEnv failed"): one reference more and a place
-  // in both code-block lists of the frame. Null unbinds: the block leaves
-  // both lists and drops its reference; a frame with references left is
-  // parked in its application's frame list, one with none is deleted.
+  // Takes over one count of a compiled block (a fresh block's own count).
+  void setBody(tCodeBlockRef* compiled);
+  // Runs the block (args: the block at 0, arguments from 1); the block
+  // itself is returned and its own value is the result.
+  tCodeBlock* eval(tLocalEnv* caller, tArray<tInstrVar>* args, tDebugger* debugger);
+  // Binds to a local frame (counted unless weak there), or unbinds with
+  // null; the released frame is parked with its application while other
+  // holders keep it, else deleted. Another kind of frame is the assertion
+  // "tCodeBlock::setCrEnv failed".
   void setCrEnv(tLocalEnv* frame);
-  bool Bound() const { return boundNode.object != nullptr; }
-  // Drops the body (deleted with its last user).
+  // Turns a counted binding into a weak one, keeping the frame.
+  void derrefCrEnv();
+  // Releases the compiled block (deleted with its last holder, breaking the
+  // cycle of a block held only by weak copies in its frame's variables) and
+  // the binding.
   void cbUnlink();
+  bool Bound() const { return boundNode.object != nullptr; }
 
   // Runs the block with zero to five arguments (copied or shared by type into
   // a fresh argument list; element 0 holds the block); the result value
@@ -64,15 +63,16 @@ class tCodeBlock {
   tInstrVar* _eval(tInstrVar* a1, tInstrVar* a2, tInstrVar* a3, tInstrVar* a4);
   tInstrVar* _eval(tInstrVar* a1, tInstrVar* a2, tInstrVar* a3, tInstrVar* a4, tInstrVar* a5);
 
-  tCodeBlockBody* body = nullptr;
-  tLocalEnv* crEnv = nullptr;
-  tPublicEnv* app = nullptr;
-  tInstrVar result;
+  tCodeBlockRef* compiled = nullptr;  // one count of its reference count
+  tLocalEnv* crEnv = nullptr;         // the creation frame
+  tLocalEnv* creating;                // where this value was made
+  tPublicEnv* app = nullptr;          // remembered for a block without frame
+  unsigned char weak = 0;
   tRefNode<tCodeBlock> holderNode;  // in the creation frame's list of blocks holding it
   tRefNode<tCodeBlock> boundNode;   // in the creation frame's list of bound blocks
 
  private:
-  // Leaves the creation frame's lists and drops the reference.
-  void Unbind();
+  void ReleaseFrame();
+  void BreakSelfReferences();
   tInstrVar* evalWith(tInstrVar* const* args, int n);
 };

@@ -2,6 +2,8 @@
 
 #include "vm/funcs.h"
 
+#include "vm/codeblockref.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -123,7 +125,7 @@ tString convStr(tLocalEnv* frame, tInstrVar* value) {
       return tString(static_cast<unsigned char>(*value) ? ".T." : ".F.");
     case 'B': {
       tCodeBlock* block = value->get_tCodeBlock();
-      const char* source = block && block->body ? block->body->sourceText() : nullptr;
+      const char* source = block && block->compiled ? block->compiled->source : nullptr;
       return tString(source ? source : "");
     }
     case 'O':

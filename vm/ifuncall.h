@@ -49,6 +49,8 @@ class tInterFunctionCall : public tFunctionCall {
   // Set by a method call through the parent class: the class a private
   // method is checked against is the parent of the object's.
   unsigned char superCall = 0;
+  // Set when the call is the whole body of a code block being evaluated.
+  unsigned char fromCodeBlock = 0;
 
  protected:
   // Binds `function` by name; false when the run ends here with `code`.

@@ -31,7 +31,7 @@ int ByAddress(P* left, P* right) {
   return left < right ? -1 : left > right ? 1 : 0;
 }
 
-tCodeBlockBody* BodyOf(tCodeBlock* block) { return block ? block->body : nullptr; }
+tCodeBlockRef* BodyOf(tCodeBlock* block) { return block ? block->compiled : nullptr; }
 
 }  // namespace
 

@@ -14,12 +14,13 @@ class tPublicEnv;
 // annotation (not owned) and the name's bucket hash.
 class tParmDefDet {
  public:
+  VM_CLASS_ALLOC("interfunct")
   tParmDefDet(const char* name_, char type_, tAnnotationRT* annotation_);
 
   tString name;
   char type;
   tAnnotationRT* annotation;
-  unsigned short hash;
+  int hash;  // bucket of the name in a variable list (0 to 511)
 };
 
 // A function written in the language: its parameters, its body (null when
@@ -51,6 +52,9 @@ class tInterFunctionAbs : public tStreamable, public tFunction, public tAutoArra
   // answers their number. `passed` is the number of arguments written in the
   // call (-1: every element of the array).
   int createParmVars(tLocalEnv* frame, tArray<tInstrVar>* args, int first, int passed = -1);
+  // Replaces the parameter definitions by those of a parsed list (typed
+  // items keep their letter and annotation, others are "U") and deletes it.
+  void cpydelParmDef(class tParmDef* parsed);
   // Ends an activation: the replay lines, the call-stack pop (when `pop`),
   // the result into the call node, and the frames stepped back.
   void exitProc(tLocalEnv* callerFrame, tPublicEnv* app, tInterFunctionCall* call, tDebugger* debugger, int& code,

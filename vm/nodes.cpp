@@ -29,7 +29,7 @@
 
 tParmDefDet::tParmDefDet(const char* name_, char type_, tAnnotationRT* annotation_)
     : name(name_ ? name_ : ""), type(type_), annotation(annotation_) {
-  hash = static_cast<unsigned short>(tVariableList::hashfunc(name.Str()));
+  hash = tVariableList::hashfunc(name.Str());
 }
 
 void* tInterFunctionAbs::operator new(size_t size) { return vmClassAlloc(size, "interfunct", 64); }
@@ -103,7 +103,6 @@ tInheritedCallDef::~tInheritedCallDef() {
 }
 
 
-tCodeBlockInstr::~tCodeBlockInstr() { delete block; }
 
 // ---- Annotations and members -------------------------------------------------------------
 
@@ -153,6 +152,8 @@ tProgram::~tProgram() {
   for (int i = 0; i < calls.Count(); ++i)
     if (tFunctionCall* call = calls.Items()[i]) call->callTable = nullptr;
   calls.Destroy();
+  // Blocks that outlive the program must not look for its list.
+  for (int i = 0; i < codeBlocks.Count(); ++i) codeBlocks.Items()[i]->program = nullptr;
   codeBlocks.Destroy();
   if (env) vmlist::RemoveFirst(env->getProgramList(), static_cast<tProgram*>(this));
 }

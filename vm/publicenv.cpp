@@ -17,6 +17,7 @@
 #include "vm/blocks.h"
 #include "vm/throw.h"
 #include "vm/classinst.h"
+#include "vm/interfunct.h"
 #include "vm/initglbs.h"
 #include "vm/protocol.h"
 #include "vm/statlist.h"
@@ -171,6 +172,8 @@ void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
 
 tPublicEnv::~tPublicEnv() {
   deleting = 1;
+  for (int i = 0; i < codeBlocksToDelete.Count(); ++i) delete codeBlocksToDelete.Items()[i];
+  codeBlocksToDelete.Destroy();
   DeleteLoadedPrograms();
   baseFrame.freeVars();
   if (hashMapManager) {

@@ -578,6 +578,9 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // is kept (logged).
   void setCoverage(tCodeCoverage* coverage);
   std::unique_ptr<tLocalEnvManager> frameManager;
+  // Compiled code blocks released by their last call-stack entry while
+  // their frame may still run; deleted with the application.
+  tArray<tInterFunctionAbs> codeBlocksToDelete;
   unsigned long statementCount = 0;  // statements run by statement lists
   tString pendingGoto;               // the label a 4GL GOTO left for the lists
   tDebugger* debugger = nullptr;

@@ -225,37 +225,6 @@ void tInterMethod::load(tInstrVarStream* stream) {
   inherited = new tInheritedCallDef(identifier.release(), arguments.release());
 }
 
-void tCodeBlockRef::save(tInstrVarStream* stream) {
-  tStreamAutoSave scope(this, stream);
-  tInterFunctionAbs::save(stream);
-  stream->WriteVEKString(tString(source ? source : ""));
-}
-
-void tCodeBlockRef::load(tInstrVarStream* stream) {
-  tStreamAutoLoad scope(this, stream);
-  tInterFunctionAbs::load(stream);
-  source = stream->ReadVEKSymTab(nullptr, 0);
-}
-
-void tCodeBlockInstr::save(tInstrVarStream* stream) {
-  tStreamAutoSave scope(this, stream);
-  if (!block) vmAssert(saveload::kFile, __LINE__, "Cannot store a node record: a required node is missing");
-  tInstrVar::save(stream);
-  block->save(stream);
-}
-
-void tCodeBlockInstr::load(tInstrVarStream* stream) {
-  tStreamAutoLoad scope(this, stream);
-  tInstrVar::load(stream);
-  block = stream->ReadNodeAs<tCodeBlockRef>();
-  tInstrVar* current = stream->curProgram;
-  if (current && current->eType() == 1)
-    if (auto* program = dynamic_cast<tProgram*>(current)) {
-      block->program = program;
-      program->codeBlocks.Add(block);
-    }
-}
-
 // ---- Programs -------------------------------------------------------------------------
 
 void tProgramAbs::save(tInstrVarStream* stream) {

@@ -55,14 +55,12 @@ bool AYaccClass::reduceCodeBlock(int production, tInstrVar*& node) {
       for (int i = 0; i < names->Count(); ++i)
         block->Add(new tParmDefDet(NodeText((*names)[i]).Str(), ParameterType((*names)[i]), nullptr));
   if (parameters) discard(parameters);
-  block->body = body->take();
+  block->setBody(body->take());
   tProgram* source = sourceProgram();
-  // Placeholder: a block compiled by the macro compiler belongs to the running program, which the environment does not name yet.
-  block->program = source && source->eType() == 1 ? source : nullptr;
   block->source = (env ? env->symTab : GlobalSymTab()).getSymTabRef(text.c_str(), 0);
-  auto* literal = new tCodeBlockInstr(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)));
-  literal->block = block;
-  node = literal;
+  // Placeholder: a block compiled by the macro compiler belongs to the running program, which the environment does not name yet.
+  node = new tCodeBlockInstr(static_cast<unsigned>(std::max(eleFromProd(0)->line(), 0)), block,
+                             source && source->eType() == 1 ? source : nullptr);
 
   --codeBlockDepth;
   if (!codeBlockOpenings.empty()) codeBlockOpenings.pop_back();

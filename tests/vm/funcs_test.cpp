@@ -29,12 +29,9 @@ class DecimalsField : public FakeField {
   int decimals;
 };
 
-class SourceBody : public tCodeBlockBody {
+class SourceBody : public tCodeBlockRef {
  public:
-  explicit SourceBody(const char* text_) : text(text_) {}
-  void run(tLocalEnv*, tArray<tInstrVar>*, tInstrVar&) override {}
-  const char* sourceText() override { return text; }
-  const char* text;
+  explicit SourceBody(const char* text_) { source = text_; }
 };
 
 TEST_F(FuncsTest, Numbers) {

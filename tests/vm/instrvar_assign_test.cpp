@@ -89,8 +89,8 @@ TEST_F(AssignTest, EachLetterIsCopiedOrSharedByType) {
   EXPECT_EQ(array.get_tVarList()->refCount, 1);
   target.assign(block);
   EXPECT_NE(target.get_tCodeBlock(), block.get_tCodeBlock());
-  EXPECT_EQ(target.get_tCodeBlock()->body, made->body);
-  EXPECT_EQ(made->body->useCount, 3);
+  EXPECT_EQ(target.get_tCodeBlock()->compiled, made->compiled);
+  EXPECT_EQ(made->compiled->refs, 3);
   target.assign(object);
   EXPECT_EQ(target.get_tClassInstance(), object.get_tClassInstance());
   EXPECT_EQ(object.get_tClassInstance()->refCount, 2);

@@ -25,7 +25,7 @@ TEST_F(EvalTest, ABlockRunsWithItselfAndItsArguments) {
   tInstrVar* result = block->_eval(&a, &b);
   EXPECT_EQ(result->get_vekdouble(), 5.0);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(block->body->useCount, 1);  // the argument list's copy is gone
+  EXPECT_EQ(block->compiled->refs, 1);  // the argument list's copy is gone
 
   // Zero to five arguments.
   std::unique_ptr<tCodeBlock> counter(MakeBlock(
@@ -65,7 +65,7 @@ TEST_F(EvalTest, AValueRunsItsBlockFromACopy) {
   EXPECT_TRUE(finished);
   EXPECT_EQ(result.get_vekdouble(), 42.0);
   EXPECT_STREQ(holder.get_tString().Str(), "replaced");
-  EXPECT_EQ(block->body->useCount, 1);
+  EXPECT_EQ(block->compiled->refs, 1);
 
   holder.setCB(block.get());
   finished = false;
@@ -86,8 +86,8 @@ TEST_F(EvalTest, NothingRunsWithoutABlockAndErrorsPassThrough) {
   tInstrVarCodeBlock holder;
   holder.setCB(failing.get());
   EXPECT_EQ(AssertText([&] { holder.Eval(&result); }), "inside the block");
-  EXPECT_EQ(failing->body->useCount, 2);  // the local copy is gone
-  EXPECT_EQ(static_cast<tCodeBlock*>(holder)->body, failing->body);
+  EXPECT_EQ(failing->compiled->refs, 2);  // the local copy is gone
+  EXPECT_EQ(static_cast<tCodeBlock*>(holder)->compiled, failing->compiled);
 }
 
 }  // namespace

@@ -275,11 +275,8 @@ TEST_F(LocalEnvTest, BoundBlocksKeepAFrameAliveUntilCleanUp) {
   frame->IncRefs();    // the call's reference
   foreign->IncRefs();
 
-  // The frame's own variable holds a block created in it: a cycle.
-  tNamedVar* holder = Declare(*frame, "CB");
-  holder->ValueType('B');
-  tCodeBlock* block = holder->get_tCodeBlock();
-  ASSERT_NE(block, nullptr);
+  // A block made outside the frame binds counted.
+  auto* block = new tCodeBlock(nullptr);
   block->setCrEnv(frame);
   EXPECT_EQ(frame->Refs(), 2);
   EXPECT_EQ(frame->holders.Count(), 1);
@@ -289,7 +286,7 @@ TEST_F(LocalEnvTest, BoundBlocksKeepAFrameAliveUntilCleanUp) {
   tRefNode<tCodeBlock> loose;
   EXPECT_FALSE(frame->holders.Remove(block, &loose));
 
-  auto* foreignBlock = new tCodeBlock(foreign);
+  auto* foreignBlock = new tCodeBlock(nullptr);
   foreignBlock->setCrEnv(foreign);
 
   // The call ends: the blocks still hold their frames, which are parked.
@@ -316,6 +313,8 @@ TEST_F(LocalEnvTest, BoundBlocksKeepAFrameAliveUntilCleanUp) {
   otherApp.LocalEnvManager()->Add(foreign);
   delete foreignBlock;
   EXPECT_EQ(otherApp.LocalEnvManager()->Count(), 0);
+  EXPECT_FALSE(block->Bound());
+  delete block;
 }
 
 TEST_F(LocalEnvTest, BlocksBindOnlyToLocalFramesAndUnbindWhenTheFrameDies) {
@@ -326,12 +325,18 @@ TEST_F(LocalEnvTest, BlocksBindOnlyToLocalFramesAndUnbindWhenTheFrameDies) {
   EXPECT_FALSE(wrong.Bound());
 
   auto* frame = new tLocalEnv(nullptr, &app, nullptr);
-  tCodeBlock first(frame);
-  tCodeBlock second(frame);
+  tCodeBlock first(nullptr);
+  tCodeBlock second(nullptr);
   first.setCrEnv(frame);
   second.setCrEnv(frame);
   first.setCrEnv(frame);
   EXPECT_EQ(frame->Refs(), 2);
+  // A block made in the frame binds there weakly: listed, not counted.
+  tCodeBlock own(frame);
+  own.setCrEnv(frame);
+  EXPECT_EQ(frame->Refs(), 2);
+  EXPECT_EQ(frame->bound.Count(), 3);
+  EXPECT_EQ(frame->holders.Count(), 2);
   testhooks::Clear();
   delete frame;
   EXPECT_NE(testhooks::AllLogText().find("LocalEnv destructor called with  2  reference(s)."), std::string::npos);
@@ -356,8 +361,10 @@ TEST_F(LocalEnvTest, CircularArraysLetGoOfTheFramesBlocks) {
   ASSERT_EQ(frame.Refs(), 2);
 
   frame.checkCircularArray(nullptr);
-  EXPECT_FALSE(block->Bound());
-  EXPECT_EQ(block->crEnv, nullptr);
+  // The block gives its count back and stays bound weakly.
+  EXPECT_TRUE(block->Bound());
+  EXPECT_EQ(block->weak, 1);
+  EXPECT_EQ(block->crEnv, &frame);
   EXPECT_EQ(frame.Refs(), 1);
   EXPECT_EQ(frame.holders.Count(), 0);
   frame.DecRefs();

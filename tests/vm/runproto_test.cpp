@@ -131,10 +131,12 @@ TEST(FactoryTest, StatementListsAndCopies) {
 TEST(FactoryTest, ASetKeyBindingKeepsTheBlocksFrameAlive) {
   tPublicEnv app;
   tLocalEnv frame(nullptr, &app, nullptr);
+  tCodeBlock framed(nullptr);
+  framed.setCrEnv(&frame);
   const int before = frame.Refs();
-  tCodeBlock framed(&frame);
   std::unique_ptr<tSetKeyItem> bound(tNorelFactory::getSetKeyItem(-28, &framed, tString("help")));
-  EXPECT_EQ(frame.Refs(), before + 1);
+  // The item's own reference and its copy's counted binding.
+  EXPECT_EQ(frame.Refs(), before + 2);
   EXPECT_EQ(bound->key, -28);
   EXPECT_STREQ(bound->cargo.Str(), "help");
   EXPECT_EQ(bound->block.Type(), 'B');
@@ -142,7 +144,7 @@ TEST(FactoryTest, ASetKeyBindingKeepsTheBlocksFrameAlive) {
   tCodeBlock loose(nullptr);
   std::unique_ptr<tSetKeyItem> free(tNorelFactory::getSetKeyItem(13, &loose, tString()));
   EXPECT_EQ(free->block.Type(), 'B');
-  EXPECT_EQ(frame.Refs(), before + 1);
+  EXPECT_EQ(frame.Refs(), before + 2);
 }
 
 TEST(FactoryTest, A4GLCallJoinsTheTableUnbound) {

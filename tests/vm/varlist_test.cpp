@@ -131,7 +131,7 @@ TEST_F(VarListTest, CopyAllKeepsOnlyPlainData) {
   tVarList clone;
   clone.aClone(array);
   EXPECT_EQ(clone[4]->get_tClassInstance(), array->Get(4)->get_tClassInstance());
-  EXPECT_EQ(clone[5]->get_tCodeBlock()->body, block->body);
+  EXPECT_EQ(clone[5]->get_tCodeBlock()->compiled, block->compiled);
   EXPECT_NE(clone[6]->get_tJsonObj(), array->Get(6)->get_tJsonObj());
   EXPECT_EQ(clone[7]->Type(), 'F');
 }
@@ -234,10 +234,15 @@ TEST_F(VarListTest, RecordArraysMakeMissingElementsOnAccess) {
 }
 
 TEST_F(VarListTest, ClosingFrameDetachesItsBlocksAndSkipsCycles) {
-  tLocalEnv closing;
-  tLocalEnv other;
-  std::unique_ptr<tCodeBlock> made(MakeBlock([](tArray<tInstrVar>*, tInstrVar&) {}, &closing));
-  std::unique_ptr<tCodeBlock> kept(MakeBlock([](tArray<tInstrVar>*, tInstrVar&) {}, &other));
+  tPublicEnv app;
+  tLocalEnv closing(nullptr, &app, nullptr);
+  tLocalEnv other(nullptr, &app, nullptr);
+  closing.IncRefs();  // the calls' own: the frames outlive the blocks here
+  other.IncRefs();
+  std::unique_ptr<tCodeBlock> made(MakeBlock([](tArray<tInstrVar>*, tInstrVar&) {}));
+  std::unique_ptr<tCodeBlock> kept(MakeBlock([](tArray<tInstrVar>*, tInstrVar&) {}));
+  made->setCrEnv(&closing);
+  kept->setCrEnv(&other);
   tInstrVar outer, inner;
   ArrayOf(inner);
   ArrayOf(outer)->newEle()->setCB(made.get());
@@ -245,10 +250,15 @@ TEST_F(VarListTest, ClosingFrameDetachesItsBlocksAndSkipsCycles) {
   ArrayOf(outer)->newEle()->assign(inner);
   ArrayOf(inner)->newEle()->setCB(made.get());
   ArrayOf(inner)->newEle()->assign(outer);  // a cycle
+  EXPECT_EQ(closing.Refs(), 4);
   outer.get_tVarList()->aSetCBLocal(&closing);
-  EXPECT_EQ(outer.get_tVarList()->Get(0)->get_tCodeBlock()->crEnv, nullptr);
+  // The closing frame's blocks give their counts back and stay bound weakly.
+  EXPECT_EQ(closing.Refs(), 2);
+  EXPECT_EQ(outer.get_tVarList()->Get(0)->get_tCodeBlock()->crEnv, &closing);
+  EXPECT_EQ(outer.get_tVarList()->Get(0)->get_tCodeBlock()->weak, 1);
   EXPECT_EQ(outer.get_tVarList()->Get(1)->get_tCodeBlock()->crEnv, &other);
-  EXPECT_EQ(inner.get_tVarList()->Get(0)->get_tCodeBlock()->crEnv, nullptr);
+  EXPECT_EQ(outer.get_tVarList()->Get(1)->get_tCodeBlock()->weak, 0);
+  EXPECT_EQ(inner.get_tVarList()->Get(0)->get_tCodeBlock()->weak, 1);
   EXPECT_EQ(outer.get_tVarList()->guard, 0);
 
   unsigned size = 0;

@@ -9,6 +9,7 @@
 #include "test_hooks.h"
 #include "vm/afld.h"
 #include "vm/codeblock.h"
+#include "vm/codeblockref.h"
 #include "vm/dbenvabs.h"
 #include "vm/hashmap.h"
 #include "vm/varlist.h"
@@ -68,11 +69,14 @@ class DictField : public RecordingField<tFld> {
 };
 
 // A compiled body that runs a function of the argument array.
-class FnBody : public tCodeBlockBody {
+class FnBody : public tCodeBlockRef {
  public:
   using Fn = std::function<void(tArray<tInstrVar>* args, tInstrVar& result)>;
   explicit FnBody(Fn fn_) : fn(std::move(fn_)) {}
-  void run(tLocalEnv*, tArray<tInstrVar>* args, tInstrVar& result) override { fn(args, result); }
+  int eval(tLocalEnv*, tLocalEnv*, tArray<tInstrVar>* args, tInstrVar* result, tDebugger*) override {
+    fn(args, *result);
+    return 0;
+  }
 
   Fn fn;
 };
