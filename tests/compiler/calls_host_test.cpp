@@ -76,11 +76,14 @@ TEST(CallsHostTest, CallsThatCannotRun) {
        "error 56: Misplaced Goto - Label is missing in file ifuncall at line 2366\n"},
   };
   RunBoth(cases, std::size(cases), "src/t.gdw");
-  // A long-name program compares whole names (as compiled: a program read
-  // back does not keep its long-name mark yet).
-  EXPECT_EQ(EngineHost(false).Run(Lines("FUNCTION T()/RETURN ABCDEFGHIJKLM()/FUNCTION ABCDEFGHIJXX()/RETURN 3"),
-                                  "src/t.yelk", "T"),
-            "error 12: InterFunctionCall: cannot find function ABCDEFGHIJKLM in AppMap");
+  // A long-name program compares whole names, also once read back (the
+  // mark follows the source name, which is stored).
+  const Case longNames[] = {
+      {"a long-name program compares whole names",
+       "FUNCTION T()/RETURN ABCDEFGHIJKLM()/FUNCTION ABCDEFGHIJXX()/RETURN 3",
+       "error 12: InterFunctionCall: cannot find function ABCDEFGHIJKLM in AppMap"},
+  };
+  RunBoth(longNames, std::size(longNames), "src/t.yelk");
 }
 
 TEST(CallsHostTest, VariablesResolveByTheirDeclarations) {
