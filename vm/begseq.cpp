@@ -9,6 +9,11 @@
 #include "vm/namedvar.h"
 #include "vm/variablelist.h"
 
+tNamedVar* tBindingFrame::vars(int bucket, const char* name, unsigned char searchDb, name_as_number* key) {
+  if (tNamedVar* own = Find(bucket, name, app ? app->getVarNameLen() : 10, key)) return own;
+  return under->vars(bucket, name, searchDb, key);
+}
+
 namespace {
 // Puts back the handling mode and lowers the depth on every way out.
 class tModeScope {
@@ -34,23 +39,6 @@ class tModeScope {
   tPublicEnv* app;
   int tPublicEnv::*depth;
   unsigned char saved = 0;
-};
-
-// The frame of a RECOVER USING or CATCH name. It is a local frame of its own,
-// but a plain local frame sees no local of the frame it was made under, so a
-// function's LOCAL variables would vanish inside its own RECOVER and CATCH
-// parts (a read fails, an assignment makes a private namesake). Names other
-// than the bound one resolve as they do in the frame it was made under.
-class tBindingFrame final : public tLocalEnv {
- public:
-  explicit tBindingFrame(tLocalEnv* under) : tLocalEnv(under, under->app, under->dbEnv), under(under) {}
-  tNamedVar* vars(int bucket, const char* name, unsigned char searchDb, name_as_number* key) override {
-    if (tNamedVar* own = Find(bucket, name, app ? app->getVarNameLen() : 10, key)) return own;
-    return under->vars(bucket, name, searchDb, key);
-  }
-
- private:
-  tLocalEnv* under;
 };
 
 // Runs the statements, in a frame of their own holding `name` as a copy of

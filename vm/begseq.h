@@ -1,9 +1,25 @@
 // BEGIN SEQUENCE with RECOVER, and TRY with CATCH and FINALLY.
 #pragma once
 
+#include "vm/localenv.h"
 #include "vm/runproto.h"
 #include "vm/statlist.h"
 #include "vm/vmdiag.h"
+
+// The frame of a RECOVER USING or CATCH name. It is a local frame of its own,
+// but a plain local frame sees no local of the frame it was made under, so a
+// function's LOCAL variables would vanish inside its own RECOVER and CATCH
+// parts (a read fails, an assignment makes a private namesake). Names other
+// than the bound one resolve as they do in the frame it was made under.
+class tBindingFrame final : public tLocalEnv {
+ public:
+  explicit tBindingFrame(tLocalEnv* under_) : tLocalEnv(under_, under_->app, under_->dbEnv), under(under_) {}
+  tNamedVar* vars(int bucket, const char* name, unsigned char searchDb, name_as_number* key) override;
+  tLocalEnv* Under() const { return under; }
+
+ private:
+  tLocalEnv* under;
+};
 
 // RECOVER: the name of the variable that receives the error (interned, may
 // be none) and the recover statements (owned).

@@ -6,6 +6,7 @@
 
 #include "lib_base/datetime.h"
 #include "lib_base/vektr.h"
+#include "vm/begseq.h"
 #include "vm/contenttype.h"
 #include "vm/corefuncs.h"
 #include "vm/dbenvabs.h"
@@ -204,11 +205,17 @@ int tVarRefIdConst::emitValueChanged() {
 int tLocalVarRefIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
   if (var) return 0;
   if (!frame || frame->kind != 4 || !varName) return tVarRefIdConst::run(frame, debugger);
-  // A name already visible (the local frame's own, or one a frame nested in
-  // it, such as a RECOVER USING frame, sees) is bound as it is; only a
-  // missing one is made in the running local frame.
-  tNamedVar* found = FindVisibleVar(frame, static_cast<int>(hash), varName);
-  if (!found) found = frame->VarList()->getVar(static_cast<int>(hash), varName, NameLength(frame), frame, 0, keyPtr);
+  // A RECOVER USING or CATCH frame holds only its bound name: any other
+  // local is the one of the frame it was made under.
+  tLocalEnv* local = frame;
+  tNamedVar* found = nullptr;
+  while (auto* binding = dynamic_cast<tBindingFrame*>(local)) {
+    found = binding->Find(static_cast<int>(hash), varName, NameLength(binding), keyPtr);
+    if (found) break;
+    local = binding->Under();
+  }
+  if (!found && local->kind != 4) return tVarRefIdConst::run(frame, debugger);
+  if (!found) found = local->VarList()->getVar(static_cast<int>(hash), varName, NameLength(local), local, 0, keyPtr);
   assignVar(found);
   // The first local reference of an activation resolves its namesakes.
   if (linkedFunction) {

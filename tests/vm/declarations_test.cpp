@@ -6,6 +6,7 @@
 
 #include "test_hooks.h"
 #include "vm/assign.h"
+#include "vm/begseq.h"
 #include "vm/contenttype.h"
 #include "vm/debugger.h"
 #include "vm/httpenv.h"
@@ -278,6 +279,32 @@ TEST_F(DeclTest, ALocalReferenceBindsItsNamesakesInTheFunction) {
   outside->run(&privates, nullptr);
   EXPECT_EQ(outside->var, nullptr);
   EXPECT_EQ(std::string(app.lastError.description.Str()), "variable does not exist K");
+}
+
+// A local reference makes its own local even where a caller's private of
+// that name is visible; inside a RECOVER USING or CATCH frame it finds the
+// bound name there and any other name among the function's locals.
+TEST_F(DeclTest, ALocalReferenceStaysLocal) {
+  tNamedVar* callers = privates.VarList()->getVar("M", 10, &privates, 1);
+  std::unique_ptr<tLocalVarRefIdConst> shadow(new tLocalVarRefIdConst(Name("M")));
+  shadow->run(&local, nullptr);
+  ASSERT_NE(shadow->var, nullptr);
+  EXPECT_NE(shadow->var, callers);
+  EXPECT_EQ(shadow->var, In(local, "M"));
+
+  tNamedVar* functions = local.VarList()->getVar("N", 10, &local, 1);
+  tBindingFrame binding(&local);
+  tNamedVar* bound = binding.VarList()->getVar("E", 10, &binding, 1);
+  std::unique_ptr<tLocalVarRefIdConst> inner(new tLocalVarRefIdConst(Name("N")));
+  inner->run(&binding, nullptr);
+  EXPECT_EQ(inner->var, functions);
+  std::unique_ptr<tLocalVarRefIdConst> named(new tLocalVarRefIdConst(Name("E")));
+  named->run(&binding, nullptr);
+  EXPECT_EQ(named->var, bound);
+  std::unique_ptr<tLocalVarRefIdConst> fresh(new tLocalVarRefIdConst(Name("F")));
+  fresh->run(&binding, nullptr);
+  EXPECT_EQ(fresh->var, In(local, "F"));
+  EXPECT_EQ(In(binding, "F"), nullptr);
 }
 
 TEST_F(DeclTest, AFusedAssignmentCreatesAndAssignsAndKeepsLayers) {
