@@ -56,7 +56,7 @@ class tApplication : public tPublicEnv {
   static std::vector<const char*> acceptedMainNames;
 
  protected:
-  // Placeholder: the environment shutdown replaces this; here it frees the programs Init loaded and answers 1.
+  // Placeholder: the environment shutdown replaces this; here it answers 1 (the program list frees what Init loaded).
   virtual int EnvironmentDone();
 
  private:

@@ -22,8 +22,6 @@ class tCodeBlockRef;
 class tInterFunctionCall;
 class tPublicEnv;
 
-// Placeholder: the environments' programs replace these classes; here they carry the fields their records need.
-
 class tProgramAbs : public tBeginSequence {
  public:
   explicit tProgramAbs(tPublicEnv* env_ = nullptr) : env(env_) {}

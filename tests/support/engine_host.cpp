@@ -195,6 +195,12 @@ std::string Call(tPublicEnv& app, const std::string& function, const std::vector
   }
   return Shown(&app.baseFrame, call);
 }
+// Files the program's compiled object in the in-memory repository.
+void SaveToMemory(tProgram& program, const std::string& sourceName) {
+  tInstrVarStream stream;
+  program.save(&stream);
+  MemoryRepository::Objects()[sourceName] = Bytes(stream.Data(), stream.Data() + stream.DataLength());
+}
 }  // namespace
 
 std::string EngineHost::Store(const std::string& source, const std::string& sourceName) {
@@ -204,9 +210,7 @@ std::string EngineHost::Store(const std::string& source, const std::string& sour
   tString error;
   if (!program.compile(source.c_str(), &state->env, line, column, error, 0, 0, 0))
     return "compile error " + std::to_string(line) + ":" + std::to_string(column) + " " + error.Str();
-  tInstrVarStream stream;
-  program.save(&stream);
-  MemoryRepository::Objects()[sourceName] = Bytes(stream.Data(), stream.Data() + stream.DataLength());
+  SaveToMemory(program, sourceName);
   tFunctionList& functions = program.staticEnv()->FunctionList();
   for (int i = 0; i < functions.Count(); ++i)
     if (const char* name = functions[i]->name()) {
@@ -242,9 +246,7 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
   }
   tPublicEnv* runEnv = &env;
   if (state->reloaded) {
-    tInstrVarStream stream;
-    program.save(&stream);
-    MemoryRepository::Objects()[sourceName] = Bytes(stream.Data(), stream.Data() + stream.DataLength());
+    SaveToMemory(program, sourceName);
     state->program.reset();
     state->loadedEnv = std::make_unique<tPublicEnv>();
     runEnv = state->loadedEnv.get();
