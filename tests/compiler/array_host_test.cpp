@@ -167,3 +167,20 @@ TEST_F(ArrayHostTest, MembersByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failed access inside TRY leaves the TRY part at once.
+TEST_F(ArrayHostTest, FailuresInsideTry) {
+  const Case cases[] = {
+      {"a constant subscript", "FUNCTION T()|LOCAL n := 0, a := {1}|TRY|n := a[2]|n := 5|CATCH e|n := 7|ENDTRY|RETURN n",
+       "7"},
+      {"a computed subscript",
+       "FUNCTION T()|LOCAL n := 0, a := {1}, i := 0|TRY|n := a[i]|n := 5|CATCH e|n := 7|ENDTRY|RETURN n", "7"},
+      {"two subscripts",
+       "FUNCTION T()|LOCAL n := 0, a := {{1}}|TRY|n := a[1, \"x\"]|n := 5|CATCH e|n := 7|ENDTRY|RETURN n", "7"},
+  };
+  RunCases(std::begin(cases), std::end(cases), "t.yelk");
+}
+
+}  // namespace
