@@ -58,6 +58,9 @@ class tArrayElement : public tInstrVar {
 
   tInstrVar* arrayNode = nullptr;
   tInstrVar* indexList = nullptr;
+  // The first subscript's integer part, kept by the SQL translation that
+  // binds the element as a statement parameter.
+  int boundIndex = 0;
 };
 
 // a[i] with a computed subscript. Owns both nodes. Never stored: the reader

@@ -396,14 +396,66 @@ TEST_F(AliasTest, ConstantTranslation) {
   db.current = nullptr;
 }
 
-TEST_F(AliasTest, ComputedTranslationGivesNothingForGeneratedCode) {
+// An operand whose translation is a fixed word (none when refused).
+class Word : public tConst {
+ public:
+  Word(const char* text_, bool refuse_ = false) : text(text_), refuse(refuse_) { *this = tString(text_); }
+  using tConst::operator=;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString& out) override {
+    if (refuse) return false;
+    out += text;
+    return true;
+  }
+  const char* text;
+  bool refuse;
+};
+
+TEST_F(AliasTest, ComputedTranslationByTarget) {
   auto cust = Open("CUST", 0);
   db.current = cust.get();
-  tSelectAlias node(4u, Text("cust"), new tIdentifier(4u, "NAME"));
-  tString out;
-  EXPECT_FALSE(node.translate(&frame, static_cast<eLanguage>(12), "", out));
-  EXPECT_STREQ(out.Str(), "");
+  struct Row {
+    int target;
+    const char* alias;  // null: no alias operand
+    bool fieldRefuses;
+    bool result;
+    const char* text;
+  };
+  const Row rows[] = {
+      {3, "cust", false, true, "f"},   {21, nullptr, false, true, "f"}, {12, "cust", false, false, ""},
+      {3, "cust", true, false, ""},    {8, "cust", false, true, "f"},   {8, "orders", false, false, ""},
+      {6, "cust", false, false, ""},   {22, "cust", false, false, ""},
+  };
+  for (const Row& row : rows) {
+    tSelectAlias node(4u, row.alias ? Text(row.alias) : nullptr, new Word("f", row.fieldRefuses));
+    tString out;
+    EXPECT_EQ(node.translate(&frame, static_cast<eLanguage>(row.target), "", out), row.result) << row.target;
+    EXPECT_STREQ(out.Str(), row.text) << row.target;
+  }
+  // Another alias than the current one: the value as a literal.
+  tSelectAlias other(4u, Text("orders"), Text("TOTAL"));
+  tString literal;
+  EXPECT_TRUE(other.translate(&frame, static_cast<eLanguage>(3), "", literal));
+  EXPECT_NE(literal.Len(), 0);
   db.current = nullptr;
+}
+
+TEST_F(AliasTest, ExpressionTranslationByTarget) {
+  struct Row {
+    int target;
+    bool aliasRefuses;
+    bool result;
+    const char* text;
+  };
+  const Row rows[] = {
+      {3, false, true, "a->e"}, {12, false, true, "a->e"}, {7, true, false, ""},
+      {4, true, true, "e"},     {21, false, true, "e"},    {8, false, false, ""},
+  };
+  for (const Row& row : rows) {
+    tSelectAliasExpr node(4u, new Word("a", row.aliasRefuses), new Word("e"));
+    tString out;
+    EXPECT_EQ(node.translate(&frame, static_cast<eLanguage>(row.target), "", out), row.result) << row.target;
+    EXPECT_STREQ(out.Str(), row.text) << row.target;
+  }
 }
 
 // ---- dbselectarea and the argument check ------------------------------------------------
