@@ -62,10 +62,19 @@ tString NotAName(char letter) {
   return out;
 }
 
+// The letter an access goes by: a JSON or object value whose object was
+// never made (or is gone) indexes like NIL.
+char IndexedLetter(tInstrVar* value) {
+  const char letter = value->currentLetter();
+  if (letter == 'J' && !value->get_tJsonObj()) return 'U';
+  if (letter == 'O' && !value->get_tClassInstance()) return 'U';
+  return letter;
+}
+
 // A number subscript on a JSON value whose own value is an array indexes
 // that array.
 tInstrVar* JsonArray(tInstrVar* current, tInstrVar& subscript) {
-  if (current->currentLetter() != 'J' || subscript.currentLetter() != 'N') return current;
+  if (IndexedLetter(current) != 'J' || subscript.currentLetter() != 'N') return current;
   tHashMap* json = current->get_tJsonObj();
   return json && json->currentLetter() == 'A' ? json : current;
 }
@@ -207,7 +216,7 @@ int tArrayElement::run(tLocalEnv* frame, tDebugger* debugger) {
     tInstrVar& subscript = *(*subscripts)[k];
     const int at = LineOr(line, &subscript);
     current = JsonArray(current, subscript);
-    const char letter = current->currentLetter();
+    const char letter = IndexedLetter(current);
     if (letter == 'A' || letter == 'R') {
       char given = subscript.currentLetter();
       int i = 0;
@@ -344,7 +353,7 @@ int tUniArrayElement::run(tLocalEnv* frame, tDebugger* debugger) {
   arrayNode->run(frame, debugger);
   subscript->run(frame, debugger);
   tInstrVar* base = JsonArray(arrayNode, *subscript);
-  const char letter = base->currentLetter();
+  const char letter = IndexedLetter(base);
   const char given = subscript->currentLetter();
   const int at = LineOr(line, subscript);
   if (letter == 'J' || letter == 'O') {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host_builtin.h"
 #include "tests/support/engine_host.h"
 #include "tests/vm/workarea_fixtures.h"
-#include "vm/function.h"
 #include "vm/publicenv.h"
 #include "vm/statlist.h"
 
@@ -53,18 +53,6 @@ Tables* TablesOf(tPublicEnv* app) {
     if (t->db.app == app) return t.get();
   return nullptr;
 }
-
-class HostBuiltin : public tFunction {
- public:
-  using Body = void (*)(tPublicEnv*, tStatList*, tInstrVar*);
-  HostBuiltin(const char* name_, Body body_) : tFunction(""), fname(name_), body(body_) {}
-  const char* name() override { return fname; }
-  void execute(tPublicEnv* app, tLocalEnv*, tStatList* args, tInstrVar* result) override { body(app, args, result); }
-
- private:
-  const char* fname;
-  Body body;
-};
 
 // TAREA(): the current work area's alias; TREOPEN(): closes CUST and opens
 // it again (its field variables are new).

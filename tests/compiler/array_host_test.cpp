@@ -6,27 +6,15 @@
 
 #include <string>
 
+#include "host_builtin.h"
 #include "tests/support/engine_host.h"
 #include "vm/classinst.h"
-#include "vm/function.h"
 #include "vm/hashmap.h"
 #include "vm/publicenv.h"
 #include "vm/statlist.h"
 #include "vm/varlist.h"
 
 namespace {
-
-class HostBuiltin : public tFunction {
- public:
-  using Body = void (*)(tPublicEnv*, tStatList*, tInstrVar*);
-  HostBuiltin(const char* name_, Body body_) : tFunction(""), fname(name_), body(body_) {}
-  const char* name() override { return fname; }
-  void execute(tPublicEnv* app, tLocalEnv*, tStatList* args, tInstrVar* result) override { body(app, args, result); }
-
- private:
-  const char* fname;
-  Body body;
-};
 
 void Numbers(tInstrVar& value, std::initializer_list<double> numbers) {
   value.ValueType('A');

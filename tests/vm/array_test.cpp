@@ -170,6 +170,11 @@ TEST_F(ArrayNodeTest, ErrorLines) {
        "E:variable is not array - Type [N]:33@6 N:999"},
       {"constant, JSON", new tUniConstArrayElement(at(6, Json()), 1),
        "E:variable is not array - Type [J]:33@6 N:999"},
+      // A JSON value whose object was never made indexes like NIL.
+      {"general, JSON without object", Element(4, opfix::Operand('J'), {Text("a")}),
+       "E:variable is not array - Type [U]:33@4 N:999"},
+      {"computed, JSON without object", new tUniArrayElement(opfix::Operand('J'), at(9, Text("a"))),
+       "E:type mismatch in array subscriptor - expected N->C:33@9 N:999"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Run(*row.node), row.outcome) << row.what;
