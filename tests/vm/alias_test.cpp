@@ -153,10 +153,11 @@ TEST_F(AliasTest, IndexKeepsKeysSortedAndNodesOnce) {
   auto a = Const("B", "X");
   auto b = Const("A", "X");
   EXPECT_EQ(index.Add("B->X", nullptr), nullptr);
-  tConstSelectAliasEntry* e = index.Add(a->Key(), a.get());
-  EXPECT_EQ(index.Add(a->Key(), a.get()), e);
-  EXPECT_EQ(e->nodes.Count(), 1);
-  index.Add(b->Key(), b.get());
+  // Each node keeps its entry, as linking does, and leaves it when it goes.
+  a->entry = index.Add(a->Key(), a.get());
+  EXPECT_EQ(index.Add(a->Key(), a.get()), a->entry);
+  EXPECT_EQ(a->entry->nodes.Count(), 1);
+  b->entry = index.Add(b->Key(), b.get());
   ASSERT_EQ(index.Count(), 2);
   EXPECT_STREQ(index.Items()[0]->key, "A->X");
   EXPECT_STREQ(index.Items()[1]->key, "B->X");
