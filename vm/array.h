@@ -1,12 +1,18 @@
-// Array literals and element access.
+// Array literals and element access: { e1, e2 } and a[i], a[i, j], which
+// also index JSON values and objects by member name. An element access is
+// both an expression (its value refers to the element) and an assignment
+// target (a store goes through that reference). Subscripts count from 1 and
+// an array never grows through an access.
+//
+// The single-subscript forms are what the node reader makes of a[i] (a
+// computed subscript) and a[3] (a numeric constant), so that the common case
+// runs without a subscript list.
 #pragma once
 
 #include "vm/instrvar.h"
 #include "vm/vmdiag.h"
 
-// Placeholder: the array nodes of the statement subsystem replace these classes; here they carry the fields their records need.
-
-// An array literal: the element list (owned, may be missing).
+// An array literal: the element list (owned, may be missing for {}).
 class tCreateArray : public tInstrVar {
  public:
   VM_CLASS_ALLOC("array")
@@ -15,11 +21,21 @@ class tCreateArray : public tInstrVar {
   int eType() override { return 59; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  // A fresh array of copies of the element values; always 0.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  // "{", the elements, "}" on the node's line.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* elements = nullptr;
 };
 
-// An element access: the array expression and the subscript list (owned).
+// An element access: the value indexed and the subscript list (owned).
 class tArrayElement : public tInstrVar {
  public:
   using tInstrVar::tInstrVar;
@@ -27,13 +43,28 @@ class tArrayElement : public tInstrVar {
   int eType() override { return 60; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  // As an assignment target the value is only cleared: the store binds it.
+  void newValue() override;
+  void deleteValue() override;
+  // Every subscript evaluated, then applied in order; the value refers to
+  // what the last one reached. 4096 after an error inside TRY, else 0.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  tInstrVar* clone() override;
+  // The 4GL compiler's walks (see array4gl.h); `data` is its walk context.
+  tInstrVar* walkNode(eWalkOp op, void* data) override;
 
   tInstrVar* arrayNode = nullptr;
   tInstrVar* indexList = nullptr;
+  // The first subscript's integer part, kept by the SQL translation that
+  // binds the element as a statement parameter.
+  int boundIndex = 0;
 };
 
-// One subscript node (what the node reader makes of a one-subscript access).
-// Owns both nodes. Never stored: its code is reserved.
+// a[i] with a computed subscript. Owns both nodes. Never stored: the reader
+// makes it of a one-subscript access.
 class tUniArrayElement : public tInstrVar {
  public:
   VM_CLASS_ALLOC("array")
@@ -41,12 +72,17 @@ class tUniArrayElement : public tInstrVar {
   tUniArrayElement(tInstrVar* arrayNode_, tInstrVar* subscript_) : arrayNode(arrayNode_), subscript(subscript_) {}
   ~tUniArrayElement() override;
   int eType() override { return 98; }
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
 
   tInstrVar* arrayNode = nullptr;
   tInstrVar* subscript = nullptr;
 };
 
-// A constant index. Owns the array node. Never stored: its code is reserved.
+// a[3]: the subscript kept as an integer. Owns the array node. Never stored.
 class tUniConstArrayElement : public tInstrVar {
  public:
   VM_CLASS_ALLOC("array")
@@ -54,6 +90,13 @@ class tUniConstArrayElement : public tInstrVar {
   tUniConstArrayElement(tInstrVar* arrayNode_, int index_) : arrayNode(arrayNode_), index(index_) {}
   ~tUniConstArrayElement() override;
   int eType() override { return 97; }
+  void ForceSourceLine(unsigned l) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  // Arrays and 4GL lists only: a JSON value or an object is "not array".
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
 
   tInstrVar* arrayNode = nullptr;
   int index = 0;

@@ -52,6 +52,10 @@ class tFld : public aFld {
 
   virtual int TypeCode() = 0;
   char AType() final { return LetterOf(TypeCode()); }
+  // The storage type, and the offset in the record buffer (-1: the current
+  // record's), as a field describes itself to generated code.
+  virtual int CType() { return 0; }
+  virtual int OffSet(int) { return 0; }
 };
 
 // Placeholder: the driver's table replaces this class. It keeps the catalog,
@@ -104,8 +108,8 @@ class tFileDrivers {
 class tWorkAreaIndex;
 
 // Placeholder: the database environment replaces this class: what work
-// areas and name lookups use of it (catalog, driver registry, current work
-// area, alias index). The database folder derives its environment from it.
+// areas, name lookups and the alias nodes use of it (catalog, driver
+// registry, current work area and its selection, alias index). The database folder derives its environment from it.
 class tDBEnv : public tLocalEnv {
  public:
   tDBEnv(tPublicEnv* app, tFileDrivers* drivers);
@@ -116,6 +120,19 @@ class tDBEnv : public tLocalEnv {
   tNamedVar* vars(int hash, const char* name, unsigned char searchFields, name_as_number* key) override;
   // The work area indexed under the alias, by binary search; null when none.
   tWorkArea* GetWorkArea(const char* alias);
+  // The current work area's number counted from 0, -1 when none.
+  int CurrentArea() const;
+  // Clears the selection, then makes current the area of the trimmed,
+  // upper-cased alias, or else of the number the text starts with; a null
+  // alias selects none. An unknown one raises "\nAlias does not exist: X\n"
+  // (code 15, the text as operation) and leaves no area selected.
+  void DBSelectArea(const char* alias, tInstrVar* node);
+  // The area of number n (from 1) becomes current; 0 or a number no open
+  // area has selects none; a negative one raises "Work area does not exist"
+  // (code 45) and changes nothing.
+  void DBSelectArea(int number, tInstrVar* node);
+  // The alias of area n (from 1; 0 and -1 the current one); empty when none.
+  tString Alias(int number);
 
   dCatalog catalog;
   tFileDrivers* drivers;  // not owned

@@ -42,6 +42,8 @@ class tMacroExpr : public tMacroAbs {
   void load(tInstrVarStream* stream) override;
 
   tInstrVar* expr = nullptr;
+  // Set by an alias expression: an inner variable is yielded itself.
+  unsigned char passThrough = 0;
 };
 
 // A name made of a macro and a text: two nodes (owned).

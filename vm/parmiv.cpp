@@ -12,7 +12,10 @@
 #include "vm/env.h"
 #include "vm/identifier.h"
 #include "vm/ivstream.h"
+#include "vm/runproto.h"
 #include "vm/saveload.h"
+#include "vm/srcfile.h"
+#include "vm/workarea.h"
 
 namespace {
 
@@ -75,7 +78,7 @@ void tOneParmInstr::checkParm(tLocalEnv* frame, tDebugger* debugger, tInstrVar* 
     const char actual = argument->currentLetter();
     if (expected[0] == '*' || expected[0] == actual) return;
     message.sprintf("%s%d%s%c->%c%s%s", vekTr("argument #").Str(), index, vekTr(" error, expected ").Str(), expected[0],
-                    actual, ",  function ", name());
+                    actual, vekTr(",  function ").Str(), name());
   } else {
     if (expected[1] != 'R') return;
     message.sprintf("%s%d%s%s", vekTr("argument #").Str(), index, vekTr(" expected, function ").Str(), name());
@@ -116,6 +119,36 @@ void tOneParmInstr::load(tInstrVarStream* stream) {
   tStreamAutoLoad scope(this, stream);
   tInstrVar::load(stream);
   for (int i = 0; i < slotCount(); ++i) parms[i] = saveload::LoadOptional(stream);
+}
+
+// ---- dbselectarea ----------------------------------------------------------------------
+
+int tDbSelectArea::run(tLocalEnv* frame, tDebugger* debugger) {
+  StatementHook(debugger, frame, this);
+  checkParm(frame, debugger, parms[0], 0, parmType());
+  tDBEnv* db = frame ? frame->dbEnv : nullptr;
+  if (!db) return 0;
+  switch (parms[0]->currentLetter()) {
+    case 'C':
+      db->DBSelectArea(parms[0]->get_tString().Str(), this);
+      break;
+    case 'N':
+      db->DBSelectArea(static_cast<int>(parms[0]->get_vekdouble()), this);
+      break;
+    case 'U':
+      db->DBSelectArea(static_cast<const char*>(nullptr), this);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+bool tDbSelectArea::transNorel(tLocalEnv* frame, tSrcFile& target) {
+  *target.line(line > 0 ? line : target.lastLine()) += "dbselectarea(";
+  if (!parms[0] || !parms[0]->transNorel(frame, target)) return false;
+  *target.line(line > 0 ? line : target.lastLine()) += ")";
+  return true;
 }
 
 // ---- The prototype list ----------------------------------------------------------------

@@ -99,6 +99,21 @@ class tIntFunctionListOneParm : public tFunctionListOneParm {
   void Add(tOneParmInstr* prototype);
 };
 
+// dbselectarea(x): selects the work area by alias (text), number (truncated)
+// or none (NIL); any other type selects nothing.
+class tDbSelectArea : public tOneParmInstr {
+ public:
+  using tOneParmInstr::tOneParmInstr;
+  using tInstrVar::operator=;
+  int eType() override { return 91; }
+  const char* name() override { return "dbselectarea"; }
+  const char* parmType() override { return "*R"; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
+};
+
 // The concrete calls (SubStr, the trims, Upper, Lower, Len, Round, Val,
-// StrZero) and the work-area selector.
+// StrZero).
 #include "vm/striv.h"

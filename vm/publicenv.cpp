@@ -14,6 +14,7 @@
 #include "lib_base/platform.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
+#include "vm/alias.h"
 #include "vm/blocks.h"
 #include "vm/throw.h"
 #include "vm/classinst.h"
@@ -192,6 +193,7 @@ tPublicEnv::~tPublicEnv() {
   delete errorValue;
   delete valueList4GL;
   delete httpEnv;
+  delete selectAliasIdx;  // last: programs deleted above unlisted their nodes
 }
 
 tLocalEnvManager* tPublicEnv::LocalEnvManager() {

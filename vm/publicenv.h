@@ -581,6 +581,10 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // Compiled code blocks released by their last call-stack entry while
   // their frame may still run; deleted with the application.
   tArray<tInterFunctionAbs> codeBlocksToDelete;
+  // The ALIAS->FIELD nodes of the application's programs by key (made on
+  // first need; defined with the alias nodes).
+  class tConstSelectAliasIndex* getSelectAliasIdx();
+  class tConstSelectAliasIndex* selectAliasIdx = nullptr;  // owned
   unsigned long statementCount = 0;  // statements run by statement lists
   tString pendingGoto;               // the label a 4GL GOTO left for the lists
   tDebugger* debugger = nullptr;

@@ -248,7 +248,3 @@ int tStrZero::run(tLocalEnv* frame, tDebugger* debugger) {
   static_cast<tInstrVar&>(*this) = outBuf;
   return 0;
 }
-
-int tDbSelectArea::run(tLocalEnv* frame, tDebugger*) {
-  RaiseRunError(frame, "this node cannot run yet");
-}

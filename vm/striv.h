@@ -113,17 +113,3 @@ class tStrZero : public tInlineCall<90, tThreeParmInstr, true> {
   tString outBuf;
   tString maskBuf;
 };
-
-class tDbSelectArea : public tInlineCall<91, tOneParmInstr, false> {
- public:
-  using tInlineCall::tInlineCall;
-  const char* name() override { return "dbselectarea"; }
-  const char* parmType() override { return "*R"; }
-  // Placeholder: the work-area nodes give the selector its run and printers; until then it refuses to run.
-  int run(tLocalEnv* frame, tDebugger* debugger) override;
-  bool transNorel(tLocalEnv* frame, tSrcFile& target) override { return tInstrVar::transNorel(frame, target); }
-  bool transCpp(tLocalEnv* frame, tSrcFile& target) override { return tInstrVar::transCpp(frame, target); }
-  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override {
-    return tInstrVar::translate(frame, language, separator, out);
-  }
-};

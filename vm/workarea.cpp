@@ -1,6 +1,7 @@
 // Work areas and their alias index.
 #include "vm/workarea.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "lib_base/sortedfind.h"
@@ -61,6 +62,51 @@ tNamedVar* tDBEnv::vars(int hash, const char* name, unsigned char, name_as_numbe
 }
 
 tWorkArea* tDBEnv::GetWorkArea(const char* alias) { return index->Find(alias); }
+
+int tDBEnv::CurrentArea() const { return current ? current->Area() : -1; }
+
+namespace {
+
+tWorkArea* AreaNumbered(tWorkAreaIndex& index, int number) {
+  for (int i = 0; i < index.Count(); ++i)
+    if (index.Items()[i]->Area() == number - 1) return index.Items()[i];
+  return nullptr;
+}
+
+}  // namespace
+
+void tDBEnv::DBSelectArea(const char* alias, tInstrVar*) {
+  current = nullptr;
+  if (!alias) return;
+  tString wanted(alias);
+  wanted.Trim();
+  wanted.Upper();
+  tWorkArea* found = GetWorkArea(wanted.Str());
+  if (!found) found = AreaNumbered(*index, atoi(wanted.Str()));
+  if (found) {
+    current = found;
+    return;
+  }
+  tString text("\n");
+  text += vekTr("Alias does not exist");
+  text += ": ";
+  text += wanted;
+  text += "\n";
+  RecoverableException(2, 15, text.Str(), 0, "", wanted.Str());
+}
+
+void tDBEnv::DBSelectArea(int number, tInstrVar*) {
+  if (number < 0) {
+    RecoverableException(2, 45, vekTr("Work area does not exist").Str(), 0);
+    return;
+  }
+  current = AreaNumbered(*index, number);
+}
+
+tString tDBEnv::Alias(int number) {
+  tWorkArea* area = number == 0 || number == -1 ? current : AreaNumbered(*index, number);
+  return area ? area->Alias() : tString();
+}
 
 // ---- tWorkArea ---------------------------------------------------------------
 
