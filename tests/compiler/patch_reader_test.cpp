@@ -235,7 +235,6 @@ TEST_F(PatchReaderTest, AProductionRepositoryReadsOnlyItsOwnKindsTag) {
   EXPECT_EQ(Info(Container(stream, eRpoDefault), &app), "ok {UPD, D45000, host1, QBNSRM0421}");
   EXPECT_EQ(Info(Container(stream, eRpoAux), &app),
             "failed {} Failed to read patch file index -- Invalid RPO signature. Please update your RPO file.");
-  set->releaseMap();
 }
 
 }  // namespace
