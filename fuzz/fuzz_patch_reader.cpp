@@ -81,10 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.rpoDate = 44000;
     if (!file.EndBuild()) return 0;
   }
-  tPublicEnv app;
-  app.serverName = "ENV";
+  // One calling environment for the run: its repository set is made once.
+  static tPublicEnv* app = [] {
+    auto* made = new tPublicEnv();
+    made->serverName = "ENV";
+    return made;
+  }();
   tInstrVar result, error;
   result = new tVarList();
-  Halvor::RPO::GetPatchInfo(&app, path.c_str(), &result, &error);
+  Halvor::RPO::GetPatchInfo(app, path.c_str(), &result, &error);
   return 0;
 }

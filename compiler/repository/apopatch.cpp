@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/repository/apo_internal.h"
 #include "compiler/repository/appmap.h"
 #include "compiler/repository/managerrpo.h"
 #include "lib_base/assertexp.h"
@@ -93,7 +94,7 @@ void ReadUpdateList(tPublicEnv* env, tNameSet& deletes, tNameSet& inserts) {
   const int count = stream.ReadVEKInt(-1, true);
   // Each name takes at least its terminator.
   for (int i = 0; i < count && stream.Remaining() > 0; ++i) {
-    const tString n = UpperTrimmed(stream.ReadVEKString().Str());
+    const tString n = UpperTrimmed(apo::ReadText(stream).Str());
     if (!Insertable(n)) continue;
     deletes.insert(n.Str());
     inserts.insert(n.Str());
@@ -310,6 +311,11 @@ const char* FunctionKindLabel(int kind) {
   return kind >= 0 && kind <= 6 ? labels[kind] : "UNKNOW";
 }
 
+// The smallest program record: six int32 and the reserved one, the two
+// int32 and two empty texts of the source information, an empty name, a
+// date and an empty binary field.
+constexpr unsigned kMinRecordBytes = 7 * 4 + 2 * 4 + 2 + 1 + 8 + 4;
+
 // A failure of the reader: the text for the caller and the trace.
 struct tPatchFailure {
   tString text;
@@ -445,7 +451,7 @@ std::vector<char> RecordBytes(TMemoryStream& in, int plainSize, int packedSize, 
 }
 
 void ReadPatchStream(tPublicEnv* env, TMemoryStream& in, long double infoDate, tVarList* result) {
-  tString first = tString(in.ReadVEKString(-1, true));
+  tString first = apo::ReadText(in);
   first.Trim();
   if (first.Len() != 7) Fail(vekTr("Incorrect patch file. Check the version and the environment used."));
   in.Position(0);
@@ -458,20 +464,27 @@ void ReadPatchStream(tPublicEnv* env, TMemoryStream& in, long double infoDate, t
   if (strcmp(header.signature.Str(), "QBNSRM0421") != 0 && strcmp(header.signature.Str(), "QBNSRM0419") != 0)
     Fail(vekTr("Incorrect update file. Invalid RPO Version (signature)."));
 
+  // Counts are held against the bytes left: a name takes at least its
+  // terminator, a record at least kMinRecordBytes.
+  const tString damaged = vekTr("Failed to read patch file.");
   const int deleteCount = in.ReadVEKInt(-1, true);
-  for (int i = 0; i < deleteCount; ++i) in.ReadVEKString(-1, true);
+  if (deleteCount > 0 && static_cast<unsigned>(deleteCount) > in.Remaining()) Fail(damaged);
+  for (int i = 0; i < deleteCount; ++i) apo::ReadText(in);
   const int insertCount = in.ReadVEKInt(-1, true);
+  if (insertCount > 0 && static_cast<unsigned>(insertCount) > in.Remaining() / kMinRecordBytes) Fail(damaged);
 
   int hour = 0, minute = 0, second = 0, millis = 0;
   DecodeTime(infoDate, hour, minute, second, millis);
   tString time;
   time.sprintf("%02i:%02i:%02i", hour, minute, second);
-  // The entries are read past; this map only interns their names.
-  tAppMap infoMap(env->EnvServer(), "", eRpoDefault);
   for (int r = 0; r < insertCount; ++r) {
     in.ReadVEKInt(-1, true);
-    infoMap.ReadsrcInfoEle(&in);
-    const tString name(in.ReadVEKString(-1, true));
+    // The source-information entry is read past.
+    apo::ReadText(in);
+    in.ReadVEKInt(-1, true);
+    apo::ReadText(in);
+    in.ReadVEKInt(-1, true);
+    const tString name = apo::ReadText(in);
     const long double date = in.ReadVEKDatetime(-1, true);
     const int buildType = in.ReadVEKInt(-1, true);
     const int binaryType = in.ReadVEKInt(-1, true);
