@@ -57,7 +57,7 @@ bool NeverCompared(const tString& n) {
 bool Insertable(const tString& n) { return n.Len() > 0 && !Contains(n, "PATCH.INFO"); }
 
 // The master repository, opened and indexed, or false with `error` set.
-bool OpenMaster(tAppMap& map, tApoFile& master, const tString& name, tString& error) {
+bool OpenMaster(tApoFile& master, const tString& name, tString& error) {
   if (!master.FileExists(name.Str(), 0, false)) {
     vekprintf("%s%s\n", vekTr("Master RPO not found: ").Str(), name.Str());
     error.sprintf("%s: %s\n", vekTr("Master RPO not found").Str(), name.Str());
@@ -81,7 +81,6 @@ bool OpenMaster(tAppMap& map, tApoFile& master, const tString& name, tString& er
     error.sprintf("%s: %s\n", vekTr("Invalid Master RPO").Str(), why.Str());
     return false;
   }
-  (void)map;
   return true;
 }
 
@@ -136,7 +135,7 @@ bool tAppMap::GenPatchFile(const char* origin, tPublicEnv* env, const char* mast
     file.Lower();
     masterName = masterName.Copy(0, from) + file;
     std::unique_ptr<tApoFile> master(GetNewPelmApo(masterName, 0));
-    if (!OpenMaster(*this, *master, masterName, error)) return false;
+    if (!OpenMaster(*master, masterName, error)) return false;
     tApoFile* own = PelmApo();
     if (!own) {
       error = lastError;
