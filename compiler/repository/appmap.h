@@ -32,6 +32,7 @@
 
 #include "compiler/repository/apofile.h"
 #include "lib_base/locks.h"
+#include "lib_base/stringlist.h"
 #include "lib_base/symtab.h"
 #include "vm/rpomanager.h"
 #include "vm/srvreports.h"
@@ -281,6 +282,23 @@ class tAppMap : public ::tAppMap, public tAppMapStatus {
   using tProgramCheck = bool (*)(const unsigned char* bytes, int size, void* context);
   void Pack(::tManagerRpo* manager, unsigned char removePatchInfo, unsigned char validate, tString& report,
             tProgramCheck check = nullptr, void* context = nullptr);
+
+  // ---- Patches and RPX files (apopatch.cpp, aporpx.cpp) ----
+  // Stores the patch stream (apopatch.h) as "patchinfo" in `patchFile` (created, opened, in a full build) and
+  // gives it this repository's date and the patch `kind`. The objects come from `programs` (upper-cased and
+  // trimmed; unknown names are left out) or, when it is empty, from a comparison with the master repository in
+  // `masterDir` plus this repository's update list, which the comparison then rewrites. False with the reason in
+  // `error`; the caller then deletes the patch file object without ending its build.
+  bool GenPatchFile(const char* origin, tPublicEnv* env, const char* masterDir, tString& patchName,
+                    tStringList programs, tApoFile* patchFile, tString& error, int kind, eRpoStatusType status);
+  // Copies the environment's repository file to ROOTPATH + folder + its name + ".rpx" and marks the copy.
+  bool GenRPX(tPublicEnv* env, const char* folder);
+  // Installs the marked RPX file ROOTPATH + name as the environment's repository file; the old file moves to
+  // a backup name. The installed file must open as a repository of the kind it replaces. False with the
+  // reason appended to `error`, the files as they were.
+  bool ApplyRPX(tPublicEnv* env, const char* name, tString& error);
+  // Deletes the file object and empties every map: the next open reads the file afresh.
+  void DropFileAndCatalogue();
 
   // ---- The environment's forms ----
   // What `env` compiled: the user functions of its outermost frame, its

@@ -37,3 +37,27 @@ mkdir -p "$c"
 { printf 'x := "'; repeat 'a' 500000; printf '"\n'; } > $c/long_string
 { for _ in $(seq 50000); do printf 'x := 1\r'; done; } > $c/many_cr_lines
 { printf '20.3.0.'; repeat '9' 100000; printf '_beta - '; repeat '7' 1000; } > $c/long_client_version
+
+p=fuzz_patch_reader
+mkdir -p "$p"
+python3 - "$p" <<'PY'
+import struct, sys, zlib
+out = sys.argv[1]
+def text(s): return s.encode('latin-1') + b'\0'
+def i32(v): return struct.pack('<i', v)
+def record(name, plain, binary=1, packed=None):
+    body = i32(0) + text('') + i32(0) + text('') + i32(0) + text(name) + struct.pack('<d', 45000)
+    body += i32(0) + i32(binary) + i32(0) + i32(0) + i32(len(plain))
+    data = plain if packed is None else packed
+    return body + i32(0 if packed is None else len(packed)) + i32(len(data)) + data
+def write(name, after_header):
+    # 'H' and bit 0 of the second byte: the reader's header and a delete count 0 come first.
+    open(f'{out}/{name}', 'wb').write(b'H\x01' + after_header)
+big = bytes(1000000)
+write('packed_1mb_zeros', i32(1) + record('Z.BMP', big, packed=zlib.compress(big, 9)))
+write('plain_500k', i32(1) + record('P.BMP', b'p' * 500000))
+write('many_records', i32(100000) + b''.join(record('R%d' % i, b'x') for i in range(20000)))
+write('deep_program_100000', i32(1) + record('D.PRG', b'\x01' * 100000, binary=0))
+write('deep_program_bytes', i32(1) + record('E.PRG', bytes([0x6a, 1, 0, 0, 0]) * 50000, binary=0))
+open(f'{out}/many_deletes', 'wb').write(b'H\x00' + i32(100000) + b''.join(text('N%d' % i) for i in range(100000)) + i32(0))
+PY
