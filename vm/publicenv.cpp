@@ -174,6 +174,13 @@ tPublicEnv::~tPublicEnv() {
   deleting = 1;
   for (int i = 0; i < codeBlocksToDelete.Count(); ++i) delete codeBlocksToDelete.Items()[i];
   codeBlocksToDelete.Destroy();
+  // The objects go before the classes of the programs and before the JSON
+  // objects.
+  if (objectList) {
+    objectList->Clear(this);
+    delete objectList;
+    objectList = nullptr;
+  }
   DeleteLoadedPrograms();
   baseFrame.freeVars();
   if (hashMapManager) {
