@@ -17,6 +17,7 @@
 #include "vm/blocks.h"
 #include "vm/throw.h"
 #include "vm/classinst.h"
+#include "vm/hashmapclass.h"
 #include "vm/interfunct.h"
 #include "vm/initglbs.h"
 #include "vm/protocol.h"
@@ -120,7 +121,7 @@ void tPublicEnv::Init() {
   DeclareNativeClass(new tClassInterface(glbErrorClassName));
   if (runningLanguage == eNorel)
     for (const tNativeClass& native : glbNorelNativeClasses)
-      DeclareNativeClass(new tClassInterface(native.languageName));
+      DeclareNativeClass(MakeNativeClass(native.interfaceName, native.languageName));
 
   // The date picture's tokens are made from "mm/dd/yy" on first use.
   SetText(dateFormat, "mm/dd/yy");
