@@ -272,8 +272,3 @@ void tInstrVarCloneAll(tInstrVar* source, tInstrVar* target) {
       break;
   }
 }
-
-tClassInterface* MakeNativeClass(const char* interfaceName, const char* languageName) {
-  if (interfaceName && strcmp(interfaceName, "tHashMapClassInt") == 0) return new tHashMapClassInt();
-  return new tClassInterface(languageName);
-}

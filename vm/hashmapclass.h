@@ -95,7 +95,3 @@ class tHashMapClassInt : public tClassInterface {
 // target becomes an independent copy of source: texts copied, arrays cloned
 // element by element with their nested arrays, anything else assigned.
 void tInstrVarCloneAll(tInstrVar* source, tInstrVar* target);
-
-// The class a Norel application declares for a native class entry: the
-// engine's own implementation when there is one, else a bare declaration.
-tClassInterface* MakeNativeClass(const char* interfaceName, const char* languageName);

@@ -17,7 +17,7 @@
 #include "vm/blocks.h"
 #include "vm/throw.h"
 #include "vm/classinst.h"
-#include "vm/hashmapclass.h"
+#include "vm/nativeclasses.h"
 #include "vm/interfunct.h"
 #include "vm/initglbs.h"
 #include "vm/protocol.h"
