@@ -31,7 +31,7 @@ void LogObjectLine(const char* level, tClassInstance* object, const char* what) 
   tString stamp;
   GetCurrentDateTime(stamp);
   vekLog(vlFatal, "\n[%s][SERVER] [%s][Thread %u] tClassInstance %p (%s) %s.\n", level, stamp.Str(), vekThreadId(),
-         static_cast<void*>(object), object->ClassIntf() ? object->ClassIntf()->className.Str() : "",
+         static_cast<void*>(object), object->BoundClass() ? object->BoundClass()->className.Str() : "",
          vekTr(what).Str());
 }
 
@@ -116,7 +116,6 @@ tClassInterface* tClassInstance::ClassIntf(tClassInterface* cls) {
   } else {
     inClassList = 0;
   }
-  if (cls) ++cls->useCount;
   return cls;
 }
 

@@ -128,7 +128,7 @@ class tClassInterface {
   unsigned char dynamic = 0;
   tProgram* program = nullptr;
   tAutoArray<tAnnotationRT> annotations;
-  // Raised by the users of the class (objects, calls) for the statistics.
+  // Raised by the object-creation node on every creation.
   uint64_t useCount = 0;
 
  private:
@@ -207,6 +207,8 @@ class tClassInstance : public tProtocolHandler {
   // The bound class; an unbound object of a live application is the
   // assertion of ClassName.
   tClassInterface* ClassIntf();
+  // The bound class or none, without the check of ClassIntf().
+  tClassInterface* BoundClass() const { return intf; }
   // The class name; "invalid class interface" without a class.
   const char* ClassName();
   // The class frame (made on the first call: SELF, then the members of the

@@ -96,6 +96,30 @@ TEST_F(ClassDefinitionTest, AFromCycleIsCaughtFromTheSeventeenthStep) {
   EXPECT_EQ(text, "Invalid Class interface circular inheritance on :B::A:");
 }
 
+TEST_F(ClassDefinitionTest, EveryWalkUpAFromCycleStopsWithTheSameAssertion) {
+  auto* a = UserClass("A", "B");
+  AddMember(a, "X", "x");
+  app.baseFrame.cls(a);
+  app.baseFrame.cls(UserClass("B", "A"));
+  auto* object = new tClassInstance(a, &app.baseFrame, 0);
+  tInstrVar holder;
+  holder.assignObj(object);
+  // The probes start where the walk stands at its 17th step.
+  EXPECT_EQ(AssertText(CatchAssert([&] { object->ClassEnv(&app.baseFrame); })),
+            "Invalid Class interface circular inheritance on :A::B:");
+  // The member definitions (the frame exists now).
+  tInstrVar member;
+  EXPECT_EQ(AssertText(CatchAssert([&] { object->GetProperty("NOPE", &app.baseFrame, &member, nullptr, 1); }))
+                .rfind("Invalid Class interface circular inheritance on ", 0),
+            0u);
+  tInstrVar report;
+  report.ValueType('A');
+  unsigned size = 0, depth = 0;
+  EXPECT_EQ(AssertText(CatchAssert([&] { a->getSizeInfoArr(report, size, &app.baseFrame, depth); })).rfind(
+                "Invalid Class interface circular inheritance on ", 0),
+            0u);
+}
+
 TEST_F(ClassDefinitionTest, TheBaseDispatchOperationsAreAbstract) {
   tClassInterface cls("ENGINE");
   tInstrVar value;
@@ -197,11 +221,15 @@ TEST_F(ObjectTest, TheClassFrameHoldsSelfAndMembersSubclassFirst) {
   EXPECT_STREQ(VarOf(own, "SHARED")->get_tString().Str(), "from sub");
   EXPECT_STREQ(VarOf(own, "ONLY")->get_tString().Str(), "base only");
 
-  // SELF held elsewhere becomes nil with the object.
-  tInstrVar kept;
-  kept.assignRef(*self);
+  // SELF copied into a variable that does not count (a local's) becomes nil
+  // with the object.
+  tLocalEnv local(&app.baseFrame, &app, nullptr);
+  tNamedVar* kept = local.VarList()->getVar("KEPT", 10, &local, 1);
+  kept->assign(*self);
+  EXPECT_EQ(kept->get_tClassInstance(), object);
+  EXPECT_EQ(object->refCount, 1);
   holder.setNil();
-  EXPECT_EQ(kept.Type(), 'U');
+  EXPECT_EQ(kept->Type(), 'U');
 }
 
 TEST_F(ObjectTest, ObjectsJoinTheirApplicationAndDieBeforeItsJsonObjects) {
