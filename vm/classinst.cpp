@@ -224,10 +224,13 @@ tHashMapManager::~tHashMapManager() {
 
 void tHashMapManager::registerInstance(tHashMap* object) {
   if (!object || object->mgrListed) return;
-  object->mgrPrev = nullptr;
-  object->mgrNext = first;
-  if (first) first->mgrPrev = object;
-  first = object;
+  object->mgrPrev = last;
+  object->mgrNext = nullptr;
+  if (last)
+    last->mgrNext = object;
+  else
+    first = object;
+  last = object;
   object->mgrListed = 1;
 }
 
@@ -237,7 +240,10 @@ void tHashMapManager::removeInstance(tHashMap* object) {
     object->mgrPrev->mgrNext = object->mgrNext;
   else
     first = object->mgrNext;
-  if (object->mgrNext) object->mgrNext->mgrPrev = object->mgrPrev;
+  if (object->mgrNext)
+    object->mgrNext->mgrPrev = object->mgrPrev;
+  else
+    last = object->mgrPrev;
   object->mgrPrev = object->mgrNext = nullptr;
   object->mgrListed = 0;
 }

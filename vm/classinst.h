@@ -319,6 +319,7 @@ class tHashMapManager {
   tHashMapManager(const tHashMapManager&) = delete;
   tHashMapManager& operator=(const tHashMapManager&) = delete;
 
+  // Appends the object.
   void registerInstance(tHashMap* object);
   void removeInstance(tHashMap* object);
   // Deletes every listed object of the application (all when none is given).
@@ -326,6 +327,7 @@ class tHashMapManager {
 
  private:
   tHashMap* first = nullptr;
+  tHashMap* last = nullptr;
 };
 
 // The application's list of objects (made on first need).

@@ -252,6 +252,21 @@ TEST_F(ObjectTest, ObjectsJoinTheirApplicationAndDieBeforeItsJsonObjects) {
   EXPECT_TRUE(mapAlive);
 }
 
+TEST_F(ObjectTest, TheJsonObjectListAppendsAndKeepsItsEnds) {
+  auto* app2 = new tPublicEnv();
+  auto* a = new tHashMap(&app2->baseFrame);
+  auto* b = new tHashMap(&app2->baseFrame);
+  auto* c = new tHashMap(&app2->baseFrame);
+  EXPECT_EQ(a->mgrNext, b);
+  delete c;  // the tail leaves
+  delete a;  // the head leaves
+  auto* d = new tHashMap(&app2->baseFrame);
+  EXPECT_EQ(b->mgrPrev, nullptr);
+  EXPECT_EQ(b->mgrNext, d);
+  EXPECT_EQ(d->mgrPrev, b);
+  delete app2;  // b and d go with it
+}
+
 TEST_F(ObjectTest, AssertionsOfUnboundObjectsAndMissingFrames) {
   auto* object = new tClassInstance(&app.baseFrame);
   tInstrVar holder;
