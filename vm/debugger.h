@@ -21,6 +21,9 @@ class tDebugger {
   tPublicEnv* publicEnv = nullptr;  // the application whose node consulted last
   tInstrVar* currentNode = nullptr;  // the node that consulted last
   tCriticalSection lock;             // recursive; held across getAction
+  // Set (under the lock) while the debugger evaluates an expression for the
+  // user: member access then skips the PRIVATE and PROTECTED checks.
+  unsigned char evaluating = 0;
 };
 
 // The consultation of a reporting node: with a debugger, under its lock,

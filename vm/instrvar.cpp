@@ -470,6 +470,9 @@ void tInstrVar::getSizeInfo(unsigned& total) {
     case 'R':
       if (tVarList* array = get_tVarList()) array->getSizeInfo(total);
       break;
+    case 'O':
+      if (tClassInstance* object = get_tClassInstance()) object->getSizeInfo(total);
+      break;
     case 'J':
       if (tHashMap* object = get_tJsonObj()) {
         total += sizeof(tHashMap);

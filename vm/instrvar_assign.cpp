@@ -440,6 +440,7 @@ void tInstrVar::assignObjProp(tClassProp* property) {
   content->kind = ckObjProp;
   content->data.prop = property;
   content->type = property ? property->currentLetter() : 'U';
+  if (property) property->boundValues.Add(this);
 }
 
 void tInstrVar::assignVarProp(tVarProp* property) {

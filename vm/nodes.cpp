@@ -117,14 +117,6 @@ void tAnnotation::AddPair(const char* key, tInstrVar* value) {
   values.Add(value);
 }
 
-tClassInterface::tClassInterface(const char* name, const char* parent, unsigned char, tProgram* program_,
-                                 unsigned char, tStatList* staticDefs_, tAutoArray<tAnnotationRT>* annotations_)
-    : className(name ? name : ""), parentName(parent ? parent : ""), program(program_), staticDefs(staticDefs_) {
-  className.Upper();
-  parentName.Upper();
-  while (annotations_ && annotations_->Count() > 0) annotations.Add(annotations_->Remove(0));
-}
-
 // ---- Programs ------------------------------------------------------------------------------
 
 tStaticEnv* tProgramAbs::staticEnv() {

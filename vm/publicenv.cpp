@@ -18,6 +18,7 @@
 #include "vm/blocks.h"
 #include "vm/throw.h"
 #include "vm/classinst.h"
+#include "vm/nativeclasses.h"
 #include "vm/interfunct.h"
 #include "vm/initglbs.h"
 #include "vm/protocol.h"
@@ -121,7 +122,7 @@ void tPublicEnv::Init() {
   DeclareNativeClass(new tClassInterface(glbErrorClassName));
   if (runningLanguage == eNorel)
     for (const tNativeClass& native : glbNorelNativeClasses)
-      DeclareNativeClass(new tClassInterface(native.languageName));
+      DeclareNativeClass(MakeNativeClass(native.interfaceName, native.languageName));
 
   // The date picture's tokens are made from "mm/dd/yy" on first use.
   SetText(dateFormat, "mm/dd/yy");
@@ -175,6 +176,13 @@ tPublicEnv::~tPublicEnv() {
   deleting = 1;
   for (int i = 0; i < codeBlocksToDelete.Count(); ++i) delete codeBlocksToDelete.Items()[i];
   codeBlocksToDelete.Destroy();
+  // The objects go before the classes of the programs and before the JSON
+  // objects.
+  if (objectList) {
+    objectList->Clear(this);
+    delete objectList;
+    objectList = nullptr;
+  }
   DeleteLoadedPrograms();
   baseFrame.freeVars();
   if (hashMapManager) {

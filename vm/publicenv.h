@@ -27,6 +27,7 @@ class tSockConn;
 class tFunction;
 class tFunctionList;
 class tHashMapManager;
+class tClassInstanceManager;
 class tHttpEnv;
 class tInstrVar;
 class tInstrVarCache;
@@ -394,6 +395,9 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // The list of live JSON objects, made on the first one.
   tHashMapManager* HashMapManager();
   tHashMapManager* HashMapManagerIfAny() const { return hashMapManager; }
+  // The application's live objects (made on first need by ObjectListOf);
+  // destroyed before the JSON objects when the application ends.
+  tClassInstanceManager* objectList = nullptr;
 
   // ---- Loading programs -----------------------------------------------------
   // The environment's own object stream, bound to it.

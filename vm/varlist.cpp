@@ -3,6 +3,7 @@
 #include "lib_base/assertexp.h"
 #include "lib_base/vekmem.h"
 #include "vm/classinst.h"
+#include "vm/publicenv.h"
 #include "vm/codeblock.h"
 #include "vm/contenttype.h"
 #include "vm/contentread.h"
@@ -166,9 +167,13 @@ bool tVarList::isEmptyRow(tLocalEnv* frame_, int index) {
   if (!object) return true;
   tClassInterface* intf = object->ClassIntf();
   if (!intf || intf->dataMembers.Count() == 0) return true;
+  // Without a frame of its own an object can only be read through its
+  // application's outermost frame.
+  tLocalEnv* at = frame_ ? frame_ : object->app ? &object->app->baseFrame : nullptr;
+  if (!at && !object->ClassEnvIfAny()) return true;
   for (int i = 0; i < intf->dataMembers.Count(); ++i) {
     tInstrVar member;
-    object->GetProperty(intf->dataMembers[i]->Str(), frame_, member, nullptr, 0);
+    object->GetProperty(intf->dataMembers[i]->Str(), at, &member, nullptr, 0);
     if (!is4GLEmptyVar(&member)) return false;
   }
   return true;

@@ -772,6 +772,11 @@ TEST_F(CallTest, ADestroyedMethodLeavesItsProgramsStaticFrame) {
 class MethodTest : public CallTest {
  protected:
   MethodTest() : cls("POINT"), a(&cls, &app), b(&cls, &app) {}
+  // The methods and their calls go before the class and the objects they name.
+  ~MethodTest() override {
+    calls.clear();
+    Drop();
+  }
 
   tInterMethod* DefineMethod(const char* name, char scope, std::function<void(tStatList*, tInterFunction*)> build) {
     auto* m = static_cast<tInterMethod*>(Define(name, {}, std::move(build), true));

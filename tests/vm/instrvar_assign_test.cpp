@@ -4,6 +4,7 @@
 
 #include "lib_base/datetime.h"
 #include "lib_base/decimal.h"
+#include "object_fixtures.h"
 #include "vm/classinst.h"
 #include "vm/codeblock.h"
 #include "vm/contenttype.h"
@@ -324,20 +325,17 @@ TEST_F(AssignTest, ABorrowingValueWritesTheOtherValuesContent) {
 // Kinds 1 and 3: reads run the getter, writes store into the property's own
 // value and run the setter.
 TEST_F(AssignTest, PropertyContentsReadAndWriteThroughTheirObjects) {
-  tClassInterface intf("PERSON");
-  intf.AddDataMember("name");
-  auto* person = new tClassInstance(&intf, nullptr);
+  BoxClass box;
+  tLocalEnv frame(nullptr, nullptr, nullptr);
+  auto* person = new BoxObject(&box, &frame, 0);
   tInstrVar holder;
   holder.assignObj(person);
   tInstrVar name;
-  name.assignObjProp(new tClassProp(person, "NAME"));
+  name.assignObjProp(new tClassProp(nullptr, person, &box, box.members[0]));
   name = tString("Eve");
-  tInstrVar read;
-  person->GetProperty("NAME", nullptr, read, nullptr, 0);
-  EXPECT_STREQ(Text(read).Str(), "Eve");
+  EXPECT_STREQ(Text(person->stored).Str(), "Eve");
   EXPECT_EQ(name.Type(), 'C');
-  tInstrVar changed(tString("Bob"));
-  person->SetProperty("NAME", changed);
+  person->stored = tString("Bob");
   EXPECT_STREQ(Text(name).Str(), "Bob");
   tInstrVar copy;
   copy.assign(name);

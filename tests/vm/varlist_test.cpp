@@ -182,15 +182,19 @@ TEST_F(VarListTest, FourGLEmptiness) {
   EXPECT_NE(CatchAssert([&] { array.isEmptyRow(nullptr, 4); }), nullptr);
 
   // Object rows: empty when every data member is.
-  tClassInterface intf("ROW");
+  tClassInterface intf("ROW", nullptr, 0, nullptr, 0, nullptr, nullptr);
   intf.AddDataMember("QTY");
+  tLocalEnv frame(nullptr, nullptr, nullptr);
   tVarList rows;
-  auto* object = new tClassInstance(&intf, nullptr);
+  auto* object = new tClassInstance(&intf, &frame, 0);
   rows.newEle()->assignObj(object);
   EXPECT_TRUE(rows.isEmptyRow(nullptr, 0));
-  tInstrVar qty;
-  qty = 4.0;
-  object->SetProperty("QTY", qty);
+  tInstrVar* qty = nullptr;
+  tInstrVar probe;
+  qty = &probe;
+  object->GetProperty("QTY", &frame, &qty, nullptr, 0);
+  ASSERT_NE(qty, &probe);
+  *qty = 4.0;
   EXPECT_FALSE(rows.isEmptyRow(nullptr, 0));
 }
 
