@@ -258,11 +258,11 @@ int tArrayElement::run(tLocalEnv* frame, tDebugger* debugger) {
       tClassInstance* object = current->get_tClassInstance();
       if (k + 1 == count) {
         // The last step: the member goes straight into the node's value.
-        object->GetProperty(name.Str(), frame, *this, nullptr, 1);
+        object->GetProperty(name.Str(), frame, static_cast<tInstrVar*>(this), nullptr, 1);
         return rcNone;
       }
       property.setNil();
-      object->GetProperty(name.Str(), frame, property, nullptr, 1);
+      object->GetProperty(name.Str(), frame, &property, nullptr, 1);
       current = &property;
     } else {
       setNil();
@@ -363,7 +363,7 @@ int tUniArrayElement::run(tLocalEnv* frame, tDebugger* debugger) {
       base->get_tJsonObj()->GetProperty(name, frame, *this, 1);
     } else {
       name.Upper();
-      base->get_tClassInstance()->GetProperty(name.Str(), frame, *this, nullptr, 1);
+      base->get_tClassInstance()->GetProperty(name.Str(), frame, static_cast<tInstrVar*>(this), nullptr, 1);
     }
     return rcNone;
   }

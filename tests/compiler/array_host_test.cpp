@@ -40,16 +40,19 @@ void RegisterBuiltins(tPublicEnv* app) {
       new HostBuiltin("TOBJ",
                       [](tPublicEnv* a, tStatList*, tInstrVar* r) {
                         static tClassInterface* cls = [] {
-                          auto* c = new tClassInterface("HOLDER");
+                          auto* c = new tClassInterface("HOLDER", nullptr, 0, nullptr, 0, nullptr, nullptr);
                           c->AddDataMember("NAME");
                           c->AddDataMember("LIST");
                           return c;
                         }();
-                        auto* object = new tClassInstance(cls, a);
+                        auto* object = new tClassInstance(cls, &a->baseFrame, 0);
                         tInstrVar name(tString("n")), list;
                         Numbers(list, {1, 2});
-                        object->SetProperty("NAME", name);
-                        object->SetProperty("LIST", list);
+                        for (auto [member, value] : {std::pair{"NAME", &name}, std::pair{"LIST", &list}}) {
+                          tInstrVar* slot = nullptr;
+                          object->GetProperty(member, &a->baseFrame, &slot, nullptr, 0);
+                          slot->assign(*value);
+                        }
                         r->assignObj(object);
                       }),
   };
@@ -146,6 +149,10 @@ TEST_F(ArrayHostTest, MembersByName) {
        "error 33: variable is not array - Type [J]"},
       {"an object's member by name", "FUNCTION T()|LOCAL o := TOBJ(), c := 'name'|RETURN o[c]", "n"},
       {"through an object's member", "FUNCTION T()|LOCAL o := TOBJ()|RETURN o['list', 2]", "2"},
+      {"a store reaches the object's member", "FUNCTION T()|LOCAL o := TOBJ(), c := 'name'|o[c] := 'm'|RETURN o[c]",
+       "m"},
+      {"a store through an object's member", "FUNCTION T()|LOCAL o := TOBJ()|o['list', 2] := 7|RETURN o['list', 2]",
+       "7"},
       {"a number subscript on an object", "FUNCTION T()|LOCAL o := TOBJ(), i := 1|RETURN o[i]",
        "error 33: property name is not a char - Type [N]"},
       {"an object by a constant", "FUNCTION T()|LOCAL o := TOBJ()|RETURN o[1]",
