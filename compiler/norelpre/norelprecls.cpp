@@ -432,7 +432,8 @@ void NorelPreYaccClass::CutLines() {
       if (i >= length) break;
     }
     auto* line = new tTknString(number++);
-    line->rawText = tString(text + start, 0, static_cast<unsigned long>(i - start + 1));
+    line->raw = text + start;
+    line->rawLength = static_cast<size_t>(i - start + 1);
     lines.Add(line);
     if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;  // CR LF is one line end
     start = i + 1;
@@ -440,7 +441,10 @@ void NorelPreYaccClass::CutLines() {
   // A last line without a line end is kept: the lexer ends it with one.
   if (start < length || lines.Count() == 0) {
     auto* line = new tTknString(number);
-    if (start < length) line->rawText = tString(text + start, 0, static_cast<unsigned long>(length - start));
+    if (start < length) {
+      line->raw = text + start;
+      line->rawLength = static_cast<size_t>(length - start);
+    }
     lines.Add(line);
   }
 }

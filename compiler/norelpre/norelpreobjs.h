@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "lib_base/list.h"
@@ -109,9 +110,14 @@ class tTknString {
   // The token at i, or the empty token when i lies outside the line.
   tSpcString* At(int i);
 
+  // The line's bytes in its engine's source text, line end included: valid
+  // while that text is (the engine cuts it anew only with new lines).
+  std::string_view RawText() const { return {raw, rawLength}; }
+
   int cursor = 0;
   tSpcString emptyToken;
-  tString rawText;
+  const char* raw = nullptr;
+  size_t rawLength = 0;
   int replacePos = 0;
   unsigned char listMark = 0;
   tArray<tSpcString> placeholders;  // not owned
