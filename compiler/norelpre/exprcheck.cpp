@@ -161,6 +161,7 @@ bool AYaccClass::Check(const char* text, int& column) {
   tString message;
   column = 0;
   const bool parses = compile(text, line, column, message, 1);
+  if (key.size() > kMaxCheckedText) return parses;
   if (checked_.size() >= kMaxChecked) checked_.clear();
   checked_.emplace(key, tChecked{parses, column});
   return parses;

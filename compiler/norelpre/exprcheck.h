@@ -54,8 +54,9 @@ class AYaccClass : public SSYacc {
   tString parsed;  // the text of the last parse, with its line feed
   bool syntaxError = false;  // the last parse stopped on a syntax error
 
-  // The answers of Check by text. Emptied when full, so that a long session
-  // keeps a bounded set.
+  // The answers of Check by text, for texts of up to kMaxCheckedText bytes
+  // (the long ones seldom come again). Emptied when full, so that a long
+  // session keeps a bounded set.
   struct tChecked {
     bool parses;
     int column;
@@ -66,6 +67,7 @@ class AYaccClass : public SSYacc {
   };
   std::unordered_map<std::string, tChecked, tTextHash, std::equal_to<>> checked_;
   static constexpr size_t kMaxChecked = 16384;
+  static constexpr size_t kMaxCheckedText = 256;
 };
 
 // Lowers last to the index of the last token of the expression that starts

@@ -142,7 +142,8 @@ TEST(ExprCheckTest, RememberedAnswersAreTheParsesAnswers) {
       EXPECT_EQ(parses, fresh.compile(text.c_str(), line, freshColumn, message, 1)) << text << " round " << round;
       EXPECT_EQ(column, parses ? 0 : freshColumn) << text << " round " << round;
     }
-  EXPECT_EQ(checker.Remembered(), std::size(texts) - 1);  // the cut text is the whole one up to its NUL
+  // The cut text is the whole one up to its NUL; the long one is not kept.
+  EXPECT_EQ(checker.Remembered(), std::size(texts) - 2);
 }
 
 TEST(ExprCheckTest, MemoryStaysBoundedAndRight) {
