@@ -1,5 +1,6 @@
 #include "compiler/norelpre/exprcheck.h"
 
+#include <cstring>
 #include <memory>
 
 #include "compiler/norelpre/exprtokens.h"
@@ -149,6 +150,23 @@ bool AYaccClass::compile(const char* text, int& outLine, int& outColumn, tString
   return false;
 }
 
+bool AYaccClass::Check(const char* text, int& column) {
+  // The parse reads the text up to its first NUL: so does the key.
+  const std::string_view key(text);
+  if (const auto found = checked_.find(key); found != checked_.end()) {
+    column = found->second.column;
+    return found->second.parses;
+  }
+  int line = 0;
+  tString message;
+  column = 0;
+  const bool parses = compile(text, line, column, message, 1);
+  if (key.size() > kMaxCheckedText) return parses;
+  if (checked_.size() >= kMaxChecked) checked_.clear();
+  checked_.emplace(key, tChecked{parses, column});
+  return parses;
+}
+
 void validateExpr(AYaccClass* checker, tTknString* line, int& first, int& last) {
   tString& text = checker->exprText;
   text = "(";
@@ -166,10 +184,8 @@ void validateExpr(AYaccClass* checker, tTknString* line, int& first, int& last) 
     AppendText(text, *token);
   }
   AppendText(text, ")", 1);
-  int errorLine = 0;
   int errorColumn = 0;
-  tString message;
-  if (checker->compile(text.Str(), errorLine, errorColumn, message, 1)) return;
+  if (checker->Check(text.Str(), errorColumn)) return;
   // Columns count from 1, offsets from 0: the failing token's offset is one
   // less than the error column.
   for (int i = first; i <= last && i < line->tokens.Count(); ++i) {

@@ -4,6 +4,10 @@
 // token that cannot continue an expression.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include "compiler/norelpre/norelpreobjs.h"
 #include "compiler/norelpre/ssruntime.h"
 
@@ -31,6 +35,13 @@ class AYaccClass : public SSYacc {
   // The checker builds nothing.
   SSYaccStackElement* reduce(int production, int size) override { return stackElement(); }
 
+  // Whether text parses; when it does not, column is the column of the
+  // syntax error (0 when the parse stopped otherwise). A text checked before
+  // is answered from memory: a check depends on its text alone, and the
+  // rules check the same few expressions over and over.
+  bool Check(const char* text, int& column);
+  size_t Remembered() const { return checked_.size(); }
+
   tString exprText;
   int errorLine = 0;
   int errorColumn = 0;
@@ -42,6 +53,21 @@ class AYaccClass : public SSYacc {
   SSYaccTable* yaccTable;
   tString parsed;  // the text of the last parse, with its line feed
   bool syntaxError = false;  // the last parse stopped on a syntax error
+
+  // The answers of Check by text, for texts of up to kMaxCheckedText bytes
+  // (the long ones seldom come again). Emptied when full, so that a long
+  // session keeps a bounded set.
+  struct tChecked {
+    bool parses;
+    int column;
+  };
+  struct tTextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, tChecked, tTextHash, std::equal_to<>> checked_;
+  static constexpr size_t kMaxChecked = 16384;
+  static constexpr size_t kMaxCheckedText = 256;
 };
 
 // Lowers last to the index of the last token of the expression that starts

@@ -89,6 +89,10 @@ int SplitAtSemicolon(tTknString& line) {
 
 void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& out) {
   const int start = out.Len();  // the line's own text is what follows
+  if (outputRoom.items && line.output.Capacity() == 0 && line.output.Count() == 0) {
+    line.output.GiveRoom(outputRoom);
+    outputRoom = {};
+  }
   tXChgArray* const defineTable = defines();
   tXChgArray* const translateTable = translates();
   int scans = 0;
@@ -165,8 +169,14 @@ void NorelPreYaccClass::RewriteOwn(tTknString& line, tString& out) {
     out.Remove(n, 0);
   }
   if (const char* at = strstr(out.Str() + start, "()(")) out.Remove(static_cast<int>(at - out.Str()), 2);
-  // The room the rules' output took while the line was rewritten goes back.
-  if (line.output.Count() == 0) line.output.tArray<tSpcString>::Destroy();
+  // The room the rules' output took while the line was rewritten goes back,
+  // for the next line.
+  if (line.output.Count() == 0 && line.output.Capacity() > 0) {
+    if (!outputRoom.items)
+      outputRoom = line.output.TakeRoom();
+    else
+      line.output.tArray<tSpcString>::Destroy();
+  }
 }
 
 // The statements split off a line follow it, each after a ";": the text of a

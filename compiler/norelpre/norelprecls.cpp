@@ -156,7 +156,9 @@ NorelPreYaccClass::NorelPreYaccClass()
       yaccTable(new SSYaccTable(s_yaccTable, sizeof s_yaccTable, "norelpre.llr")) {}
 
 NorelPreYaccClass::~NorelPreYaccClass() {
+  destroying = true;
   clear();
+  FreeOutputRoom();
   includePathList.Destroy();
   delete lexTable;
   delete yaccTable;
@@ -184,8 +186,10 @@ void NorelPreYaccClass::clear() {
   ifStack.Destroy();
   skipping = 0;
   if (!parent) {
-    delete exprChecker;
-    exprChecker = nullptr;
+    if (destroying) {
+      delete exprChecker;  // a reused engine keeps it, and what it checked
+      exprChecker = nullptr;
+    }
     if (dynDefineRules) dynDefineRules->tArray<tBaseXChg>::Destroy();  // the rules belong to their lines
     delete dynDefineRules;
     dynDefineRules = nullptr;
@@ -231,7 +235,24 @@ void NorelPreYaccClass::DestroyLines() {
     delete line->translateRule;
     line->translateRule = nullptr;
   }
-  lines.Destroy();
+  if (destroying) {
+    lines.Destroy();
+    return;
+  }
+  // The list keeps its room for the lines of the engine's next file: freeing
+  // a large block makes the C allocator sort every small block freed before.
+  for (int i = 0; i < lines.Count(); ++i) {
+    tTknString* line = lines.Items()[i];
+    lines.Items()[i] = nullptr;
+    delete line;
+  }
+  lines.SetCount(0);
+}
+
+void NorelPreYaccClass::FreeOutputRoom() {
+  tMovableArray<tSpcString> owner;
+  owner.GiveRoom(outputRoom);
+  outputRoom = {};
 }
 
 // ---- the root's shared objects -------------------------------------------------------
@@ -411,7 +432,8 @@ void NorelPreYaccClass::CutLines() {
       if (i >= length) break;
     }
     auto* line = new tTknString(number++);
-    line->rawText = tString(text + start, 0, static_cast<unsigned long>(i - start + 1));
+    line->raw = text + start;
+    line->rawLength = static_cast<size_t>(i - start + 1);
     lines.Add(line);
     if (text[i] == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;  // CR LF is one line end
     start = i + 1;
@@ -419,7 +441,10 @@ void NorelPreYaccClass::CutLines() {
   // A last line without a line end is kept: the lexer ends it with one.
   if (start < length || lines.Count() == 0) {
     auto* line = new tTknString(number);
-    if (start < length) line->rawText = tString(text + start, 0, static_cast<unsigned long>(length - start));
+    if (start < length) {
+      line->raw = text + start;
+      line->rawLength = static_cast<size_t>(length - start);
+    }
     lines.Add(line);
   }
 }

@@ -339,6 +339,12 @@ class NorelPreYaccClass : public SSYacc {
   std::unique_ptr<tPCHStream> pch;  // root only, made by the first snapshot
   std::unique_ptr<tRunMemory> runMemory;  // root only, made by the first run
 
+  bool destroying = false;  // the engine is being destroyed: nothing is kept
+  // The rules' output room between the lines rewritten (RewriteOwn).
+  tMovableArray<tSpcString>::tRoom outputRoom;
+  // Frees the rules' output room.
+  void FreeOutputRoom();
+
   // Lines read ahead (NextTerminal): the terminals of the line being read,
   // those from aheadNext on not yet handed to the grammar.
   std::vector<SSLexLexeme> ahead;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "lib_base/list.h"
@@ -60,6 +61,26 @@ class tMovableArray : public tAutoArray<T> {
     std::swap(this->count, other.count);
     std::swap(this->capacity, other.capacity);
   }
+
+  // The room of an empty list, kept for another list to grow into.
+  struct tRoom {
+    T** items = nullptr;
+    int capacity = 0;
+  };
+  // Hands the room of an empty list over; the list is left with none.
+  tRoom TakeRoom() {
+    if (this->count != 0) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
+    const tRoom room{this->items, this->capacity};
+    this->items = nullptr;
+    this->capacity = 0;
+    return room;
+  }
+  // Takes over a room of TakeRoom; the list must have none of its own.
+  void GiveRoom(const tRoom& room) {
+    if (this->capacity != 0 || this->count != 0) DoAssert(veklist::kFile, __LINE__, nullptr, 0);
+    this->items = room.items;
+    this->capacity = room.capacity;
+  }
 };
 
 // One source line, or one statement split off a line at ";".
@@ -89,9 +110,14 @@ class tTknString {
   // The token at i, or the empty token when i lies outside the line.
   tSpcString* At(int i);
 
+  // The line's bytes in its engine's source text, line end included: valid
+  // while that text is (the engine cuts it anew only with new lines).
+  std::string_view RawText() const { return {raw, rawLength}; }
+
   int cursor = 0;
   tSpcString emptyToken;
-  tString rawText;
+  const char* raw = nullptr;
+  size_t rawLength = 0;
   int replacePos = 0;
   unsigned char listMark = 0;
   tArray<tSpcString> placeholders;  // not owned
@@ -103,7 +129,7 @@ class tTknString {
   int lineNumber;
   int stmtCount = 0;
   tMovableArray<tSpcString> tokens;
-  tAutoArray<tSpcString> output;
+  tMovableArray<tSpcString> output;
   tMovableArray<tTknString> subLines;
 };
 

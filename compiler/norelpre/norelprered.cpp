@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "compiler/norelpre/norelprecls.h"
 #include "compiler/norelpre/norelpretokens.h"
@@ -25,6 +26,14 @@ constexpr int kMaxOptionalDepth = 64;
 
 
 using TokenList = tAutoArray<tSpcString>;
+
+// Whether a line's bytes hold "//" before their first NUL byte (a line is
+// read as text up to there).
+bool HoldsLineComment(std::string_view raw) {
+  const size_t end = raw.find('\0');
+  const std::string_view text = end == std::string_view::npos ? raw : raw.substr(0, end);
+  return text.find("//") != std::string_view::npos;
+}
 
 // Empties a string (no call when it is empty already).
 void Clear(tString& text) {
@@ -93,7 +102,7 @@ struct tReductions {
       g.plainLineRead = false;
     } else {
       tTknString& line = Line(g, g.curLine);
-      if (strstr(line.rawText.Str(), "//")) line.rewritten = 1;
+      if (HoldsLineComment(line.RawText())) line.rewritten = 1;
     }
     Clear(g.pendingSpacing);
   }

@@ -1,6 +1,7 @@
 #include "compiler/norelpre/runmemory.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "lib_base/assertexp.h"
 #include "lib_base/vekmem.h"
@@ -35,13 +36,19 @@ void tBlockPool::FreeHeapBlock(void* block) { _vekfree(block, kMemType, kRunFile
 
 void* tBlockPool::Carve(size_t bytes) {
   if (static_cast<size_t>(limit_ - cursor_) < bytes) {
-    auto* chunk = static_cast<tChunk*>(Heap(chunkSize_));
+    tChunk* chunk = spare_;
+    if (chunk) {
+      spare_ = chunk->next;
+    } else {
+      chunk = static_cast<tChunk*>(Heap(chunkSize_));
+      chunk->size = chunkSize_;
+      if (chunkSize_ < kLargestChunk) chunkSize_ *= 2;
+    }
     chunk->next = chunks_;
     chunks_ = chunk;
-    // The chunk's link takes the first step, so blocks stay 16-byte aligned.
+    // The chunk's header takes the first step, so blocks stay 16-byte aligned.
     cursor_ = reinterpret_cast<char*>(chunk) + kStep;
-    limit_ = reinterpret_cast<char*>(chunk) + chunkSize_;
-    if (chunkSize_ < kLargestChunk) chunkSize_ *= 2;
+    limit_ = reinterpret_cast<char*>(chunk) + chunk->size;
   }
   void* block = cursor_;
   cursor_ += bytes;
@@ -49,10 +56,12 @@ void* tBlockPool::Carve(size_t bytes) {
 }
 
 void tBlockPool::FreeChunks() {
-  while (chunks_) {
-    tChunk* next = chunks_->next;
-    _vekfree(chunks_, kMemType, kRunFile, __LINE__);
-    chunks_ = next;
+  for (tChunk** list : {&chunks_, &spare_}) {
+    while (*list) {
+      tChunk* next = (*list)->next;
+      _vekfree(*list, kMemType, kRunFile, __LINE__);
+      *list = next;
+    }
   }
   for (tFree*& f : free_) f = nullptr;
   cursor_ = limit_ = nullptr;
@@ -60,6 +69,20 @@ void tBlockPool::FreeChunks() {
 
 void tBlockPool::Trim() {
   if (live_ == 0) FreeChunks();
+}
+
+void tBlockPool::Rewind() {
+  if (live_ != 0) return;
+  // The chunks carved from (newest first) go in front of those not reached
+  // again, oldest first.
+  while (chunks_) {
+    tChunk* next = chunks_->next;
+    chunks_->next = spare_;
+    spare_ = chunks_;
+    chunks_ = next;
+  }
+  for (tFree*& f : free_) f = nullptr;
+  cursor_ = limit_ = nullptr;
 }
 
 void tBlockPool::Orphan() {
@@ -146,7 +169,7 @@ tRunMemory::~tRunMemory() {
 
 void tRunMemory::EndRun() {
   texts.Clear();
-  pool->Trim();
+  pool->Rewind();
 }
 
 tRunScope::tRunScope(tRunMemory* memory) : previous_(tlsRunMemory) { tlsRunMemory = memory; }

@@ -38,6 +38,10 @@ class tBlockPool {
   void Orphan();
   // With every block back, the chunks go back to the heap.
   void Trim();
+  // With every block back, the pool carves its chunks again from the oldest
+  // on: the next run of a reused engine takes no memory from the heap and
+  // touches no new pages. Blocks still out keep everything as it is.
+  void Rewind();
   long Live() const { return live_; }
 
  private:
@@ -64,9 +68,12 @@ class tBlockPool {
   };
   struct tChunk {
     tChunk* next;
+    size_t size;
   };
+  static_assert(sizeof(tChunk) <= kStep, "a chunk's header takes one step");
   tFree* free_[kLargest / kStep + 1] = {};
-  tChunk* chunks_ = nullptr;
+  tChunk* chunks_ = nullptr;  // carved from, newest first
+  tChunk* spare_ = nullptr;   // kept by Rewind, to be carved again (oldest first)
   char* cursor_ = nullptr;  // the unused rest of the newest chunk
   char* limit_ = nullptr;
   size_t chunkSize_ = kChunk;  // of the next chunk
@@ -117,7 +124,8 @@ class tRunMemory {
   tRunMemory(const tRunMemory&) = delete;
   tRunMemory& operator=(const tRunMemory&) = delete;
 
-  // At the end of a run: the texts go, and the chunks once every block is back.
+  // At the end of a run: the texts go; with every block back the chunks stay
+  // for the next run (they go with the run memory).
   void EndRun();
 
   tBlockPool* pool;  // orphaned, not deleted, with the run memory

@@ -92,7 +92,7 @@ void BuildSqlCall(NorelPreYaccClass& engine, int beginLine, int endLine, const t
   for (int n = beginLine + 1; n < endLine; ++n) {
     tTknString* line = engine.LineAt(n);
     if (!line) continue;
-    line->rawText = "";
+    line->rawLength = 0;
     std::vector<tSpcString*> tokens;
     CollectTokens(*line, tokens);
     for (size_t j = 0; j < tokens.size(); ++j) {

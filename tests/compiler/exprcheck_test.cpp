@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,3 +121,39 @@ TEST(ExprCheckTest, EachCheckStartsAfresh) {
 }
 
 }  // namespace
+
+TEST(ExprCheckTest, RememberedAnswersAreTheParsesAnswers) {
+  // Each text twice on one checker (the second answer comes from memory) and
+  // once on a fresh checker's parse: the same verdict and error column,
+  // also for texts cut at a NUL byte and for a lexer error.
+  AYaccClass checker;
+  const std::string cut = std::string("(a + b)") + '\0' + " +)";
+  const std::string nulFirst = std::string("(a +") + '\0' + "b)";
+  const std::string longText = "(" + std::string(3000, 'a') + " +)";
+  const std::string texts[] = {"(a + b)",    "(a + )",  "(a b)",  "(IF(x))", "(f(1, 2))", "(\"open)",
+                               "(x := `y)",  cut,       nulFirst, longText,  "(a + /* c", "()"};
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& text : texts) {
+      int column = -1;
+      const bool parses = checker.Check(text.c_str(), column);
+      AYaccClass fresh;
+      int line = 0, freshColumn = 0;
+      tString message;
+      EXPECT_EQ(parses, fresh.compile(text.c_str(), line, freshColumn, message, 1)) << text << " round " << round;
+      EXPECT_EQ(column, parses ? 0 : freshColumn) << text << " round " << round;
+    }
+  // The cut text is the whole one up to its NUL; the long one is not kept.
+  EXPECT_EQ(checker.Remembered(), std::size(texts) - 2);
+}
+
+TEST(ExprCheckTest, MemoryStaysBoundedAndRight) {
+  AYaccClass checker;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string text = i % 2 ? "(a" + std::to_string(i) + " +)" : "(a" + std::to_string(i) + ")";
+    int column = -1;
+    ASSERT_EQ(checker.Check(text.c_str(), column), i % 2 == 0) << text;
+    if (i % 2) ASSERT_EQ(column, static_cast<int>(text.size())) << text;  // at the ")"
+  }
+  EXPECT_LE(checker.Remembered(), 16384u);
+  EXPECT_GT(checker.Remembered(), 0u);
+}

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "pre_fixture.h"
 #include "tests/support/files.h"
@@ -51,9 +53,60 @@ TEST_P(GoldenTest, OutputIsByteExact) {
   EXPECT_EQ(result.err, fs::exists(err) ? ReadFile(err) : std::string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest,
-                         ::testing::Values("defines", "funcdefines", "translates", "commands", "conditionals",
-                                           "includes", "rewriting"));
+constexpr const char* kFixtures[] = {"defines",      "funcdefines", "translates", "commands",
+                                     "conditionals", "includes",    "rewriting"};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenTest, ::testing::ValuesIn(kFixtures));
+
+// One engine over every fixture in turn, forwards and backwards, as the
+// entry runs the files of a call: what a reused engine keeps between files
+// (its memory, its lines' room, the expressions it checked) changes no output.
+class ReusedEngineTest : public PreFixture {};
+
+TEST_F(ReusedEngineTest, EveryFixtureComesOutAsFromAFreshEngine) {
+  struct Fixture {
+    std::string main;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  std::vector<Fixture> fixtures;
+  for (const char* name : kFixtures) {
+    const fs::path source = fs::path(NOREL_COMPILER_FIXTURES) / name;
+    Fixture f;
+    Write(std::string(name) + "/std.ch", "");
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string file = fs::relative(entry.path(), source).string();
+      if (file == "expected.ppo") {
+        f.out = ReadFile(entry.path());
+      } else if (file == "expected.err") {
+        f.err = ReadFile(entry.path());
+      } else if (file == "args.txt") {
+        std::istringstream lines(ReadFile(entry.path()));
+        for (std::string line; std::getline(lines, line);)
+          if (!line.empty()) f.args.push_back(line);
+      } else {
+        Write(std::string(name) + "/" + file, ReadFile(entry.path()));
+      }
+    }
+    f.main = Path(std::string(name) + "/main.prw");
+    fixtures.push_back(f);
+  }
+  precomp::NorelPre16 pre;
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 0; k < fixtures.size(); ++k) {
+      const Fixture& f = fixtures[round == 0 ? k : fixtures.size() - 1 - k];
+      tAutoArray<tString> list;
+      list.Add(new tString(("-F" + f.main).c_str()));
+      for (const std::string& a : f.args) list.Add(new tString(a.c_str()));
+      pre.Init(list, 1);
+      tString out, err;
+      pre.doIt(out, err);
+      EXPECT_EQ(std::string(out.Str(), static_cast<size_t>(out.Len())), f.out) << f.main << " round " << round;
+      EXPECT_EQ(std::string(err.Str(), static_cast<size_t>(err.Len())), f.err) << f.main << " round " << round;
+    }
+}
 
 }  // namespace
 

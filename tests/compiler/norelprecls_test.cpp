@@ -36,10 +36,10 @@ TEST_F(EngineTest, CutsLinesAtEveryLineEnd) {
   tString text;
   ASSERT_TRUE(engine.compile(Path("cut.prw").c_str(), Dir().c_str(), text, 0, nullptr));
   ASSERT_EQ(engine.lines.Count(), 4);  // the appended CR LF adds an empty fourth line
-  EXPECT_STREQ(engine.lines[0]->rawText.Str(), "a\r");
-  EXPECT_STREQ(engine.lines[1]->rawText.Str(), "b\r");
-  EXPECT_STREQ(engine.lines[2]->rawText.Str(), "c\n");
-  EXPECT_STREQ(engine.lines[3]->rawText.Str(), "\r");  // the LF of a CR LF pair belongs to no line
+  EXPECT_EQ(engine.lines[0]->RawText(), "a\r");
+  EXPECT_EQ(engine.lines[1]->RawText(), "b\r");
+  EXPECT_EQ(engine.lines[2]->RawText(), "c\n");
+  EXPECT_EQ(engine.lines[3]->RawText(), "\r");  // the LF of a CR LF pair belongs to no line
   for (int i = 0; i < 4; ++i) EXPECT_EQ(engine.lines[i]->lineNumber, i + 1);
   EXPECT_STREQ(engine.lines[1]->tokens[0]->Str(), "b");
 }

@@ -97,6 +97,40 @@ TEST(RunMemoryTest, TrimKeepsChunksWhileBlocksAreOut) {
   tBlockPool::Release(again, 64);
 }
 
+TEST(RunMemoryTest, ARewoundPoolCarvesItsChunksAgain) {
+  tRunMemory memory;
+  tRunScope scope(&memory);
+  // Enough blocks for several chunks, in a mix of sizes.
+  const size_t sizes[] = {24, 72, 200, 496};
+  auto run = [&](std::vector<void*>& blocks, unsigned char byte) {
+    for (int i = 0; i < 6000; ++i) blocks.push_back(Filled(sizes[i % 4], byte));
+  };
+  std::vector<void*> first;
+  run(first, 0x61);
+  for (size_t i = 0; i < first.size(); ++i) tBlockPool::Release(first[i], sizes[i % 4]);
+  memory.EndRun();  // every block back: the chunks stay for the next run
+  std::vector<void*> second;
+  run(second, 0x62);
+  EXPECT_EQ(second, first);  // the same blocks, in the same order
+  for (size_t i = 0; i < second.size(); ++i) ASSERT_TRUE(Holds(second[i], sizes[i % 4], 0x62)) << i;
+
+  // A block still out when the run ends: nothing is carved again over it.
+  void* kept = second.back();
+  second.pop_back();
+  for (size_t i = 0; i < second.size(); ++i) tBlockPool::Release(second[i], sizes[i % 4]);
+  memory.EndRun();
+  std::vector<void*> third;
+  run(third, 0x63);
+  EXPECT_TRUE(Holds(kept, sizes[(first.size() - 1) % 4], 0x62));
+  for (size_t i = 0; i < third.size(); ++i) {
+    ASSERT_NE(third[i], kept);
+    tBlockPool::Release(third[i], sizes[i % 4]);
+  }
+  tBlockPool::Release(kept, sizes[(first.size() - 1) % 4]);
+  EXPECT_EQ(memory.pool->Live(), 0);
+  memory.pool->Trim();  // the kept chunks go too (LSan watches)
+}
+
 TEST(RunMemoryTest, BlocksMadeOutsideARunGoBackToTheHeapFromInsideOne) {
   void* outside = Filled(32, 0x44);
   tRunMemory memory;
