@@ -172,6 +172,11 @@ void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
 
 tPublicEnv::~tPublicEnv() {
   deleting = 1;
+  errorBlockSlot.cbUnlink();
+  sysBlockSlot.cbUnlink();
+  keyBlock.ValueType('U');
+  resultValue.ValueType('U');
+  errorVar.freeVar();
   for (int i = 0; i < codeBlocksToDelete.Count(); ++i) delete codeBlocksToDelete.Items()[i];
   codeBlocksToDelete.Destroy();
   DeleteLoadedPrograms();
@@ -189,7 +194,6 @@ tPublicEnv::~tPublicEnv() {
   delete yaccClass;
   delete xchgConst;
   delete datePicture;
-  delete errorValue;
   delete valueList4GL;
   delete httpEnv;
 }
@@ -247,15 +251,6 @@ bool tPublicEnv::KeepSeverity(int kind) {
   return !deleting;
 }
 
-void tPublicEnv::RecordError(int kind, double code, const char* message, double line, const char* operation) {
-  lastError.severity = kind;
-  lastError.genCode = code;
-  lastError.description = message ? message : "";
-  lastError.line = line;
-  lastError.operation = operation ? operation : "";
-  ++errorCount;
-}
-
 tInstrVar* tPublicEnv::bRecoverableException(int kind, double code, const char* message, double line,
                                              const char* subsystem, const char* operation, const char* text,
                                              double subCode, double extra) {
@@ -268,12 +263,6 @@ tInstrVar* tPublicEnv::bUnRecoverableException(int kind, double code, const char
                                                double subCode, double extra) {
   if (!KeepSeverity(kind)) return nullptr;
   return UnRecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
-}
-
-tInstrVar* tPublicEnv::UnRecoverableException(int kind, double code, const char* message, double line,
-                                              const char*, const char* operation, const char*, double, double) {
-  RecordError(kind, code, message, line, operation);
-  throw new tRtException(kind, code, message);
 }
 
 void tPublicEnv::ParserContent4GLOracleLike(tString& pattern, unsigned char keepWildcards, unsigned char noAnchors) {
@@ -390,24 +379,6 @@ tInstrVarCache& tPublicEnv::ValueCache() {
 tCallFunctionList& tPublicEnv::CallFunctionList() {
   if (!callFunctions) callFunctions = new tCallFunctionList();
   return *callFunctions;
-}
-
-tInstrVar* tPublicEnv::RecoverableException(int kind, double code, const char* message, double line, const char*,
-                                            const char* operation, const char*, double, double) {
-  RecordError(kind, code, message, line, operation);
-  if (countRtError > 0 && kind < 3) throw new tRtException(kind, code, message);
-  if (!errorValue) errorValue = new tInstrVar();
-  if (InsideTry()) {
-    // An error handler function answers for the error.
-    if (rtErrHandler) return errorValue;
-    // Placeholder: the error class replaces the description as the error value.
-    *errorValue = lastError.description;
-    errorPending = 1;
-    if (kind != 7) throw new tNorelThrow(static_cast<unsigned>(line));
-    return errorValue;
-  }
-  if (!errorBlock) throw new tRtException(kind, code, message);
-  return errorValue;
 }
 
 void tPublicEnv::InternalFunctionCall(double, const char*, int, long) { ++profiledCalls; }

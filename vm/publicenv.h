@@ -10,6 +10,7 @@
 #include "lib_base/symtab.h"
 #include "vm/appbase.h"
 #include "vm/classinst.h"
+#include "vm/codeblock.h"
 #include "vm/envsettings.h"
 #include "vm/fcslist.h"
 #include "vm/localenv.h"
@@ -21,6 +22,7 @@
 class tCallFunctionList;
 class tClassInterface;
 class tDateFrmtLst;
+class tError;
 class tCodeCoverage;
 class tDebugger;
 class tSockConn;
@@ -321,19 +323,63 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // an undefined operand: LIKE patterns are then left unanchored.
   unsigned char translating4GL = 0;
 
-  // Raises a recoverable run-time error and answers the value the error
-  // handling produced. The error is recorded (lastError); while the trap
-  // count is above zero an error below severity 3 is thrown to the caller as
-  // a tRtException*; inside TRY (depth above zero, protection mode 1) the
-  // error value takes the description, the error is marked pending and a
-  // tNorelThrow* is thrown, except for a THROW (severity 7) or with an
-  // error handler function, which are answered the error value; with the stand-in error block on the error
-  // value is answered; otherwise the run ends: the error is thrown as a
-  // tRtException*.
-  tInstrVar* RecoverableException(int kind, double code, const char* message, double line = 0,
-                                  const char* subsystem = nullptr, const char* operation = nullptr,
-                                  const char* = nullptr, double = 0, double = 0);
-  // The last error raised, for the error bookkeeping.
+  // ---- Run-time errors (rterrors.cpp) -----------------------------------------
+  // The one entry of every run-time error. Tries in order the no-error mode,
+  // WHENEVER ERROR CONTINUE, the suppression count (then a tRtException*),
+  // the shutdown states, the nested error (the report, then a
+  // tQuitException*), the debugger, TRY (a tNorelThrow* unless severity 7),
+  // RTErrHandler, the ErrorBlock and SysBlock and last the default report.
+  // Answers the result value for the failing expression.
+  virtual tInstrVar* RecoverableException(int severity, double genCode, const char* description, double line = 0,
+                                          const char* subsystem = nullptr, const char* operation = nullptr,
+                                          const char* = nullptr, double subCode = 0, double = 0);
+  // Releases the thread's global-table locks, then reports error 56 at
+  // severity 3 (or hands it to an evaluating debugger).
+  virtual tInstrVar* UnRecoverableException(int severity, double genCode, const char* description,
+                                            double line = 0, const char* subsystem = nullptr,
+                                            const char* operation = nullptr, const char* = nullptr, double = 0,
+                                            double = 0);
+  // Writes the error into the error object.
+  void fillErrorClasss(int severity, double genCode, const char* description, double line, const char* subsystem,
+                       const char* operation, const char* = nullptr, double subCode = 0, double = 0);
+  // The error object, made on first use.
+  tError* getErroClass();
+  // The thread, user, computer and time line, the description and the stack.
+  tString getExceptionStack(const char* description, double line);
+  // The default error report: console, error.log and (severity above 0)
+  // the message box, then a tQuitException*; with `output` only the text.
+  void showException(const char* description, int severity, double line, unsigned char noDialog,
+                     tString* output = nullptr);
+  // The variable dump of the report.
+  tString getExceptionEnv(bool memoryDetails);
+  // The path of error.log under ROOTPATH and STARTPATH.
+  tString ErrorLogPath();
+  // The outermost frame's result value: what a handled error answers.
+  tInstrVar& ResultValue() { return resultValue; }
+  // A typed-null result gets the shared null, any other becomes nil.
+  void ResetResultValue();
+  void setErrorBlock(tCodeBlock* block) { errorBlockSlot = block; }
+  tCodeBlock& getErrorBlock() { return errorBlockSlot; }
+  void setSysBlock(tCodeBlock* block) { sysBlockSlot = block; }
+  tCodeBlock& getSysBlock() { return sysBlockSlot; }
+  void setCBKeyBlock(tInstrVar& value);
+  tInstrVar& getCBKeyBlock() { return keyBlock; }
+  unsigned char* getProcessingError() { return &processingError; }
+  // User messages from the administrator (any thread), shown by the
+  // environment's own thread.
+  void SendUserMsg(const char* text);
+  void ClearUserMsgList();
+  void ProcessUserMsg();
+  // Shows a message box on the thin client under the stack lock; the answer
+  // (-1 without a client).
+  int MessageBox(const char* text, const char* caption, int style, bool restoreTimeout);
+  // The thin-client kind (-1 none).
+  virtual int remoteType() { return -1; }
+  // A 4GL application never calls RTErrHandler.
+  virtual bool getRudexApp() { return runningLanguage == e4GL; }
+
+  // A record of the last error reported and the count of them, for the
+  // environment's own bookkeeping; the error object holds the details.
   struct tErrorRecord {
     int severity = 0;
     double genCode = 0;
@@ -343,6 +389,7 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   };
   // A node that raised an error inside TRY answers 4096.
   bool InsideTry() const { return tryDepth > 0 && protectionMode == 1; }
+  // The suppression count of speculative evaluations.
   int& getCountRtError() { return countRtError; }
   // Repository-map lookups that failed while building; a counter of its own,
   // so that building never raises the error-suppression count.
@@ -356,10 +403,6 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tInstrVar* bUnRecoverableException(int kind, double code, const char* message, double line = 0,
                                      const char* subsystem = nullptr, const char* operation = nullptr,
                                      const char* text = nullptr, double subCode = 0, double extra = 0);
-  // A fatal run-time error: recorded, then thrown as a tRtException*.
-  tInstrVar* UnRecoverableException(int kind, double code, const char* message, double line = 0,
-                                    const char* subsystem = nullptr, const char* operation = nullptr,
-                                    const char* = nullptr, double = 0, double = 0);
   double GetLastSeverity() const { return lastSeverity; }
   void SetLastSeverity(double severity) { lastSeverity = severity; }
 
@@ -464,13 +507,20 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   int sequenceDepth = 0;
   unsigned char protectionMode = 0;  // 1 inside TRY, 2 inside BEGIN SEQUENCE
   unsigned char errorPending = 0;    // the error value was filled for a CATCH
-  // Placeholder: the repository lookup of an "RTErrHandler" function replaces this flag; set, an error inside TRY is answered instead of thrown.
-  unsigned char rtErrHandler = 0;
   int countRtError = 0;
-  unsigned char errorBlock = 0;  // stand-in error block: errors answer errorValue
+  unsigned char processingError = 0;
+  unsigned char reportGuard = 0;
   tErrorRecord lastError;
   int errorCount = 0;
-  tInstrVar* errorValue = nullptr;  // owned
+  tInstrVar resultValue;
+  tInstrVar errorVar;  // holds the error object once there is one
+  tCodeBlock errorBlockSlot{nullptr};
+  tCodeBlock sysBlockSlot{nullptr};
+  tInstrVar keyBlock;
+  int endMsgTime = 0;
+  tCriticalSection userMsgLock;
+  tStringList userMsgs;
+  tString currentUserMsg;
   // The work-area access filter that plain assignments consult (set by the
   // "__AccFilterBlock" built-in); nil until one is installed.
   tInstrVarCodeBlock& getAccFilterCodeBlock() { return accFilterBlock; }
@@ -591,7 +641,6 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // Takes the severity as the last one unless that is 5.0 or 6.0; false
   // while the environment is being deleted.
   bool KeepSeverity(int kind);
-  void RecordError(int kind, double code, const char* message, double line, const char* operation);
   // Declares a native class in the outermost frame; a second class of the
   // name is a recoverable error 56 and is not kept.
   void DeclareNativeClass(tClassInterface* cls);
@@ -611,6 +660,23 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tConstStrList exitProgs;
   tYaccClassAbs* yaccClass = nullptr;  // owned
   int compiledDefs = 0;
+};
+
+// A speculative evaluation: while one lives, the application's run-time
+// errors come out as tRtException* instead of running their handlers.
+class tRtErrorSuppression {
+ public:
+  explicit tRtErrorSuppression(tPublicEnv* env_) : env(env_) {
+    if (env) ++env->getCountRtError();
+  }
+  ~tRtErrorSuppression() {
+    if (env) --env->getCountRtError();
+  }
+  tRtErrorSuppression(const tRtErrorSuppression&) = delete;
+  tRtErrorSuppression& operator=(const tRtErrorSuppression&) = delete;
+
+ private:
+  tPublicEnv* env;
 };
 
 // tLocalEnv::RecoverableException for a frame that may be none (then the

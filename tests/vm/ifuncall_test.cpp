@@ -1,4 +1,5 @@
 #include "vm/ifuncall.h"
+#include "error_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ tInstrVar* Text(const char* text) { return new tInstrVar(tString(text)); }
 
 class CallTest : public HookedTest {
  protected:
-  CallTest() { app.errorBlock = 1; }
+  CallTest() { AnswerErrors(app); }
   ~CallTest() override {
     calls.clear();
     Drop();
@@ -384,7 +385,7 @@ TEST_F(CallTest, TheCallThatMakesTheStackDeeperThanItsLimitRaises) {
   for (unsigned char processing : {0, 1}) {
     SCOPED_TRACE(processing);
     Drop();
-    app.errorBlock = 0;
+    StopAnsweringErrors(app);
     app.callStack.processingError = processing;
     int deepest = 0;
     tInterFunction* f = Define("DEEP", {}, [&](tStatList* body, tInterFunction*) {
@@ -395,16 +396,17 @@ TEST_F(CallTest, TheCallThatMakesTheStackDeeperThanItsLimitRaises) {
         return again->run(frame, nullptr);
       }));
     });
-    std::unique_ptr<tRtException> error;
+    // Unhandled, the error ends the application.
+    std::unique_ptr<tQuitException> quit;
     try {
       Run(Call("DEEP"));
-    } catch (tRtException* e) {
-      error.reset(e);
+    } catch (tQuitException* e) {
+      quit.reset(e);
     }
-    ASSERT_TRUE(error);
-    EXPECT_EQ(std::string(error->message.Str()), "stack depth overflow in function DEEP");
-    EXPECT_EQ(error->kind, 3);
-    EXPECT_EQ(error->code, 56);
+    ASSERT_TRUE(quit);
+    app.quitting = 0;
+    EXPECT_EQ(std::string(app.lastError.description.Str()), "stack depth overflow in function DEEP");
+    EXPECT_EQ(app.lastError.severity, 3);
     EXPECT_EQ(deepest, processing ? 205 : 200);
     EXPECT_EQ(app.callStack.Count(), 0);
     EXPECT_EQ(f->depth, 0);
@@ -429,7 +431,7 @@ TEST_F(CallTest, NamesThatBindToNothingCallableRaise) {
     for (bool inTry : {false, true}) {
       app.tryDepth = inTry ? 1 : 0;
       app.protectionMode = inTry ? 1 : 0;
-      app.rtErrHandler = inTry ? 1 : 0;  // the error comes back to the node
+      if (inTry) AnswerErrorsInsideTry(app); else AnswerErrors(app);  // the error comes back to the node
       tInterFunctionCall* call = Call(c.name);
       EXPECT_EQ(Run(call), inTry ? 4096 : 0);
       EXPECT_EQ(std::string(app.lastError.description.Str()), c.text);
@@ -461,7 +463,7 @@ TEST_F(CallTest, ANameWhoseSourceIsKnownButNotLoadedRaises) {
   for (bool inTry : {false, true}) {
     app.tryDepth = inTry ? 1 : 0;
     app.protectionMode = inTry ? 1 : 0;
-    app.rtErrHandler = inTry ? 1 : 0;  // the error comes back to the node
+    if (inTry) AnswerErrorsInsideTry(app); else AnswerErrors(app);  // the error comes back to the node
     EXPECT_EQ(Run(Call("ELSEWHERE")), inTry ? 4096 : 0);
     EXPECT_EQ(std::string(app.lastError.description.Str()), "InterFunctionCall: cannot find program for function ELSEWHERE");
     EXPECT_EQ(app.lastError.genCode, 12);
@@ -504,7 +506,7 @@ TEST_F(CallTest, AssertionsInTheBodyBecomeErrorsAndTheCallReturns) {
 }
 
 TEST_F(CallTest, AnErrorLeavingTheBodyLeavesTheFramesAndCounts) {
-  app.errorBlock = 0;
+  StopAnsweringErrors(app);
   tLocalEnv* current = app.getCurrentEnv();
   tInterFunction* f = Define("F", {}, [&](tStatList* body, tInterFunction*) {
     body->Add(new Step([](tLocalEnv* frame) { return frame->RecoverableException(2, 1, "bad", 3), 0; }));
@@ -513,12 +515,13 @@ TEST_F(CallTest, AnErrorLeavingTheBodyLeavesTheFramesAndCounts) {
       {
         try {
           Run(Call("F"));
-        } catch (tRtException* e) {
+        } catch (tQuitException* e) {
           delete e;
           throw 1;
         }
       },
       int);
+  app.quitting = 0;
   EXPECT_EQ(app.callStack.Count(), 0);
   EXPECT_EQ(app.getCurrentEnv(), current);
   EXPECT_EQ(f->depth, 0);
@@ -982,7 +985,11 @@ TEST_F(CallTest, ACallReportsToTheDebuggerBeforeItsArgumentsRun) {
     SCOPED_TRACE(std::string(c.name) + (c.given ? " given" : "") + (c.attached ? " attached" : "") +
                  (c.deleting ? " deleting" : ""));
     log.clear();
-    app.Debugger(c.attached);
+    // Without an attached debugger the name that binds to nothing is answered.
+    if (c.attached)
+      app.Debugger(c.attached);
+    else
+      AnswerErrors(app);
     app.SetDeleting(c.deleting);
     tInterFunctionCall* call = Call(c.name, {new Probe(log, "arg")});
     call->run(&app.baseFrame, c.given);
@@ -996,6 +1003,7 @@ TEST_F(CallTest, TheCoverageCollectorIsTheAttachedDebuggerOnlyWhenItIsOne) {
   std::vector<std::string> log;
   RecordingDebugger debugger(log);
   RecordingCoverage coverage(log), other(log);
+  StopAnsweringErrors(app);
   app.setCoverage(&coverage);
   EXPECT_EQ(app.getCoverage(), &coverage);
   app.setCoverage(&other);  // refused: one is attached
@@ -1161,10 +1169,12 @@ TEST_F(CallTest, FailuresWhileTheBodyLoads) {
 
   // An assertion becomes an error; inside TRY the call ends there.
   rpo->fail = [] { DoAssert("stream", 3, "bad stream", 0); };
-  app.tryDepth = app.protectionMode = app.rtErrHandler = 1;
+  app.tryDepth = app.protectionMode = 1;
+  AnswerErrorsInsideTry(app);
   EXPECT_EQ(Run(call), 4096);
   EXPECT_EQ(std::string(app.lastError.description.Str()), "bad stream in file stream at line 3\n");
-  app.tryDepth = app.protectionMode = app.rtErrHandler = 0;
+  app.tryDepth = app.protectionMode = 0;
+  AnswerErrors(app);
   auto failure = CatchAssert([&] { Run(call); });
   ASSERT_TRUE(failure);
   EXPECT_STREQ(failure->message, noBody);
