@@ -350,8 +350,14 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // the message box, then a tQuitException*; with `output` only the text.
   void showException(const char* description, int severity, double line, unsigned char noDialog,
                      tString* output = nullptr);
-  // The variable dump of the report.
+  // The variable dump of the report: the outermost frame, each call's
+  // frames and, with memory details, the programs' statics and the summary.
   tString getExceptionEnv(bool memoryDetails);
+  // Appends the memory summary of the environment (and of the variables by
+  // frame kind when given).
+  void GetExtraInfo(tString& text, stackMemInfo* summary);
+  // The calls from the innermost outwards, each with its line.
+  tString getMemoryStack();
   // The path of error.log under ROOTPATH and STARTPATH.
   tString ErrorLogPath();
   // The outermost frame's result value: what a handled error answers.

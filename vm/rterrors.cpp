@@ -23,6 +23,8 @@
 #include "vm/publicenv.h"
 #include "vm/rpomanager.h"
 #include "vm/serverlog.h"
+#include "vm/program.h"
+#include "vm/staticenv.h"
 #include "vm/statlist.h"
 #include "vm/throw.h"
 
@@ -314,20 +316,81 @@ tString tPublicEnv::ErrorLogPath() {
   return path;
 }
 
-tString tPublicEnv::getExceptionEnv(bool) {
+tString tPublicEnv::getExceptionEnv(bool memoryDetails) {
   tString out(204800);
-  // The frames' dumps belong to the frames and the call stack; the
-  // outermost frame's variables are listed by name.
-  out += "Publicas\n";
+  stackMemInfo summary;
+  stackMemInfo* totals = memoryDetails ? &summary : nullptr;
   tString vars;
-  baseFrame.getVars(vars, 0, nullptr);
+  out += "Publicas\n";
+  baseFrame.getVars(vars, memoryDetails ? 1 : 0, totals);
   out += vars;
   out += "\n";
   for (int i = 0; i < callStack.Count(); ++i) {
+    tStackNode& node = callStack[i];
     out += "STACK ";
-    callStack[i].getDescr("", out, 0, nullptr);
+    node.getDescr("", out, 0, nullptr);
+    out += "\n";
+    for (tLocalEnv* frame : {node.local, node.privateFrame}) {
+      if (!frame) continue;
+      vars = tString();
+      frame->getVars(vars, memoryDetails ? 1 : 0, totals);
+      out += vars;
+    }
     out += "\n";
   }
+  if (memoryDetails) {
+    for (int i = 0; i < programs.Count(); ++i) {
+      tProgram* program = programs[i];
+      vars = tString();
+      if (tLocalEnv* statics = program ? program->staticEnv() : nullptr)
+        statics->getVars(vars, 1, totals);
+      if (vars.Len() == 0) continue;
+      out += "Static variables from ";
+      out += program->SrcName(nullptr);
+      out += "\n";
+      out += vars;
+    }
+    GetExtraInfo(out, &summary);
+  }
+  return out;
+}
+
+void tPublicEnv::GetExtraInfo(tString& text, stackMemInfo* summary) {
+  tString line;
+  text += "\n------------------------ ADITIONAL MEMORY INFO - RUNNING ENV ----------\n";
+  unsigned constSize = 0;
+  const int constCount = constList ? constList->Count() : 0;
+  for (int i = 0; i < constCount; ++i)
+    if (tInstrVar* value = (*constList)[i]) value->getSizeInfo(constSize);
+  line.sprintf("Constant List Count ..... %8d Size %10u Bytes\n", constCount, constSize);
+  text += line;
+  // The environment keeps no compiled macros of its own: the cache is empty.
+  line.sprintf("Macro Array Cache Count . %8d Size %10u Bytes\n", 0, 0u);
+  text += line;
+  line.sprintf("Program List Count ...... %8d\n", programs.Count());
+  text += line;
+  if (summary) {
+    static const char* const labels[10] = {"Unscoped .......", "Public .........", "Private ........",
+                                           "Static .........", "Local ..........", "DB .............",
+                                           "Class ..........", "Local CodeBlock ", "Local Macro ....",
+                                           "Local Macro ...."};
+    text += "\n------------------------ SUMMARY MEMORY INFO - VARIABLES --------------\n";
+    for (int kind = 0; kind < 10; ++kind) {
+      line.sprintf("%s %8d Size %10u Bytes\n", labels[kind], static_cast<int>(summary->kinds[kind].count),
+                   summary->kinds[kind].size);
+      text += line;
+    }
+  }
+  text += "-----------------------------------------------------------------------\n";
+}
+
+tString tPublicEnv::getMemoryStack() {
+  tString out("\n------------------------ MEMORY STACK ---------------------------------\n");
+  for (int i = callStack.Depth(); i >= 0; --i) {
+    const int line = i == callStack.Depth() ? static_cast<int>(getRunningSourceLine()) : callStack[i + 1].line;
+    callStack[i].getDescr("CALL ", out, line, nullptr);
+  }
+  out += "-----------------------------------------------------------------------\n";
   return out;
 }
 

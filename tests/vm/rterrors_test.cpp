@@ -460,3 +460,36 @@ TEST_F(ErrorFlowTest, UserMessagesKeepTheLastFiveDistinctOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemoryReportTest, TheSummaryListsTenFrameKindsAndTheMemoryStackItsFrame) {
+  tPublicEnv app;
+  stackMemInfo summary;
+  summary.kinds[4] = {3, 216};
+  tString text;
+  app.GetExtraInfo(text, &summary);
+  const std::string out = text.Str();
+  EXPECT_EQ(out.rfind("\n------------------------ ADITIONAL MEMORY INFO - RUNNING ENV ----------\n", 0), 0u);
+  EXPECT_NE(out.find("Program List Count ...... " + std::string(7, ' ') + "0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Local .......... " + std::string(7, ' ') + "3 Size " + std::string(7, ' ') + "216 Bytes\n"),
+            std::string::npos)
+      << out;
+  // The tenth kind repeats the ninth's label.
+  size_t macroLines = 0;
+  for (size_t at = out.find("Local Macro ...."); at != std::string::npos; at = out.find("Local Macro ....", at + 1))
+    ++macroLines;
+  EXPECT_EQ(macroLines, 2u);
+  EXPECT_EQ(out.substr(out.size() - 72), std::string(71, '-') + "\n");
+  tString none;
+  app.GetExtraInfo(none, nullptr);
+  EXPECT_EQ(std::string(none.Str()).find("SUMMARY"), std::string::npos);
+  EXPECT_EQ(std::string(app.getMemoryStack().Str()),
+            "\n------------------------ MEMORY STACK ---------------------------------\n" + std::string(71, '-') +
+                "\n");
+  const std::string dump = app.getExceptionEnv(true).Str();
+  EXPECT_EQ(dump.rfind("Publicas\n", 0), 0u);
+  EXPECT_NE(dump.find("SUMMARY MEMORY INFO"), std::string::npos);
+}
+
+}  // namespace
