@@ -171,6 +171,7 @@ void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
 }
 
 tPublicEnv::~tPublicEnv() {
+  if (mustDone) Done();
   deleting = 1;
   errorBlockSlot.cbUnlink();
   sysBlockSlot.cbUnlink();

@@ -323,6 +323,17 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // an undefined operand: LIKE patterns are then left unanchored.
   unsigned char translating4GL = 0;
 
+  // ---- The end (envdone.cpp) ---------------------------------------------------
+  // Gives back everything the environment acquired, in guarded blocks that
+  // log a failure and go on; false (and a log line) when already done.
+  virtual bool Done();
+  // Called as each guarded block of Done begins ("1" to "11", and "5:program"
+  // before each program goes), so that a concrete application can watch the
+  // end; the base does nothing.
+  virtual void DoneBlock(const char*) {}
+  // Closes the operations log (none open: nothing).
+  void CloseLogOperationsFile() {}
+
   // ---- Run-time errors (rterrors.cpp) -----------------------------------------
   // The one entry of every run-time error. Tries in order the no-error mode,
   // WHENEVER ERROR CONTINUE, the suppression count (then a tRtException*),
