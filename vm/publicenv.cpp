@@ -391,59 +391,9 @@ tInstrVar& tPublicEnv::getXCghConstArray() {
 
 void tPublicEnv::setXCghConstArray(tInstrVar& value) { getXCghConstArray().assign(value); }
 
-tDateFrmtLst& tPublicEnv::getDateFrmLst() {
-  if (!datePicture) datePicture = new tDateFrmtLst("mm/dd/yy");
-  return *datePicture;
-}
-
 tHashMapManager* tPublicEnv::HashMapManager() {
   if (!hashMapManager) hashMapManager = new tHashMapManager();
   return hashMapManager;
-}
-
-void tPublicEnv::cValToChar(tInstrVar& value, tString& out, tPublicEnv*) {
-  char buffer[64];
-  switch (value.currentLetter()) {
-    case 'C':
-    case 'Y':
-      out = value.get_tString();
-      return;
-    case 'N': {
-      const double x = value.get_vekdouble();
-      if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 1e15)
-        snprintf(buffer, sizeof buffer, "%.0f", x);
-      else
-        snprintf(buffer, sizeof buffer, "%.15g", x);
-      out = buffer;
-      return;
-    }
-    case 'F': {
-      tDecimal* d = value.get_tDecimal();
-      out = tString();
-      if (d) d->toString(out, '.', -1, -1);
-      return;
-    }
-    case 'D': {
-      int y = 0, m = 0, d = 0;
-      DecodeDate(static_cast<long double>(value), y, m, d, dateZero());
-      if (y == 0)
-        out = "  /  /    ";
-      else {
-        snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", d, m, y);
-        out = buffer;
-      }
-      return;
-    }
-    case 'L':
-      out = static_cast<unsigned char>(value) ? ".T." : ".F.";
-      return;
-    case 'U':
-      out = "NIL";
-      return;
-    default:
-      out = tString();
-      return;
-  }
 }
 
 tInstrVar* RaiseRecoverable(tLocalEnv* frame, int severity, double genCode, const char* description, double line,

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "lib_base/autochar.h"
 #include "lib_base/list.h"
 #include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
@@ -445,12 +446,29 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   void setXCghConstArray(tInstrVar& value);
   // The code (16 to 20) of the database the 4GL SQL is connected to, else 0.
   int get4GLDBLanguage() const { return dbLanguage4GL; }
-  // The date picture's token list ("mm/dd/yy" until set).
+  // ---- Dates and value formatting (envdates.cpp) -------------------------------
+  // The date picture's token list, made from the date format on first use.
   tDateFrmtLst& getDateFrmLst();
+  // A text value other than the current format becomes the date format and
+  // its token list; with `forward` the thin client is told.
+  void setDateFormat(tInstrVar& value, bool forward);
+  // A change (only) is stored and, with a thin client, sent to it.
+  void setEpoch(int year);
+  void setCentury(unsigned char on);
+  // Text to date through the date picture, and back.
+  long double CtoD(const char* text);
+  void DtoC(long double date, tString& text);
+  // "YYYYMMDD" (exactly eight characters, each part a number to its end) to
+  // a date; anything else is the empty date.
+  long double StoD(const char* text);
+  // Formats the value through the picture; pictures over 1 KB are ignored.
+  void Transform(tInstrVar& value, const char* picture, tString& text);
   // The function whose source is being regenerated.
   tInterFunctionAbs* printingFunction = nullptr;
-  // The display text of a value.
+  // The display text of a value (dates through the application's picture,
+  // none without one); an unknown type is an assertion.
   static void cValToChar(tInstrVar& value, tString& out, tPublicEnv* app);
+  std::unique_ptr<tAutoChar> transformBuffer;
   // The list of live JSON objects, made on the first one.
   tHashMapManager* HashMapManager();
   tHashMapManager* HashMapManagerIfAny() const { return hashMapManager; }
