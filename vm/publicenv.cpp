@@ -382,7 +382,6 @@ tCallFunctionList& tPublicEnv::CallFunctionList() {
   return *callFunctions;
 }
 
-void tPublicEnv::InternalFunctionCall(double, const char*, int, long) { ++profiledCalls; }
 
 tInstrVar& tPublicEnv::getXCghConstArray() {
   if (!xchgConst) xchgConst = new tInstrVar();

@@ -2,7 +2,13 @@
 // Norel or 4GL code, with its settings, programs, parser and run-time errors.
 #pragma once
 
+#include <sys/time.h>
+
+#include <atomic>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "lib_base/autochar.h"
 #include "lib_base/list.h"
@@ -41,6 +47,7 @@ class tPublicEnv;
 class tVariableList;
 class tInterFunctionAbs;
 class tProgramAbs;
+class tProtocolAbs;
 class tStatList;
 
 // The SET-style settings and client information of one application.
@@ -220,6 +227,18 @@ struct CacheFontSize_st {
   int sizes[256];
 };
 
+// Placeholder: the environment settings' 4GL external list replaces this class; here the named texts the console
+// and SQL replay read.
+// Named texts of the 4GL built-ins, names compared without regard to case.
+class t4GLExternalEnvList {
+ public:
+  const char* Find(const char* name) const;
+  void Set(const char* name, const char* value);
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
 // Counts the environment among the live ones from before any other part is
 // built until after every other part is gone.
 class tPrepareEnv {
@@ -332,8 +351,59 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // before each program goes), so that a concrete application can watch the
   // end; the base does nothing.
   virtual void DoneBlock(const char*) {}
-  // Closes the operations log (none open: nothing).
-  void CloseLogOperationsFile() {}
+  // ---- Console, SQL replay and operations log (envlog.cpp) ---------------------
+  // The application's console line: "[Thread %u] text" on the console hook,
+  // or into the console log file as the 4GL external settings ask.
+  void Conout(const char* text);
+  // "[Thread <id>] text" on the console hook, for the 4GL debug output.
+  void ConsoleDebug(const char* text);
+  // ConsoleDebugLevel of the environment's section ([GENERAL]'s the
+  // default), read once.
+  int GetConsoleDebugLevel();
+  // A statement of the SQL replay (written once the buffer passes 524,000
+  // characters or on a flush).
+  void SQLReplay(const char* statement, unsigned char flush);
+  bool GetFGLSQLReplay();
+  void SetFGLSQLReplay(unsigned char mode) { fglSqlReplay = mode; }
+  // "QBLOG<thread><computer>.txt", the computer name without "/", "\" and
+  // "..".
+  tString OperationsLogName();
+  // Opens the operations log (recreated from 10,000,000 bytes on).
+  void OpenLogOperationsFile();
+  // Closes the operations log when it is open.
+  void CloseLogOperationsFile();
+  int& getLogOpHandle() { return logOpHandle; }
+  unsigned char& getLogAvailable() { return logAvailable; }
+  unsigned char& getLogInUse() { return logInUse; }
+  void setLogInUse(unsigned char on) { logInUse = on; }
+  // Appends the text to the end of the file (created when missing).
+  void printineof(const tString& path, const tString& text);
+  t4GLExternalEnvList& get4GLExternalEnvList() { return externalEnv; }
+  int logOpHandle = -1;
+  unsigned char logAvailable = 0, logInUse = 0;
+  tString sqlReplayBuffer;
+  t4GLExternalEnvList externalEnv;
+
+  // ---- The call profile and instruction accounting (profiler.cpp) --------------
+  // Writes the profile report to LOGPROFILERPATH (appended) or the console.
+  void ShowLogProfile(const char* title, tProtocolAbs* protocol, const char* extra);
+  // The login time as ctime writes it.
+  tString& LoginTime(tString& out);
+  // One accounting step: ends the application (tQuitException*) on a server
+  // shutdown, an administrator's kill or the thread memory limit; `light`
+  // (loop steps) skips the memory checks.
+  void CheckInstrCall(unsigned char light);
+  // Steps per second since the previous call.
+  int GetInstrCountPerSec();
+  void setLogProfile(unsigned char on) { logProfile = on; }
+  unsigned long long& getThreadMemLimit() { return settings.threadMemLimit; }
+  unsigned long long& getThreadMemWarning() { return settings.threadMemWarning; }
+  unsigned stepsSinceSample = 0, totalSteps = 0;
+  int instrRate = 0;
+  timeval lastSample{};
+  long long peakMemory = 0;
+  // Set by the thin-client callback when an administrator's message waits.
+  std::atomic<unsigned char> userMsgPending{0};
 
   // ---- Run-time errors (rterrors.cpp) -----------------------------------------
   // The one entry of every run-time error. Tries in order the no-error mode,
@@ -426,8 +496,6 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
 
   // ---- Running calls --------------------------------------------------------
   bool getLogProfile() const { return logProfile != 0; }
-  // Counts an executed instruction.
-  void CheckInstrCall(unsigned char) { ++instructions; }
   tFunction* getRunningFnCall(unsigned& runningLine) const {
     runningLine = runningFnLine;
     return runningFn;
@@ -436,7 +504,8 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
     runningFn = function;
     runningFnLine = runningLine;
   }
-  // Profiler record of one built-in call.
+  // Profiler record of one built-in call: program "Internal", kind 1, the
+  // innermost call as its caller ("#UNKNOW_F#" without one).
   void InternalFunctionCall(double milliseconds, const char* name, int line, long memoryDelta);
   // The profiler's record of user-function calls.
   tFCSList& getFCSList() { return fcsList; }
@@ -565,7 +634,6 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   unsigned long instructions = 0;
   tFunction* runningFn = nullptr;
   unsigned runningFnLine = 0;
-  int profiledCalls = 0;
   // The running user-function calls.
   tCallStack callStack;
 
@@ -624,7 +692,9 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // The state the accessors above read and write.
   eRunningLanguage runningLanguage;
   int aliasCount = 0;
-  unsigned char killed = 0, appKilled = 0, quitting = 0, wheneverErrorContinue = 0, noError = 0;
+  // The kill flags are set by other threads.
+  std::atomic<unsigned char> killed{0}, appKilled{0};
+  unsigned char quitting = 0, wheneverErrorContinue = 0, noError = 0;
   unsigned char traceStack = 0;
   int localFiles = 0;
   tPublicEnv* relatedEnv = nullptr;  // its remark stands in for an empty one

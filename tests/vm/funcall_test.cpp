@@ -141,10 +141,14 @@ TEST_F(FuncallTest, TheProfilerHearsOfEachCall) {
   FakeBuiltin* fn = registry.Add("F", "");
   tDirectFunctionCall call(1u, fn, nullptr);
   call.run(frame(), nullptr);
-  EXPECT_EQ(app().profiledCalls, 0);
+  EXPECT_EQ(app().getFCSList().counts[1], 0);
   app().logProfile = 1;
   call.run(frame(), nullptr);
-  EXPECT_EQ(app().profiledCalls, 1);
+  EXPECT_EQ(app().getFCSList().counts[1], 1);
+  tFunctionCallStat* recorded = app().getFCSList().Find("F");
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(std::string(recorded->program.Str()), "Internal");
+  EXPECT_EQ(std::string(recorded->places[0]->key.Str()), "#UNKNOW_F#:1");
 }
 
 TEST_F(FuncallTest, ACallByNameLooksItsFunctionUpAtEveryRun) {

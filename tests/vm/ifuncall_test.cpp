@@ -1026,22 +1026,26 @@ TEST_F(CallTest, ProfiledCallsAreRecordedWithTheirCaller) {
   });
   tInterFunctionCall* outer = Call("F");
   Run(outer);
-  EXPECT_TRUE(app.getFCSList().calls.empty()) << "nothing is recorded while the profiler is off";
+  EXPECT_EQ(app.getFCSList().Count(), 0) << "nothing is recorded while the profiler is off";
 
   app.logProfile = 1;
   Run(outer);
-  const std::vector<tFCSList::tCall>& calls = app.getFCSList().calls;
-  ASSERT_EQ(calls.size(), 2u);
-  // The inner call ends first; its caller is the outer function's frame.
-  EXPECT_EQ(std::string(calls[0].name.Str()), "G");
-  EXPECT_EQ(std::string(calls[0].from.Str()), "F (MAIN.PRG)");
-  EXPECT_EQ(calls[0].line, 9);
-  EXPECT_EQ(std::string(calls[1].name.Str()), "F");
-  EXPECT_EQ(std::string(calls[1].from.Str()), "(Internal Step)");
-  EXPECT_EQ(calls[1].line, 7);
-  for (const tFCSList::tCall& call : calls) {
-    EXPECT_EQ(std::string(call.program.Str()), "MAIN.PRG");
-    EXPECT_GE(call.seconds, 0.0);
+  const tFCSList& profile = app.getFCSList();
+  ASSERT_EQ(profile.Count(), 2);
+  EXPECT_EQ(profile.counts[0], 2);
+  // The inner call's caller is the outer function's frame.
+  tFunctionCallStat* g = profile.Find("G");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->places.Count(), 1);
+  EXPECT_EQ(std::string(g->places[0]->key.Str()), "F (MAIN.PRG):9");
+  tFunctionCallStat* f = profile.Find("F");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->places.Count(), 1);
+  EXPECT_EQ(std::string(f->places[0]->key.Str()), "(Internal Step):7");
+  for (tFunctionCallStat* stat : {f, g}) {
+    EXPECT_EQ(std::string(stat->program.Str()), "MAIN.PRG");
+    EXPECT_EQ(stat->calls, 1);
+    EXPECT_GE(stat->total, 0.0);
   }
 }
 
@@ -1061,7 +1065,7 @@ TEST_F(CallTest, ProfiledMethodCallsNameTheClassAndCatchALostObject) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + (c.throughObject ? " through an object" : ""));
-    app.getFCSList().calls.clear();
+    app.getFCSList().Destroy();
     auto* m = static_cast<tInterMethod*>(Define(c.method, {}, nullptr, true));
     m->cls = &cls;
     app.baseFrame.unregister(m);
@@ -1073,8 +1077,8 @@ TEST_F(CallTest, ProfiledMethodCallsNameTheClassAndCatchALostObject) {
     call->object = &object;
     if (c.profiled) {
       call->run(&app.baseFrame, nullptr);
-      ASSERT_EQ(app.getFCSList().calls.size(), 1u);
-      EXPECT_EQ(std::string(app.getFCSList().calls[0].name.Str()), c.profiled);
+      ASSERT_EQ(app.getFCSList().Count(), 1);
+      EXPECT_EQ(std::string(app.getFCSList()[0]->function.Str()), c.profiled);
     } else {
       auto failure = CatchAssert([&] { call->run(&app.baseFrame, nullptr); });
       ASSERT_TRUE(failure);
@@ -1085,7 +1089,7 @@ TEST_F(CallTest, ProfiledMethodCallsNameTheClassAndCatchALostObject) {
       EXPECT_EQ(std::string(app.lastError.description.Str()), text);
       EXPECT_EQ(app.lastError.genCode, 57);
       EXPECT_EQ(app.lastError.severity, 2);
-      EXPECT_TRUE(app.getFCSList().calls.empty());
+      EXPECT_EQ(app.getFCSList().Count(), 0);
       EXPECT_EQ(app.callStack.Count(), 0);
     }
   }

@@ -1,0 +1,57 @@
+// Outside pictures and texts through the application's date picture and
+// picture formatting: setting the date format, reading texts as dates
+// (CtoD, StoD), writing dates back and Transform must never overrun or
+// fail, and a date StoD reads must decode to the digits it was read from.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "lib_base/assertexp.h"
+#include "lib_base/datetime.h"
+#include "vm/publicenv.h"
+
+namespace {
+
+tPublicEnv& App() {
+  static tPublicEnv* app = new tPublicEnv();
+  return *app;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  // The first byte splits the input into a picture and a text.
+  const size_t cut = size > 1 ? 1 + data[0] % size : 1;
+  const std::string picture(reinterpret_cast<const char*>(data) + 1, cut - 1 < size - 1 ? cut - 1 : size - 1);
+  const std::string text(reinterpret_cast<const char*>(data) + (cut < size ? cut : size), size - (cut < size ? cut : size));
+  tPublicEnv& app = App();
+  tInstrVar format{tString(picture.c_str())};
+  app.setDateFormat(format, false);
+
+  const long double date = app.CtoD(text.c_str());
+  tString shown;
+  app.DtoC(date, shown);
+
+  const long double stored = app.StoD(text.c_str());
+  if (stored != 0) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(stored, year, month, day, false);
+    if (text.size() != 8 || atoi(text.substr(6, 2).c_str()) != day || atoi(text.substr(4, 2).c_str()) != month)
+      abort();
+  }
+
+  tString out;
+  tInstrVar value{tString(text.c_str())};
+  app.Transform(value, picture.c_str(), out);
+  tInstrVar number;
+  number = static_cast<double>(text.size()) * 1.25 - 7;
+  app.Transform(number, picture.c_str(), out);
+  tInstrVar day;
+  day = date;
+  app.Transform(day, picture.c_str(), out);
+  tPublicEnv::cValToChar(day, out, &app);
+  return 0;
+}
