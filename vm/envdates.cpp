@@ -2,6 +2,7 @@
 // EPOCH and SET CENTURY, text-date conversions, the display text of any
 // value and formatting through a picture.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "lib_base/vektr.h"
 #include "net/picture.h"
 #include "vm/classinst.h"
+#include "vm/contenttype.h"
 #include "vm/corefuncs.h"
 #include "vm/datefrmt.h"
 #include "vm/funcs.h"
@@ -95,6 +97,24 @@ int DisplayDecimals(double number) {
   return digits >= 15 ? 0 : 15 - digits;
 }
 
+// The part of a DATETIME's text its qualifiers select: every field at its
+// own place in "YYYY-MM-DD hh:mm:ss.fffff", the fraction the milliseconds
+// times 100 and FRACTION(n) its first n digits.
+tString DateTimeText(long double date, const rContentTypeDateTime& type) {
+  int year, month, day, hour, minute, second, millis;
+  DecodeDateTime(date, year, month, day, hour, minute, second, millis, dateZero());
+  char text[64];
+  snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%05d", year % 10000, month, day, hour, minute, second,
+           millis * 100);
+  static const int starts[8] = {0, 0, 5, 8, 11, 14, 17, 20};
+  static const int ends[8] = {0, 4, 7, 10, 13, 16, 19, 20};
+  int end = ends[type.toQualifier];
+  if (type.toQualifier == 7) end += type.toPrecision > 5 ? 5 : (type.toPrecision < 1 ? 1 : type.toPrecision);
+  const int start = starts[type.fromQualifier];
+  if (end <= start) return tString();
+  return tString(text + start, static_cast<unsigned char>(0), static_cast<unsigned long>(end - start));
+}
+
 }  // namespace
 
 void tPublicEnv::cValToChar(tInstrVar& value, tString& out, tPublicEnv* app) {
@@ -108,6 +128,14 @@ void tPublicEnv::cValToChar(tInstrVar& value, tString& out, tPublicEnv* app) {
       out = value.get_tString();
       return;
     case 'D': {
+      const rContent* content = value.Content();
+      if (content && content->contType == ctDateTime) {
+        auto* type = dynamic_cast<rContentTypeDateTime*>(content->pType);
+        if (type && type->valid && type->fromQualifier >= 1 && type->fromQualifier <= 7 && type->toQualifier >= 1 &&
+            type->toQualifier <= 7 && type->fromQualifier <= type->toQualifier)
+          out = DateTimeText(static_cast<long double>(value), *type);
+        return;
+      }
       if (!app) return;
       int year = 0, month = 0, day = 0;
       DecodeDate(static_cast<long double>(value), year, month, day, dateZero());

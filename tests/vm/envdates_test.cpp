@@ -210,3 +210,33 @@ TEST(TransformTest, OversizedPicturesAndTextsAreIgnored) {
 }
 
 }  // namespace
+
+#include "vm/contenttype.h"
+
+namespace {
+
+TEST(ValueTextTest, ADateTimeShowsThePartItsQualifiersSelect) {
+  const long double stamp = EncodeDateTime(2023, 3, 5, 14, 7, 9, 456, 0, false);
+  const struct {
+    int from, to, digits;
+    bool valid;
+    const char* text;
+  } cases[] = {
+      {1, 6, -1, true, "2023-03-05 14:07:09"}, {1, 3, -1, true, "2023-03-05"}, {4, 7, 3, true, "14:07:09.456"},
+      {2, 5, -1, true, "03-05 14:07"},         {7, 7, 5, true, "45600"},       {1, 6, -1, false, ""},
+      {6, 2, -1, true, ""},
+  };
+  for (const auto& c : cases) {
+    tInstrVar value;
+    value = stamp;
+    value.Content()->setContType(ctDateTime);
+    auto* type = dynamic_cast<rContentTypeDateTime*>(value.Content()->pType);
+    ASSERT_NE(type, nullptr);
+    type->setFromLimits(c.from, c.from == 7 ? c.digits : -1);
+    type->setToLimits(c.to, c.digits);
+    type->setIsValid(c.valid ? 1 : 0);
+    EXPECT_EQ(Shown(value), c.text) << c.from << " to " << c.to;
+  }
+}
+
+}  // namespace
