@@ -35,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tString shown;
   app.DtoC(date, shown);
 
-  const long double stored = app.StoD(text.c_str());
+  // The engine reads texts up to their first NUL.
+  const std::string seen(text.c_str());
+  const long double stored = app.StoD(seen.c_str());
   if (stored != 0) {
     int year = 0, month = 0, day = 0;
     DecodeDate(stored, year, month, day, false);
-    if (text.size() != 8 || atoi(text.substr(6, 2).c_str()) != day || atoi(text.substr(4, 2).c_str()) != month)
+    if (seen.size() != 8 || atoi(seen.substr(6, 2).c_str()) != day || atoi(seen.substr(4, 2).c_str()) != month)
       abort();
   }
 
