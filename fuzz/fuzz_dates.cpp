@@ -22,11 +22,13 @@ tPublicEnv& App() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  // The first byte splits the input into a picture and a text.
-  const size_t cut = size > 1 ? 1 + data[0] % size : 1;
-  const std::string picture(reinterpret_cast<const char*>(data) + 1, cut - 1 < size - 1 ? cut - 1 : size - 1);
-  const std::string text(reinterpret_cast<const char*>(data) + (cut < size ? cut : size), size - (cut < size ? cut : size));
+  if (size < 2) return 0;
+  // The first two bytes split the rest into a picture and a text, so that
+  // pictures over 1 KB (and of 100,000 runs) come too.
+  const size_t rest = size - 2;
+  const size_t cut = rest ? (static_cast<size_t>(data[0]) | static_cast<size_t>(data[1]) << 8) % (rest + 1) : 0;
+  const std::string picture(reinterpret_cast<const char*>(data) + 2, cut);
+  const std::string text(reinterpret_cast<const char*>(data) + 2 + cut, rest - cut);
   tPublicEnv& app = App();
   tInstrVar format{tString(picture.c_str())};
   app.setDateFormat(format, false);
