@@ -16,21 +16,15 @@ void AppendPadded(int value, int width, tString& text) {
 }
 
 // Takes the leading run of digits off the text as a number (0 without one).
-int TakeNumber(tString& text) {
-  const char* s = text.Str();
-  size_t n = 0;
+int TakeNumber(const char*& rest) {
   int value = 0;
-  while (isdigit(static_cast<unsigned char>(s[n])) && n < 9) value = value * 10 + (s[n++] - '0');
-  while (isdigit(static_cast<unsigned char>(s[n]))) ++n;
-  text = tString(s + n);
+  for (int n = 0; isdigit(static_cast<unsigned char>(*rest)); ++rest, ++n)
+    if (n < 9) value = value * 10 + (*rest - '0');
   return value;
 }
 
-void SkipNonDigits(tString& text) {
-  const char* s = text.Str();
-  size_t n = 0;
-  while (s[n] && !isdigit(static_cast<unsigned char>(s[n]))) ++n;
-  text = tString(s + n);
+void SkipNonDigits(const char*& rest) {
+  while (*rest && !isdigit(static_cast<unsigned char>(*rest))) ++rest;
 }
 
 }  // namespace
@@ -69,12 +63,18 @@ void tDateFrmtLst::addDateToken(const tString& run, tDateFrmtLst& list) {
 
 void tDateFrmtLst::format(tLocalEnv* frame, int year, int month, int day, tString& text) {
   const bool empty = year == 0 && month == 0 && day == 0;
-  for (int i = 0; i < tokens.Count(); ++i) tokens[i]->format(frame, empty ? -1 : year, month, day, text);
+  // Room for every token at once: a long picture must not regrow the text
+  // token by token.
+  int room = 16;
+  for (int i = 0; i < tokens.Count(); ++i) room += tokens[i]->text.Len() + 2;
+  tString rendered(room);
+  for (int i = 0; i < tokens.Count(); ++i) tokens[i]->format(frame, empty ? -1 : year, month, day, rendered);
+  text += rendered;
 }
 
 void tDateFrmtLst::unformat(tLocalEnv* frame, int& year, int& month, int& day, const char* text) {
   year = month = day = 0;
-  tString rest(text ? text : "");
+  const char* rest = text ? text : "";
   if (separator) SkipNonDigits(rest);
   for (int i = 0; i < tokens.Count(); ++i) tokens[i]->unformat(frame, year, month, day, rest);
 }
@@ -86,7 +86,7 @@ void tDateTokenDay::format(tLocalEnv*, int, int, int day, tString& out) {
     AppendPadded(day, text.Len(), out);
 }
 
-void tDateTokenDay::unformat(tLocalEnv*, int&, int&, int& day, tString& rest) { day = TakeNumber(rest); }
+void tDateTokenDay::unformat(tLocalEnv*, int&, int&, int& day, const char*& rest) { day = TakeNumber(rest); }
 
 void tDateTokenMonth::format(tLocalEnv*, int, int month, int, tString& out) {
   if (month == 0)
@@ -95,7 +95,7 @@ void tDateTokenMonth::format(tLocalEnv*, int, int month, int, tString& out) {
     AppendPadded(month, text.Len(), out);
 }
 
-void tDateTokenMonth::unformat(tLocalEnv*, int&, int& month, int&, tString& rest) { month = TakeNumber(rest); }
+void tDateTokenMonth::unformat(tLocalEnv*, int&, int& month, int&, const char*& rest) { month = TakeNumber(rest); }
 
 void tDateTokenYear::format(tLocalEnv*, int year, int, int, tString& out) {
   const int width = text.Len();
@@ -112,8 +112,8 @@ void tDateTokenYear::format(tLocalEnv*, int year, int, int, tString& out) {
   AppendPadded(shown, width < 4 ? width : 4, out);
 }
 
-void tDateTokenYear::unformat(tLocalEnv*, int& year, int&, int&, tString& rest) { year = TakeNumber(rest); }
+void tDateTokenYear::unformat(tLocalEnv*, int& year, int&, int&, const char*& rest) { year = TakeNumber(rest); }
 
 void tDateTokenSep::format(tLocalEnv*, int, int, int, tString& out) { out += text; }
 
-void tDateTokenSep::unformat(tLocalEnv*, int&, int&, int&, tString& rest) { SkipNonDigits(rest); }
+void tDateTokenSep::unformat(tLocalEnv*, int&, int&, int&, const char*& rest) { SkipNonDigits(rest); }

@@ -16,8 +16,8 @@ class tDateToken {
   virtual ~tDateToken() = default;
   // Appends the token's rendering of the date (year -1: the empty date).
   virtual void format(tLocalEnv* frame, int year, int month, int day, tString& out) = 0;
-  // Consumes the token's part of `text`.
-  virtual void unformat(tLocalEnv* frame, int& year, int& month, int& day, tString& text) = 0;
+  // Consumes the token's part of the text, moving `rest` past it.
+  virtual void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) = 0;
 
   tString text;
   tDateFrmtLst* owner;
@@ -27,28 +27,28 @@ class tDateTokenDay : public tDateToken {
  public:
   using tDateToken::tDateToken;
   void format(tLocalEnv* frame, int year, int month, int day, tString& out) override;
-  void unformat(tLocalEnv* frame, int& year, int& month, int& day, tString& text) override;
+  void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) override;
 };
 
 class tDateTokenMonth : public tDateToken {
  public:
   using tDateToken::tDateToken;
   void format(tLocalEnv* frame, int year, int month, int day, tString& out) override;
-  void unformat(tLocalEnv* frame, int& year, int& month, int& day, tString& text) override;
+  void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) override;
 };
 
 class tDateTokenYear : public tDateToken {
  public:
   using tDateToken::tDateToken;
   void format(tLocalEnv* frame, int year, int month, int day, tString& out) override;
-  void unformat(tLocalEnv* frame, int& year, int& month, int& day, tString& text) override;
+  void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) override;
 };
 
 class tDateTokenSep : public tDateToken {
  public:
   using tDateToken::tDateToken;
   void format(tLocalEnv* frame, int year, int month, int day, tString& out) override;
-  void unformat(tLocalEnv* frame, int& year, int& month, int& day, tString& text) override;
+  void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) override;
 };
 
 // The tokens of one picture, in order, and the last separator added.
