@@ -1,9 +1,19 @@
-// The exception that ends an application's run: thrown as a pointer to a
-// new object; whoever catches it deletes it.
+// The exceptions that end an application's run or hand its error report to
+// a remote caller: thrown as pointers to new objects; whoever catches one
+// deletes it.
 #pragma once
 
-// Placeholder: the base library's tQuitException replaces this class; here it only marks the end of a session.
+#include <string>
+
 class tQuitException {
  public:
   virtual ~tQuitException() = default;
+};
+
+// The error report of a remote-file-server thread, for its remote caller.
+class tRemoteException {
+ public:
+  explicit tRemoteException(const char* text_) : text(text_ ? text_ : "") {}
+  virtual ~tRemoteException() = default;
+  std::string text;
 };

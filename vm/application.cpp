@@ -332,14 +332,14 @@ int tApplication::runFinishAppHandler() {
   }
 }
 
-int tApplication::Done() {
-  if (!appMustDone) return 1;
+bool tApplication::Done() {
+  if (!appMustDone) return true;
   appMustDone = 0;
   // Placeholder: the class interfaces that track their instances leave the root program's list here once the object
   // model tracks them; the program's own destruction unregisters its classes.
   delete rootProgram;
   rootProgram = nullptr;
-  return EnvironmentDone();
+  return EnvironmentDone() != 0;
 }
 
-int tApplication::EnvironmentDone() { return 1; }
+int tApplication::EnvironmentDone() { return tPublicEnv::Done() ? 1 : 0; }

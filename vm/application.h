@@ -44,8 +44,9 @@ class tApplication : public tPublicEnv {
 
   // The root program, made empty (named "Application") when there is none.
   tProgram* getProgram();
-  // Ends the application once; 1 when it had already ended.
-  int Done();
+  // Ends the application once, the environment last; true also when it had
+  // already ended.
+  bool Done() override;
 
   const char* MainName() const { return mainName.Str(); }
   const tString& StartError() const { return startError; }
@@ -56,7 +57,7 @@ class tApplication : public tPublicEnv {
   static std::vector<const char*> acceptedMainNames;
 
  protected:
-  // Placeholder: the environment shutdown replaces this; here it answers 1 (the program list frees what Init loaded).
+  // The environment's own end (tPublicEnv::Done).
   virtual int EnvironmentDone();
 
  private:

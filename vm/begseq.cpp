@@ -1,5 +1,6 @@
 // Running BEGIN SEQUENCE with RECOVER, and TRY with CATCH and FINALLY.
 #include "vm/begseq.h"
+#include "vm/errorobj.h"
 
 #include <memory>
 
@@ -178,8 +179,7 @@ int tCatch::run(tLocalEnv* frame, tDebugger* debugger, tInstrVar& errorValue) {
   tPublicEnv* app = frame ? frame->app : nullptr;
   if (varName && app && app->errorPending) {
     app->errorPending = 0;
-    // Placeholder: the error class replaces this; the error value stands for the error object.
-    if (app->errorValue) errorValue.assign(*app->errorValue);
+    errorValue.assignObj(app->getErroClass());
   }
   return RunBound(*this, body, varName, errorValue, frame, debugger);
 }

@@ -7,6 +7,7 @@
 
 #include "lib_base/assertexp.h"
 #include "lib_base/vektr.h"
+#include "vm/funcs.h"
 #include "vm/codeblock.h"
 #include "vm/codeblockenv.h"
 #include "vm/connerror.h"
@@ -65,7 +66,7 @@ bool Replaying(tPublicEnv* app) { return app && app->getDEZMOReplayProfiler(); }
 
 tString Notation(tInstrVar* value) {
   tString text;
-  if (value) tPublicEnv::cValToChar(*value, text, nullptr);
+  if (value) text = convStr(nullptr, value);
   return text;
 }
 

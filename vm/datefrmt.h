@@ -1,34 +1,83 @@
 // The date picture of an application as a token list, through which dates
-// are rendered as text.
+// are rendered as text and read back.
 #pragma once
 
 #include "lib_base/list.h"
 #include "lib_base/stringz.h"
 
 class tLocalEnv;
+class tDateFrmtLst;
 
-// Placeholder: the core built-ins' date-format token list (with its reading side and SET EPOCH) replaces this file.
-//
-// The picture is lower-cased and split into runs of one character: "d" a day
-// token, "m" a month token, "y" a year token, anything else a separator
-// token whose text is copied.
+// One run of a picture: "d" a day, "m" a month, "y" a year, anything else a
+// separator whose text is copied.
+class tDateToken {
+ public:
+  tDateToken(const tString& text_, tDateFrmtLst* owner_) : text(text_), owner(owner_) {}
+  virtual ~tDateToken() = default;
+  // Appends the token's rendering of the date (year -1: the empty date).
+  virtual void format(tLocalEnv* frame, int year, int month, int day, tString& out) = 0;
+  // Consumes the token's part of the text, moving `rest` past it.
+  virtual void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) = 0;
+
+  tString text;
+  tDateFrmtLst* owner;
+};
+
+class tDateTokenDay : public tDateToken {
+ public:
+  using tDateToken::tDateToken;
+  void format(tLocalEnv* frame, int year, int month, int day, tString& out) override;
+  void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) override;
+};
+
+class tDateTokenMonth : public tDateToken {
+ public:
+  using tDateToken::tDateToken;
+  void format(tLocalEnv* frame, int year, int month, int day, tString& out) override;
+  void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) override;
+};
+
+class tDateTokenYear : public tDateToken {
+ public:
+  using tDateToken::tDateToken;
+  void format(tLocalEnv* frame, int year, int month, int day, tString& out) override;
+  void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) override;
+};
+
+class tDateTokenSep : public tDateToken {
+ public:
+  using tDateToken::tDateToken;
+  void format(tLocalEnv* frame, int year, int month, int day, tString& out) override;
+  void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char*& rest) override;
+};
+
+// The tokens of one picture, in order, and the last separator added.
 class tDateFrmtLst {
  public:
-  explicit tDateFrmtLst(const char* picture);
+  tDateFrmtLst() = default;
+  explicit tDateFrmtLst(const char* picture) { setDateFormat(picture, *this); }
+  tDateFrmtLst(const tDateFrmtLst&) = delete;
+  tDateFrmtLst& operator=(const tDateFrmtLst&) = delete;
 
-  // Appends the date: year, month and day all 0 is the empty date (blanks for
-  // each date token). Day and month are zero-padded to the token's width, "*"
-  // in every place when they do not fit; a year below 100 gets the epoch
-  // added, a 1 to 3 character token shows the year modulo 10, 100 or 1000,
-  // a longer one four digits.
-  void format(tLocalEnv* frame, int year, int month, int day, tString& text) const;
+  // Rebuilds `list` from the picture: emptied, then the lower-cased picture
+  // split into runs of one character, one token per run.
+  static void setDateFormat(const char* picture, tDateFrmtLst& list);
+  // Appends the token the run's first character chooses.
+  static void addDateToken(const tString& run, tDateFrmtLst& list);
 
-  int epoch = 0;
+  // Placeholder: the core built-ins' token renderings replace format and unformat (and SET EPOCH's source).
+  // Appends each token's rendering; year, month and day all 0 is the empty
+  // date.
+  void format(tLocalEnv* frame, int year, int month, int day, tString& text);
+  // Reads year, month and day from the text, token by token.
+  void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char* text);
+
+  int Count() const { return tokens.Count(); }
+  tDateToken* operator[](int i) const { return tokens[i]; }
+
+  int epoch = 0;  // added to a two-digit year when rendering
+  tDateToken* separator = nullptr;
 
  private:
-  struct Token {
-    char kind;  // 'd', 'm', 'y' or 0 for a separator
-    tString text;
-  };
-  tAutoArray<Token> tokens;
+  tAutoArray<tDateToken> tokens;
 };

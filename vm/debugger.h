@@ -17,6 +17,15 @@ class tDebugger {
 
   // What the controlling client asked for; the base answers 0.
   virtual int getAction() { return 0; }
+  // A run-time error handed to the debugger: under its lock it records the
+  // application, then its own report runs (the base reports nothing).
+  void RecoverableException(tPublicEnv* env, int severity, double genCode, const char* description, double line) {
+    tCSLocker hold(lock);
+    publicEnv = env;
+    RecoverableException(severity, description, genCode, line);
+  }
+  virtual void RecoverableException(int, const char*, double, double) {}
+  virtual void UnRecoverableException(int, const char*, double, double) {}
 
   tPublicEnv* publicEnv = nullptr;  // the application whose node consulted last
   tInstrVar* currentNode = nullptr;  // the node that consulted last

@@ -1,29 +1,70 @@
-// The profiler's record of the user-function calls an application made.
+// The call profile of an application: per function the calls, the total and
+// longest time and the memory taken, by calling place, and the points where
+// the memory in use grew.
 #pragma once
 
-#include <vector>
-
+#include "lib_base/list.h"
 #include "lib_base/stringz.h"
 
-// Placeholder: the profiler's call accumulation replaces this class; here each call is kept as it was reported.
-class tFCSList {
+// One calling place of a function.
+struct tFunctionCallLineStat {
+  int line = 0;
+  int calls = 1;
+  tString caller;
+  tString key;  // caller, ":" and the line: the sort key
+  double total = 0;
+  double longest = 0;
+  long long memory = 0;
+};
+
+// The places of one function, sorted by key.
+class tFunctionCallLineStatArr : public tAutoArray<tFunctionCallLineStat> {
  public:
-  struct tCall {
-    tString program, name, from;
-    int line = 0;
-    double seconds = 0;
-    long memoryDelta = 0;
-  };
-  void FunctionCall(const char* program, const char* name, int line, double seconds, const char* from, int,
-                    long memoryDelta) {
-    tCall call;
-    call.program = program ? program : "";
-    call.name = name ? name : "";
-    call.from = from ? from : "";
-    call.line = line;
-    call.seconds = seconds;
-    call.memoryDelta = memoryDelta;
-    calls.push_back(call);
-  }
-  std::vector<tCall> calls;
+  // True with the place's position, else false with where it belongs.
+  bool Find(const char* key, int& position) const;
+};
+
+// One function.
+struct tFunctionCallStat {
+  tString function;  // the sort and lookup key
+  tString program;   // given with the first call
+  double total = 0;
+  double longest = 0;
+  long long memory = 0;
+  int calls = 0;
+  tFunctionCallLineStatArr places;
+};
+
+// One point where the memory in use grew by more than 32 KB.
+struct tFunctionMemStat {
+  tString function, program, caller;
+  long long memory = 0;
+  int line = 0;
+};
+
+// The profile: the functions in name order, the memory marks in recording
+// order, and the totals of the four call kinds (0 user functions, 1
+// built-ins, 2 native-class methods, 3 instructions).
+class tFCSList : public tAutoArray<tFunctionCallStat> {
+ public:
+  // Records one call. `caller` may be null ("#NULL#" in the place key).
+  void FunctionCall(const char* program, const char* function, int line, double seconds, const char* caller, int kind,
+                    long memory);
+  // The function's entry, or none.
+  tFunctionCallStat* Find(const char* function) const;
+
+  // Orderings of the report: by name, by average time (longer first, equal
+  // to 15 significant digits a tie), by call count (more first).
+  static int Compare(void* a, void* b, void* context);
+  static int CompareElapTime(void* a, void* b, void* context);
+  static int CompareCallCnt(void* a, void* b, void* context);
+  // Sorts the pointer table in place; a null element is the assertion
+  // "Array element cannot be NULL".
+  static void QuickSort(tFunctionCallStat** items, int first, int last, void* context,
+                        int (*compare)(void*, void*, void*));
+
+  tAutoArray<tFunctionMemStat> memoryMarks;
+  long long lastMark = 0;
+  int counts[4] = {};
+  double times[4] = {};
 };

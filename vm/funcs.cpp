@@ -85,9 +85,17 @@ tString DateText(tLocalEnv* frame, tInstrVar* value) {
 }
 
 tString ObjectText(tLocalEnv* frame, tInstrVar* value) {
-  tClassInstance* object = value->get_tClassInstance();
+  tString text;
+  if (!CallOperatorToString(frame, value, text)) return tString("O");
+  return text;
+}
+
+}  // namespace
+
+bool CallOperatorToString(tLocalEnv* frame, tInstrVar* value, tString& text) {
+  tClassInstance* object = value ? value->get_tClassInstance() : nullptr;
   tClassInterface* intf = object ? object->ClassIntf() : nullptr;
-  if (!intf || !FindSortedMethod(intf, "OperatorToString")) return tString("O");
+  if (!intf || !FindSortedMethod(intf, "OperatorToString")) return false;
   const unsigned line = static_cast<unsigned>(value->line);
   tMethodCall call(line, value, new tIdentifier(line, "OperatorToString"), nullptr);
   // The value is the caller's: it leaves the call before the call goes.
@@ -96,12 +104,9 @@ tString ObjectText(tLocalEnv* frame, tInstrVar* value) {
     ~Detach() { call.object = nullptr; }
   } detach{call};
   call.run(frame, nullptr);
-  tString text;
   text.sprintf("%s", call.get_tString().Str());
-  return text;
+  return true;
 }
-
-}  // namespace
 
 tString convStr(tLocalEnv* frame, tInstrVar* value) {
   if (!value) return tString();

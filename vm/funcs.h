@@ -15,6 +15,9 @@ class tVarList;
 // class's "OperatorToString" method. Without a frame a date shows as
 // year/month/day.
 tString convStr(tLocalEnv* frame, tInstrVar* value);
+// The text of the object's "OperatorToString" method, run in the frame;
+// false when the value holds no object with that method.
+bool CallOperatorToString(tLocalEnv* frame, tInstrVar* value, tString& text);
 
 // The index of the first element of the list matching the name, else -1: a
 // text matches with its trailing blanks cut, case ignored; a row matches

@@ -59,10 +59,11 @@ int tNorelThrow::run(tLocalEnv* frame, tDebugger* debugger) {
   tPublicEnv* app = frame ? frame->app : nullptr;
   const bool object = currentLetter() == 'O';
   const bool noError = app && object && app->GetNoError();
-  // Placeholder: until the run-time errors give the application its error
-  // object, the error it recorded last stands for it.
-  double code = app ? app->lastError.genCode : 0;
-  tString description = app ? app->lastError.description : tString();
+  // Without an error object of its own the THROW passes on the
+  // application's current error.
+  tError* current = app ? app->getErroClass() : nullptr;
+  double code = current ? current->getErrorGenCode() : 0;
+  tString description = current ? current->getErrorDescription() : tString();
   if (auto* error = object ? dynamic_cast<tError*>(get_tClassInstance()) : nullptr) {
     code = error->getErrorGenCode();
     description = error->getErrorDescription();

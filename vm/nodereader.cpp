@@ -601,6 +601,7 @@ bool BeginsWith(const tString& name, const char* prefix) {
 tStreamable* CallAcrossLanguages(tInterFunctionCall* call, tPublicEnv* env) {
   tString name;
   try {
+    tRtErrorSuppression speculative(env);
     const char* called = call->FuncName(env ? &env->baseFrame : nullptr, nullptr);
     name = called ? called : "";
   } catch (tRtException* e) {
@@ -772,6 +773,7 @@ bool _RunOP(tInstrVar* node, tPublicEnv* env) {
     }
   } nesting(env);
   try {
+    tRtErrorSuppression speculative(env);
     node->run(env ? &env->baseFrame : nullptr, nullptr);
   } catch (tRtException* e) {
     delete e;

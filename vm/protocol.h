@@ -19,6 +19,19 @@ class tProtocolAbs {
   // Writes a key of the client's INI file; `ok` is the client's success.
   virtual int SVEK_WRITEPROFILESTR(const char* section, const char* key, const char* value, const char* file,
                                    bool& ok, unsigned short component) = 0;
+  // Shows a message box and waits for the button the user pressed.
+  virtual int SVEK_MESSAGEBOX(const char*, const char*, int, int& answer, unsigned short) {
+    answer = -1;
+    return -1;
+  }
+  // The client's date settings.
+  virtual int SVEK_SETDATEFORMAT(const char*, unsigned short) { return -1; }
+  virtual int SVEK_SETEPOCH(int, unsigned short) { return -1; }
+  virtual int SVEK_SETCENTURYON(unsigned char, unsigned short) { return -1; }
+  // Whether the session's connection is up, and its inactivity handling.
+  virtual bool Connected() { return false; }
+  virtual void noinactiveerror(int) {}
+  virtual void setInactiveTimeout(int) {}
 };
 
 // The forwarding handle an application or component holds: every request
@@ -41,6 +54,26 @@ class tProtocolHandler {
   int SVEK_WRITEPROFILESTR(const char* section, const char* key, const char* value, const char* file, bool& ok,
                            unsigned short component = 0) {
     return impl ? impl->SVEK_WRITEPROFILESTR(section, key, value, file, ok, component) : -1;
+  }
+  int SVEK_MESSAGEBOX(const char* text, const char* caption, int style, int& answer, unsigned short component = 0) {
+    answer = -1;
+    return impl ? impl->SVEK_MESSAGEBOX(text, caption, style, answer, component) : -1;
+  }
+  int SVEK_SETDATEFORMAT(const char* format, unsigned short component = 0) {
+    return impl ? impl->SVEK_SETDATEFORMAT(format, component) : -1;
+  }
+  int SVEK_SETEPOCH(int year, unsigned short component = 0) {
+    return impl ? impl->SVEK_SETEPOCH(year, component) : -1;
+  }
+  int SVEK_SETCENTURYON(unsigned char on, unsigned short component = 0) {
+    return impl ? impl->SVEK_SETCENTURYON(on, component) : -1;
+  }
+  bool Connected() { return impl && impl->Connected(); }
+  void noinactiveerror(int on) {
+    if (impl) impl->noinactiveerror(on);
+  }
+  void setInactiveTimeout(int seconds) {
+    if (impl) impl->setInactiveTimeout(seconds);
   }
 
  private:

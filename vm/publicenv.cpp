@@ -173,7 +173,13 @@ void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
 }
 
 tPublicEnv::~tPublicEnv() {
+  if (mustDone) Done();
   deleting = 1;
+  errorBlockSlot.cbUnlink();
+  sysBlockSlot.cbUnlink();
+  keyBlock.ValueType('U');
+  resultValue.ValueType('U');
+  errorVar.freeVar();
   for (int i = 0; i < codeBlocksToDelete.Count(); ++i) delete codeBlocksToDelete.Items()[i];
   codeBlocksToDelete.Destroy();
   // The objects go before the classes of the programs and before the JSON
@@ -198,7 +204,6 @@ tPublicEnv::~tPublicEnv() {
   delete yaccClass;
   delete xchgConst;
   delete datePicture;
-  delete errorValue;
   delete valueList4GL;
   delete httpEnv;
   delete selectAliasIdx;  // last: programs deleted above unlisted their nodes
@@ -257,15 +262,6 @@ bool tPublicEnv::KeepSeverity(int kind) {
   return !deleting;
 }
 
-void tPublicEnv::RecordError(int kind, double code, const char* message, double line, const char* operation) {
-  lastError.severity = kind;
-  lastError.genCode = code;
-  lastError.description = message ? message : "";
-  lastError.line = line;
-  lastError.operation = operation ? operation : "";
-  ++errorCount;
-}
-
 tInstrVar* tPublicEnv::bRecoverableException(int kind, double code, const char* message, double line,
                                              const char* subsystem, const char* operation, const char* text,
                                              double subCode, double extra) {
@@ -278,12 +274,6 @@ tInstrVar* tPublicEnv::bUnRecoverableException(int kind, double code, const char
                                                double subCode, double extra) {
   if (!KeepSeverity(kind)) return nullptr;
   return UnRecoverableException(kind, code, message, line, subsystem, operation, text, subCode, extra);
-}
-
-tInstrVar* tPublicEnv::UnRecoverableException(int kind, double code, const char* message, double line,
-                                              const char*, const char* operation, const char*, double, double) {
-  RecordError(kind, code, message, line, operation);
-  throw new tRtException(kind, code, message);
 }
 
 void tPublicEnv::ParserContent4GLOracleLike(tString& pattern, unsigned char keepWildcards, unsigned char noAnchors) {
@@ -402,25 +392,6 @@ tCallFunctionList& tPublicEnv::CallFunctionList() {
   return *callFunctions;
 }
 
-tInstrVar* tPublicEnv::RecoverableException(int kind, double code, const char* message, double line, const char*,
-                                            const char* operation, const char*, double, double) {
-  RecordError(kind, code, message, line, operation);
-  if (countRtError > 0 && kind < 3) throw new tRtException(kind, code, message);
-  if (!errorValue) errorValue = new tInstrVar();
-  if (InsideTry()) {
-    // An error handler function answers for the error.
-    if (rtErrHandler) return errorValue;
-    // Placeholder: the error class replaces the description as the error value.
-    *errorValue = lastError.description;
-    errorPending = 1;
-    if (kind != 7) throw new tNorelThrow(static_cast<unsigned>(line));
-    return errorValue;
-  }
-  if (!errorBlock) throw new tRtException(kind, code, message);
-  return errorValue;
-}
-
-void tPublicEnv::InternalFunctionCall(double, const char*, int, long) { ++profiledCalls; }
 
 tInstrVar& tPublicEnv::getXCghConstArray() {
   if (!xchgConst) xchgConst = new tInstrVar();
@@ -429,59 +400,9 @@ tInstrVar& tPublicEnv::getXCghConstArray() {
 
 void tPublicEnv::setXCghConstArray(tInstrVar& value) { getXCghConstArray().assign(value); }
 
-tDateFrmtLst& tPublicEnv::getDateFrmLst() {
-  if (!datePicture) datePicture = new tDateFrmtLst("mm/dd/yy");
-  return *datePicture;
-}
-
 tHashMapManager* tPublicEnv::HashMapManager() {
   if (!hashMapManager) hashMapManager = new tHashMapManager();
   return hashMapManager;
-}
-
-void tPublicEnv::cValToChar(tInstrVar& value, tString& out, tPublicEnv*) {
-  char buffer[64];
-  switch (value.currentLetter()) {
-    case 'C':
-    case 'Y':
-      out = value.get_tString();
-      return;
-    case 'N': {
-      const double x = value.get_vekdouble();
-      if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 1e15)
-        snprintf(buffer, sizeof buffer, "%.0f", x);
-      else
-        snprintf(buffer, sizeof buffer, "%.15g", x);
-      out = buffer;
-      return;
-    }
-    case 'F': {
-      tDecimal* d = value.get_tDecimal();
-      out = tString();
-      if (d) d->toString(out, '.', -1, -1);
-      return;
-    }
-    case 'D': {
-      int y = 0, m = 0, d = 0;
-      DecodeDate(static_cast<long double>(value), y, m, d, dateZero());
-      if (y == 0)
-        out = "  /  /    ";
-      else {
-        snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", d, m, y);
-        out = buffer;
-      }
-      return;
-    }
-    case 'L':
-      out = static_cast<unsigned char>(value) ? ".T." : ".F.";
-      return;
-    case 'U':
-      out = "NIL";
-      return;
-    default:
-      out = tString();
-      return;
-  }
 }
 
 tInstrVar* RaiseRecoverable(tLocalEnv* frame, int severity, double genCode, const char* description, double line,

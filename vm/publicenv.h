@@ -2,14 +2,22 @@
 // Norel or 4GL code, with its settings, programs, parser and run-time errors.
 #pragma once
 
-#include <memory>
+#include <sys/time.h>
 
+#include <atomic>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib_base/autochar.h"
 #include "lib_base/list.h"
 #include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
 #include "lib_base/symtab.h"
 #include "vm/appbase.h"
 #include "vm/classinst.h"
+#include "vm/codeblock.h"
 #include "vm/envsettings.h"
 #include "vm/fcslist.h"
 #include "vm/localenv.h"
@@ -21,6 +29,7 @@
 class tCallFunctionList;
 class tClassInterface;
 class tDateFrmtLst;
+class tError;
 class tCodeCoverage;
 class tDebugger;
 class tSockConn;
@@ -39,6 +48,7 @@ class tPublicEnv;
 class tVariableList;
 class tInterFunctionAbs;
 class tProgramAbs;
+class tProtocolAbs;
 class tStatList;
 
 // The SET-style settings and client information of one application.
@@ -218,6 +228,18 @@ struct CacheFontSize_st {
   int sizes[256];
 };
 
+// Placeholder: the environment settings' 4GL external list replaces this class; here the named texts the console
+// and SQL replay read.
+// Named texts of the 4GL built-ins, names compared without regard to case.
+class t4GLExternalEnvList {
+ public:
+  const char* Find(const char* name) const;
+  void Set(const char* name, const char* value);
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
 // Counts the environment among the live ones from before any other part is
 // built until after every other part is gone.
 class tPrepareEnv {
@@ -322,19 +344,131 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // an undefined operand: LIKE patterns are then left unanchored.
   unsigned char translating4GL = 0;
 
-  // Raises a recoverable run-time error and answers the value the error
-  // handling produced. The error is recorded (lastError); while the trap
-  // count is above zero an error below severity 3 is thrown to the caller as
-  // a tRtException*; inside TRY (depth above zero, protection mode 1) the
-  // error value takes the description, the error is marked pending and a
-  // tNorelThrow* is thrown, except for a THROW (severity 7) or with an
-  // error handler function, which are answered the error value; with the stand-in error block on the error
-  // value is answered; otherwise the run ends: the error is thrown as a
-  // tRtException*.
-  tInstrVar* RecoverableException(int kind, double code, const char* message, double line = 0,
-                                  const char* subsystem = nullptr, const char* operation = nullptr,
-                                  const char* = nullptr, double = 0, double = 0);
-  // The last error raised, for the error bookkeeping.
+  // ---- The end (envdone.cpp) ---------------------------------------------------
+  // Gives back everything the environment acquired, in guarded blocks that
+  // log a failure and go on; false (and a log line) when already done.
+  virtual bool Done();
+  // Called as each guarded block of Done begins ("1" to "11", and "5:program"
+  // before each program goes), so that a concrete application can watch the
+  // end; the base does nothing.
+  virtual void DoneBlock(const char*) {}
+  // ---- Console, SQL replay and operations log (envlog.cpp) ---------------------
+  // The application's console line: "[Thread %u] text" on the console hook,
+  // or into the console log file as the 4GL external settings ask.
+  void Conout(const char* text);
+  // "[Thread <id>] text" on the console hook, for the 4GL debug output.
+  void ConsoleDebug(const char* text);
+  // ConsoleDebugLevel of the environment's section ([GENERAL]'s the
+  // default), read once.
+  int GetConsoleDebugLevel();
+  // A statement of the SQL replay (written once the buffer passes 524,000
+  // characters or on a flush).
+  void SQLReplay(const char* statement, unsigned char flush);
+  bool GetFGLSQLReplay();
+  void SetFGLSQLReplay(unsigned char mode) { fglSqlReplay = mode; }
+  // "QBLOG<thread><computer>.txt", the computer name without "/", "\" and
+  // "..".
+  tString OperationsLogName();
+  // Opens the operations log (recreated from 10,000,000 bytes on).
+  void OpenLogOperationsFile();
+  // Closes the operations log when it is open.
+  void CloseLogOperationsFile();
+  int& getLogOpHandle() { return logOpHandle; }
+  unsigned char& getLogAvailable() { return logAvailable; }
+  unsigned char& getLogInUse() { return logInUse; }
+  void setLogInUse(unsigned char on) { logInUse = on; }
+  // Appends the text to the end of the file (created when missing).
+  void printineof(const tString& path, const tString& text);
+  t4GLExternalEnvList& get4GLExternalEnvList() { return externalEnv; }
+  int logOpHandle = -1;
+  unsigned char logAvailable = 0, logInUse = 0;
+  tString sqlReplayBuffer;
+  t4GLExternalEnvList externalEnv;
+
+  // ---- The call profile and instruction accounting (profiler.cpp) --------------
+  // Writes the profile report to LOGPROFILERPATH (appended) or the console.
+  void ShowLogProfile(const char* title, tProtocolAbs* protocol, const char* extra);
+  // The login time as ctime writes it.
+  tString& LoginTime(tString& out);
+  // One accounting step: ends the application (tQuitException*) on a server
+  // shutdown, an administrator's kill or the thread memory limit; `light`
+  // (loop steps) skips the memory checks.
+  void CheckInstrCall(unsigned char light);
+  // Steps per second since the previous call.
+  int GetInstrCountPerSec();
+  void setLogProfile(unsigned char on) { logProfile = on; }
+  unsigned long long& getThreadMemLimit() { return settings.threadMemLimit; }
+  unsigned long long& getThreadMemWarning() { return settings.threadMemWarning; }
+  unsigned stepsSinceSample = 0, totalSteps = 0;
+  int instrRate = 0;
+  timeval lastSample{};
+  long long peakMemory = 0;
+  // Set by the thin-client callback when an administrator's message waits.
+  std::atomic<unsigned char> userMsgPending{0};
+
+  // ---- Run-time errors (rterrors.cpp) -----------------------------------------
+  // The one entry of every run-time error. Tries in order the no-error mode,
+  // WHENEVER ERROR CONTINUE, the suppression count (then a tRtException*),
+  // the shutdown states, the nested error (the report, then a
+  // tQuitException*), the debugger, TRY (a tNorelThrow* unless severity 7),
+  // RTErrHandler, the ErrorBlock and SysBlock and last the default report.
+  // Answers the result value for the failing expression.
+  virtual tInstrVar* RecoverableException(int severity, double genCode, const char* description, double line = 0,
+                                          const char* subsystem = nullptr, const char* operation = nullptr,
+                                          const char* = nullptr, double subCode = 0, double = 0);
+  // Releases the thread's global-table locks, then reports error 56 at
+  // severity 3 (or hands it to an evaluating debugger).
+  virtual tInstrVar* UnRecoverableException(int severity, double genCode, const char* description,
+                                            double line = 0, const char* subsystem = nullptr,
+                                            const char* operation = nullptr, const char* = nullptr, double = 0,
+                                            double = 0);
+  // Writes the error into the error object.
+  void fillErrorClasss(int severity, double genCode, const char* description, double line, const char* subsystem,
+                       const char* operation, const char* = nullptr, double subCode = 0, double = 0);
+  // The error object, made on first use.
+  tError* getErroClass();
+  // The thread, user, computer and time line, the description and the stack.
+  tString getExceptionStack(const char* description, double line);
+  // The default error report: console, error.log and (severity above 0)
+  // the message box, then a tQuitException*; with `output` only the text.
+  void showException(const char* description, int severity, double line, unsigned char noDialog,
+                     tString* output = nullptr);
+  // The variable dump of the report: the outermost frame, each call's
+  // frames and, with memory details, the programs' statics and the summary.
+  tString getExceptionEnv(bool memoryDetails);
+  // Appends the memory summary of the environment (and of the variables by
+  // frame kind when given).
+  void GetExtraInfo(tString& text, stackMemInfo* summary);
+  // The calls from the innermost outwards, each with its line.
+  tString getMemoryStack();
+  // The path of error.log under ROOTPATH and STARTPATH.
+  tString ErrorLogPath();
+  // The outermost frame's result value: what a handled error answers.
+  tInstrVar& ResultValue() { return resultValue; }
+  // A typed-null result gets the shared null, any other becomes nil.
+  void ResetResultValue();
+  void setErrorBlock(tCodeBlock* block) { errorBlockSlot = block; }
+  tCodeBlock& getErrorBlock() { return errorBlockSlot; }
+  void setSysBlock(tCodeBlock* block) { sysBlockSlot = block; }
+  tCodeBlock& getSysBlock() { return sysBlockSlot; }
+  void setCBKeyBlock(tInstrVar& value);
+  tInstrVar& getCBKeyBlock() { return keyBlock; }
+  unsigned char* getProcessingError() { return &processingError; }
+  // User messages from the administrator (any thread), shown by the
+  // environment's own thread.
+  void SendUserMsg(const char* text);
+  void ClearUserMsgList();
+  void ProcessUserMsg();
+  // Shows a message box on the thin client under the stack lock; the answer
+  // (-1 without a client).
+  int MessageBox(const char* text, const char* caption, int style, bool restoreTimeout);
+  // The thin-client kind (-1 none).
+  virtual int remoteType() { return -1; }
+  // A 4GL application never calls RTErrHandler.
+  virtual bool getRudexApp() { return runningLanguage == e4GL; }
+
+  // A record of the last error reported and the count of them, for the
+  // environment's own bookkeeping; the error object holds the details.
   struct tErrorRecord {
     int severity = 0;
     double genCode = 0;
@@ -344,6 +478,7 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   };
   // A node that raised an error inside TRY answers 4096.
   bool InsideTry() const { return tryDepth > 0 && protectionMode == 1; }
+  // The suppression count of speculative evaluations.
   int& getCountRtError() { return countRtError; }
   // Repository-map lookups that failed while building; a counter of its own,
   // so that building never raises the error-suppression count.
@@ -357,17 +492,11 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tInstrVar* bUnRecoverableException(int kind, double code, const char* message, double line = 0,
                                      const char* subsystem = nullptr, const char* operation = nullptr,
                                      const char* text = nullptr, double subCode = 0, double extra = 0);
-  // A fatal run-time error: recorded, then thrown as a tRtException*.
-  tInstrVar* UnRecoverableException(int kind, double code, const char* message, double line = 0,
-                                    const char* subsystem = nullptr, const char* operation = nullptr,
-                                    const char* = nullptr, double = 0, double = 0);
   double GetLastSeverity() const { return lastSeverity; }
   void SetLastSeverity(double severity) { lastSeverity = severity; }
 
   // ---- Running calls --------------------------------------------------------
   bool getLogProfile() const { return logProfile != 0; }
-  // Counts an executed instruction.
-  void CheckInstrCall(unsigned char) { ++instructions; }
   tFunction* getRunningFnCall(unsigned& runningLine) const {
     runningLine = runningFnLine;
     return runningFn;
@@ -376,7 +505,8 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
     runningFn = function;
     runningFnLine = runningLine;
   }
-  // Profiler record of one built-in call.
+  // Profiler record of one built-in call: program "Internal", kind 1, the
+  // innermost call as its caller ("#UNKNOW_F#" without one).
   void InternalFunctionCall(double milliseconds, const char* name, int line, long memoryDelta);
   // The profiler's record of user-function calls.
   tFCSList& getFCSList() { return fcsList; }
@@ -386,12 +516,29 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   void setXCghConstArray(tInstrVar& value);
   // The code (16 to 20) of the database the 4GL SQL is connected to, else 0.
   int get4GLDBLanguage() const { return dbLanguage4GL; }
-  // The date picture's token list ("mm/dd/yy" until set).
+  // ---- Dates and value formatting (envdates.cpp) -------------------------------
+  // The date picture's token list, made from the date format on first use.
   tDateFrmtLst& getDateFrmLst();
+  // A text value other than the current format becomes the date format and
+  // its token list; with `forward` the thin client is told.
+  void setDateFormat(tInstrVar& value, bool forward);
+  // A change (only) is stored and, with a thin client, sent to it.
+  void setEpoch(int year);
+  void setCentury(unsigned char on);
+  // Text to date through the date picture, and back.
+  long double CtoD(const char* text);
+  void DtoC(long double date, tString& text);
+  // "YYYYMMDD" (exactly eight characters, each part a number to its end) to
+  // a date; anything else is the empty date.
+  long double StoD(const char* text);
+  // Formats the value through the picture; pictures over 1 KB are ignored.
+  void Transform(tInstrVar& value, const char* picture, tString& text);
   // The function whose source is being regenerated.
   tInterFunctionAbs* printingFunction = nullptr;
-  // The display text of a value.
+  // The display text of a value (dates through the application's picture,
+  // none without one); an unknown type is an assertion.
   static void cValToChar(tInstrVar& value, tString& out, tPublicEnv* app);
+  std::unique_ptr<tAutoChar> transformBuffer;
   // The list of live JSON objects, made on the first one.
   tHashMapManager* HashMapManager();
   tHashMapManager* HashMapManagerIfAny() const { return hashMapManager; }
@@ -468,13 +615,20 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   int sequenceDepth = 0;
   unsigned char protectionMode = 0;  // 1 inside TRY, 2 inside BEGIN SEQUENCE
   unsigned char errorPending = 0;    // the error value was filled for a CATCH
-  // Placeholder: the repository lookup of an "RTErrHandler" function replaces this flag; set, an error inside TRY is answered instead of thrown.
-  unsigned char rtErrHandler = 0;
   int countRtError = 0;
-  unsigned char errorBlock = 0;  // stand-in error block: errors answer errorValue
+  unsigned char processingError = 0;
+  unsigned char reportGuard = 0;
   tErrorRecord lastError;
   int errorCount = 0;
-  tInstrVar* errorValue = nullptr;  // owned
+  tInstrVar resultValue;
+  tInstrVar errorVar;  // holds the error object once there is one
+  tCodeBlock errorBlockSlot{nullptr};
+  tCodeBlock sysBlockSlot{nullptr};
+  tInstrVar keyBlock;
+  int endMsgTime = 0;
+  tCriticalSection userMsgLock;
+  tStringList userMsgs;
+  tString currentUserMsg;
   // The work-area access filter that plain assignments consult (set by the
   // "__AccFilterBlock" built-in); nil until one is installed.
   tInstrVarCodeBlock& getAccFilterCodeBlock() { return accFilterBlock; }
@@ -484,7 +638,6 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   unsigned long instructions = 0;
   tFunction* runningFn = nullptr;
   unsigned runningFnLine = 0;
-  int profiledCalls = 0;
   // The running user-function calls.
   tCallStack callStack;
 
@@ -543,7 +696,9 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // The state the accessors above read and write.
   eRunningLanguage runningLanguage;
   int aliasCount = 0;
-  unsigned char killed = 0, appKilled = 0, quitting = 0, wheneverErrorContinue = 0, noError = 0;
+  // The kill flags are set by other threads.
+  std::atomic<unsigned char> killed{0}, appKilled{0};
+  unsigned char quitting = 0, wheneverErrorContinue = 0, noError = 0;
   unsigned char traceStack = 0;
   int localFiles = 0;
   tPublicEnv* relatedEnv = nullptr;  // its remark stands in for an empty one
@@ -599,7 +754,6 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // Takes the severity as the last one unless that is 5.0 or 6.0; false
   // while the environment is being deleted.
   bool KeepSeverity(int kind);
-  void RecordError(int kind, double code, const char* message, double line, const char* operation);
   // Declares a native class in the outermost frame; a second class of the
   // name is a recoverable error 56 and is not kept.
   void DeclareNativeClass(tClassInterface* cls);
@@ -619,6 +773,23 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tConstStrList exitProgs;
   tYaccClassAbs* yaccClass = nullptr;  // owned
   int compiledDefs = 0;
+};
+
+// A speculative evaluation: while one lives, the application's run-time
+// errors come out as tRtException* instead of running their handlers.
+class tRtErrorSuppression {
+ public:
+  explicit tRtErrorSuppression(tPublicEnv* env_) : env(env_) {
+    if (env) ++env->getCountRtError();
+  }
+  ~tRtErrorSuppression() {
+    if (env) --env->getCountRtError();
+  }
+  tRtErrorSuppression(const tRtErrorSuppression&) = delete;
+  tRtErrorSuppression& operator=(const tRtErrorSuppression&) = delete;
+
+ private:
+  tPublicEnv* env;
 };
 
 // tLocalEnv::RecoverableException for a frame that may be none (then the

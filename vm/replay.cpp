@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "vm/funcs.h"
 #include "vm/env.h"
 #include "vm/vars.h"
 
@@ -13,7 +14,7 @@ tString& Lines() {
 
 tString Notation(tInstrVar* value) {
   tString text;
-  if (value) tPublicEnv::cValToChar(*value, text, nullptr);
+  if (value) text = convStr(nullptr, value);
   return text;
 }
 }  // namespace

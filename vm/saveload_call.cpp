@@ -56,6 +56,7 @@ namespace {
 // gives no name.
 bool CalledName(tFunctionCall* call, tInstrVarStream* stream, tString& name) {
   try {
+    tRtErrorSuppression speculative(stream->env);
     const char* called = call->FuncName(stream->env ? &stream->env->baseFrame : nullptr, nullptr);
     name = called ? called : "";
     return true;
@@ -77,6 +78,7 @@ void tDirectFunctionCall::save(tInstrVarStream* stream) {
     tLocalEnv* frame = stream->env ? &stream->env->baseFrame : nullptr;
     bool ran = true;
     try {
+      tRtErrorSuppression speculative(stream->env);
       // Arguments the check refuses leave the call as it is written.
       ran = function->checkParms(frame, args, line);
       if (ran) function->execute(stream->env, frame, args, this);

@@ -355,13 +355,15 @@ TEST_F(AppTest, TheFinishHandlerRunsOnceLoadedAndReportsItsFailures) {
     const char* handler;
     bool withArgument;
     int answer;
-    const char* line;
+    bool fails;
   } cases[] = {
-      {"", false, 0, ""},
-      {"ONFINISH", false, 1, ""},
-      {"ONFINISH", true, 1, ""},
-      {"BADFINISH", false, 0, "] Failed on finish APP handler [BADFINISH] Env [ENV]\n"},
-      {"NOWHERE", false, 0, "] Failed on finish APP handler [NOWHERE] Env [ENV]\n"},
+      {"", false, 0, false},
+      {"ONFINISH", false, 1, false},
+      {"ONFINISH", true, 1, false},
+      // An unhandled error ends the application with its report: the run
+      // is over, as after a quit.
+      {"BADFINISH", false, 1, true},
+      {"NOWHERE", false, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.handler);
@@ -376,10 +378,8 @@ TEST_F(AppTest, TheFinishHandlerRunsOnceLoadedAndReportsItsFailures) {
     app.setFinishAppHandler(c.handler, args);
     EXPECT_EQ(app.hasFinishAppHandler(), *c.handler != 0);
     EXPECT_EQ(app.runFinishAppHandler(), c.answer);
-    if (*c.line) {
-      EXPECT_NE(testhooks::AllLogText().find(std::string("\n[ERROR][SERVER] [Thread ")), std::string::npos);
-      EXPECT_NE(testhooks::AllLogText().find(c.line), std::string::npos) << testhooks::AllLogText();
-    }
+    EXPECT_EQ(app.IsQuitting(), c.fails);
+    EXPECT_EQ(app.errorCount > 0, c.fails);
     // The stored arguments outlive the run, and a second run finds them.
     if (*c.handler) {
       EXPECT_EQ(app.runFinishAppHandler(), c.answer);

@@ -2,6 +2,7 @@
 // temporary folder: the program that defines them is loaded into the
 // application and the lookup repeated.
 #include <gtest/gtest.h>
+#include "../vm/error_answer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -107,7 +108,7 @@ class LookupTest : public MapTest {
   tLocalEnv& Open() {
     app = std::make_unique<tPublicEnv>();
     app->serverName = "ENV";
-    app->errorBlock = 1;
+    AnswerErrors(*app);
     tString err;
     EXPECT_EQ(app->RepositorySet() != nullptr, true);
     EXPECT_EQ(static_cast<Set*>(app->rpoManager)->loadrpos(app.get(), err, 1, 0, 0, eRpoNone), 0) << err.Str();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "norel_fixture.h"
+#include "lib_base/quitexception.h"
 #include "rudex/sqlnodes.h"
 #include "vm/localenv.h"
 
@@ -221,9 +222,11 @@ TEST_F(NorelSqlTest, UnsupportedFormRaisesARunTimeError) {
   try {
     statement.run(&frame, nullptr);
     ADD_FAILURE() << "no run-time error";
-  } catch (tRtException* error) {
-    EXPECT_NE(std::string(error->message.Str()).find("BEGIN WORK"), std::string::npos) << error->message.Str();
-    delete error;
+  } catch (tQuitException* quit) {
+    // Unhandled, the error ends the application with its report.
+    const std::string description = env.lastError.description.Str();
+    EXPECT_NE(description.find("BEGIN WORK"), std::string::npos) << description;
+    delete quit;
   }
 }
 

@@ -1,6 +1,8 @@
 #include "tests/support/engine_host.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <cctype>
 #include <memory>
 #include <optional>
@@ -15,6 +17,8 @@
 #include "vm/initglbs.h"
 #include "vm/ifuncall.h"
 #include "tests/support/memory_repository.h"
+#include "tests/support/temp_dir.h"
+#include "lib_base/quitexception.h"
 #include "vm/interfunct.h"
 #include "vm/ivstream.h"
 #include "vm/program.h"
@@ -35,6 +39,8 @@ struct EngineHost::State {
   // after it so that it goes first.
   std::unique_ptr<tPublicEnv> loadedEnv;
   std::unique_ptr<tProgram> program;
+  // The folder of the applications' error log.
+  testsupport::TempDir logDir;
 };
 
 void (*EngineHost::prepareApp)(tPublicEnv*) = nullptr;
@@ -162,9 +168,21 @@ std::unique_ptr<tProgram> LoadStored(tPublicEnv& app, const std::string& sourceN
     return nullptr;
   }
 }
+// An application without an INI file of its own writes its error log into
+// the host's folder.
+void GiveErrorLog(tPublicEnv& app, const std::string& dir) {
+  if (app.Ini()) return;
+  if (app.serverName.Len() == 0) app.serverName = "HOST";
+  const std::string ini = dir + "/host.ini";
+  std::ofstream(ini) << "[" << app.EnvServer() << "]\nROOTPATH=" << dir << "\n";
+  app.OpenIni(ini.c_str(), app.EnvServer());
+}
+
 // Runs `function` of a program loaded in `app`; the value as text or the
 // run-time error.
-std::string Call(tPublicEnv& app, const std::string& function, const std::vector<double>& args) {
+std::string Call(tPublicEnv& app, const std::string& function, const std::vector<double>& args,
+                 const std::string& logDir) {
+  GiveErrorLog(app, logDir);
   auto* list = new tStatList(1u);
   for (double a : args) {
     auto* arg = new tConst(1u, eConstNumber, std::to_string(a).c_str());
@@ -174,6 +192,12 @@ std::string Call(tPublicEnv& app, const std::string& function, const std::vector
   call.SetFuncName(function.c_str());
   try {
     call.run(&app.baseFrame, nullptr);
+  } catch (tQuitException* e) {
+    // The default report ended the application.
+    delete e;
+    app.quitting = 0;
+    return "error " + std::to_string(static_cast<int>(app.lastError.genCode)) + ": " +
+           app.lastError.description.Str();
   } catch (tRtException* e) {
     std::string out = "error " + std::to_string(static_cast<int>(e->code)) + ": " + e->message.Str();
     delete e;
@@ -254,7 +278,7 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
     state->program.reset(runEnv->loadProgram(sourceName.c_str()));
     if (!state->program) return out + "reload failed";
   }
-  return out + Call(*runEnv, function, args);
+  return out + Call(*runEnv, function, args, state->logDir.path());
 }
 
 std::string EngineHost::RunStored(const std::string& sourceName, const std::string& function,
@@ -266,5 +290,12 @@ std::string EngineHost::RunStored(const std::string& sourceName, const std::stri
   std::string failure;
   state->program = LoadStored(app, sourceName, failure);
   if (!state->program) return "load failed: " + failure;
-  return Call(app, function, args);
+  return Call(app, function, args, state->logDir.path());
+}
+
+std::string EngineHost::ErrorLog() const {
+  std::ifstream in(state->logDir.path() + "/error.log", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }

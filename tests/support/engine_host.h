@@ -53,6 +53,9 @@ class EngineHost {
   // them there. "" or "compile error ...".
   std::string Store(const std::string& source, const std::string& sourceName);
 
+  // The error log the host's applications wrote ("" while there is none).
+  std::string ErrorLog() const;
+
  private:
   struct State;
   State* state;

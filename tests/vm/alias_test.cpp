@@ -2,6 +2,7 @@
 // sharing it through the alias index, unbinding when the table closes, the
 // computed forms and their selection, errors, printers and translations;
 // dbselectarea and the inline argument check.
+#include "error_answer.h"
 #include "vm/alias.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,8 @@ class RecordingFrame : public tLocalEnv {
 class AliasTest : public HookedTest {
  protected:
   AliasTest() : db(&app, &drivers), frame(&app.baseFrame, &app, &db) {
-    app.errorBlock = 1;
-    app.errorValue = new tInstrVar();
-    *app.errorValue = 999.0;
+    AnswerErrors(app);
+    app.ResultValue() = 999.0;
     app.setVarNameLen(10);
     // Every area has the same two fields.
     drivers.fields.push_back(std::make_unique<DictField>("NAME", 1));

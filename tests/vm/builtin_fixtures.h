@@ -3,6 +3,8 @@
 // frame where the call nodes find them by name.
 #pragma once
 
+#include "lib_base/quitexception.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,14 +51,16 @@ class TestRegistry {
   std::vector<std::unique_ptr<FakeBuiltin>> builtins;
 };
 
-// The message of the run-time error f raises ("" when none), with its codes.
+// The message of the run-time error f raises ("" when none), with its codes:
+// one that ended the application (its default report), or one thrown while
+// errors are suppressed.
 struct RaisedError {
   std::string message;
   int severity = 0;
   double code = 0;
 };
 template <class F>
-RaisedError CatchRunError(F&& f) {
+RaisedError CatchRunError(tLocalEnv* frame, F&& f) {
   RaisedError raised;
   try {
     f();
@@ -65,6 +69,13 @@ RaisedError CatchRunError(F&& f) {
     raised.severity = e->kind;
     raised.code = e->code;
     delete e;
+  } catch (tQuitException* e) {
+    delete e;
+    const tPublicEnv::tErrorRecord& last = frame->app->lastError;
+    raised.message = last.description.Str();
+    raised.severity = last.severity;
+    raised.code = last.genCode;
+    frame->app->quitting = 0;
   }
   return raised;
 }

@@ -119,7 +119,7 @@ TEST_F(CodeBlockTest, ConstantAndEmptyBodiesBindNothing) {
     const char* shown;
   } cases[] = {
       {new tConst(1, eConstNumber, "5"), 0, 0, "5"},
-      {new tNil(1, 0, "NIL"), 0, 1, "NIL"},
+      {new tNil(1, 0, "NIL"), 0, 1, ""},  // nil shows as nothing
       {new tStatList(new tConst(1, eConstNumber, "7")), 0, 0, "7"},
       {new tVarRefIdConst("N", 1), 1, 0, "3"},
   };

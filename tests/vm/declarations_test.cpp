@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "error_answer.h"
 
 #include <functional>
 #include <memory>
@@ -27,7 +28,7 @@ namespace {
 class DeclTest : public HookedTest {
  protected:
   DeclTest() : privates(&app.baseFrame, &app, nullptr), local(&privates, &app, nullptr) {
-    app.errorBlock = 1;
+    AnswerErrors(app);
     app.setVarNameLen(10);
   }
   ~DeclTest() override { ClearReplayLines(); }

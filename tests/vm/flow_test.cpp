@@ -1,5 +1,6 @@
 // Assignments, BEGIN SEQUENCE, TRY and jumps run on small hand-built trees.
 #include <gtest/gtest.h>
+#include "error_answer.h"
 
 #include <functional>
 #include <string>
@@ -50,6 +51,14 @@ tStatList* List(std::initializer_list<tInstrVar*> nodes) {
 }
 
 // The value a frame's variable holds, as text ("" when there is none).
+// The description of the error object a CATCH bound to the variable.
+std::string CaughtText(tLocalEnv* frame, const char* name) {
+  tVariableList* vars = frame ? frame->getVarListPointer() : nullptr;
+  tInstrVar* var = vars ? vars->getVar(name, 0, frame, 1) : nullptr;
+  auto* error = var && var->currentLetter() == 'O' ? dynamic_cast<tError*>(var->get_tClassInstance()) : nullptr;
+  return error ? error->getErrorDescription().Str() : "";
+}
+
 std::string VarText(tLocalEnv* frame, const char* name) {
   tVariableList* vars = frame ? frame->getVarListPointer() : nullptr;
   if (!vars) return "";
@@ -143,7 +152,7 @@ TEST_F(FlowTest, CompoundAssignments) {
     node->value = c.value();
     node->line = 9;
     frame()->extendedDialect = c.yelk ? 1 : 0;
-    const RaisedError raised = CatchRunError([&] { node->run(frame(), nullptr); });
+    const RaisedError raised = CatchRunError(frame(), [&] { node->run(frame(), nullptr); });
     tString after;
     tPublicEnv::cValToChar(*target, after, nullptr);
     if (c.error) {
@@ -280,7 +289,7 @@ TEST_F(FlowTest, DatesMoveByDays) {
 TEST_F(FlowTest, AMismatchInsideTryEndsWith4096AndRunsCatch) {
   app.tryDepth = 1;
   app.protectionMode = 1;
-  app.rtErrHandler = 1;
+  AnswerErrorsInsideTry(app);
   tAssignSum node(Number(1));
   node.hasValue = 1;
   node.value = Text("x");
@@ -289,7 +298,7 @@ TEST_F(FlowTest, AMismatchInsideTryEndsWith4096AndRunsCatch) {
   // Without a handler function the CATCH part takes over.
   app.tryDepth = 0;
   app.protectionMode = 0;
-  app.rtErrHandler = 0;
+  StopAnsweringErrors(app);
   tTryCatch guarded;
   auto* sum = new tAssignSum(Number(1));
   sum->hasValue = 1;
@@ -442,7 +451,7 @@ TEST_F(FlowTest, AnErrorRunsCatchThenFinally) {
   std::unique_ptr<tTryCatch> node(Try({Mark("try"), Fail("bad thing"), Mark("never")}, "ERR",
                                       new Act([&](tLocalEnv* f) {
                                         order.push_back("catch");
-                                        caught = VarText(f, "ERR");
+                                        caught = CaughtText(f, "ERR");
                                         EXPECT_EQ(app.tryDepth, 0);
                                         return 0;
                                       }),
@@ -472,8 +481,7 @@ TEST_F(FlowTest, ThrowReachesCatch) {
   } cases[] = {{false, 77, "thrown"}, {true, 88, "from object"}};
   for (const auto& c : cases) {
     order.clear();
-    app.lastError.genCode = 77;
-    app.lastError.description = "thrown";
+    app.fillErrorClasss(2, 77, "thrown", 0, nullptr, nullptr);
     auto* thrower = new tNorelThrow(4u);
     thrower->value = Number(1);
     if (c.object) thrower->value->assignObj(new tError(&intf, nullptr, 88.9, tString("from object")));
@@ -510,7 +518,7 @@ TEST_F(FlowTest, AnErrorInsideASequenceInsideTryIsNotCaught) {
   auto* sequence = new tBeginSequence();
   sequence->Add(Fail("inner"));
   std::unique_ptr<tTryCatch> node(Try({sequence}, nullptr, Mark("catch")));
-  const RaisedError raised = CatchRunError([&] { node->run(frame(), nullptr); });
+  const RaisedError raised = CatchRunError(frame(), [&] { node->run(frame(), nullptr); });
   EXPECT_EQ(raised.message, "inner");
   EXPECT_EQ(order, std::vector<std::string>{"inner"});
   EXPECT_EQ(app.tryDepth, 0);
@@ -533,7 +541,7 @@ TEST_F(FlowTest, AfterNestedSequencesTheTryStillCatches) {
 TEST_F(FlowTest, ACatchMadeInMemoryBindsItsVariable) {
   std::string caught;
   std::unique_ptr<tTryCatch> node(Try({Fail("boom")}, nullptr, new Act([&](tLocalEnv* f) {
-                                        caught = VarText(f, "E");
+                                        caught = CaughtText(f, "E");
                                         return 0;
                                       })));
   node->catchPart->variable = new tInstrVar(tString("E"));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "error_answer.h"
 
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ class FuncallTest : public HookedTest {
   void InsideTry() {
     app().tryDepth = 1;
     app().protectionMode = 1;
-    app().rtErrHandler = 1;  // errors come back to the node
+    AnswerErrorsInsideTry(app());  // errors come back to the node
   }
 };
 
@@ -83,7 +84,7 @@ TEST_F(FuncallTest, TheRunningFunctionIsRestoredAlsoWhenTheBuiltInThrows) {
   });
   app().setRunningFnCall(before, 3);
   tDirectFunctionCall call(9u, failing, nullptr);
-  const RaisedError raised = CatchRunError([&] { call.run(frame(), nullptr); });
+  const RaisedError raised = CatchRunError(frame(), [&] { call.run(frame(), nullptr); });
   EXPECT_EQ(raised.message, "boom");
   EXPECT_EQ(seen, failing);
   EXPECT_EQ(seenLine, 9u);
@@ -140,16 +141,20 @@ TEST_F(FuncallTest, TheProfilerHearsOfEachCall) {
   FakeBuiltin* fn = registry.Add("F", "");
   tDirectFunctionCall call(1u, fn, nullptr);
   call.run(frame(), nullptr);
-  EXPECT_EQ(app().profiledCalls, 0);
+  EXPECT_EQ(app().getFCSList().counts[1], 0);
   app().logProfile = 1;
   call.run(frame(), nullptr);
-  EXPECT_EQ(app().profiledCalls, 1);
+  EXPECT_EQ(app().getFCSList().counts[1], 1);
+  tFunctionCallStat* recorded = app().getFCSList().Find("F");
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(std::string(recorded->program.Str()), "Internal");
+  EXPECT_EQ(std::string(recorded->places[0]->key.Str()), "#UNKNOW_F#:1");
 }
 
 TEST_F(FuncallTest, ACallByNameLooksItsFunctionUpAtEveryRun) {
   tFunctionCall call(3u, new tIdentifier(3u, "later"), nullptr, nullptr);
   EXPECT_STREQ(call.funcName, "LATER");
-  app().errorBlock = 1;
+  AnswerErrors(app());
   EXPECT_EQ(call.run(frame(), nullptr), 0);
   EXPECT_STREQ(app().lastError.description.Str(), "FunctionCall : cannot find function :LATER");
   EXPECT_EQ(app().lastError.genCode, 12);
@@ -168,13 +173,13 @@ TEST_F(FuncallTest, ACallByNameLooksItsFunctionUpAtEveryRun) {
 TEST_F(FuncallTest, AMissingFunctionInsideTryAnswers4096) {
   tFunctionCall call(3u, new tIdentifier(3u, "nowhere"), nullptr, nullptr);
   InsideTry();
-  app().errorValue = new tInstrVar();
-  *app().errorValue = tString("handled");
+  app().ResultValue() = tString("handled");
   EXPECT_EQ(call.run(frame(), nullptr), 4096);
   EXPECT_STREQ(call.get_tString().Str(), "handled");
   // Outside TRY the run ends with the error.
   app().tryDepth = 0;
-  const RaisedError raised = CatchRunError([&] { call.run(frame(), nullptr); });
+  StopAnsweringErrors(app());
+  const RaisedError raised = CatchRunError(frame(), [&] { call.run(frame(), nullptr); });
   EXPECT_EQ(raised.message, "FunctionCall : cannot find function :NOWHERE");
   EXPECT_EQ(raised.code, 12);
 }
@@ -182,12 +187,12 @@ TEST_F(FuncallTest, AMissingFunctionInsideTryAnswers4096) {
 TEST_F(FuncallTest, ANameThatIsNotATextIsRefused) {
   tFunctionCall call(2u, new tConst(2u, eConstNumber, "5"), nullptr, nullptr);
   EXPECT_EQ(call.funcName, nullptr);
-  app().errorBlock = 1;
+  AnswerErrors(app());
   call.run(frame(), nullptr);
   EXPECT_EQ(app().errorCount, 2);  // the name, then the lookup of no name
   tFunctionCall check(2u, new tConst(2u, eConstNumber, "5"), nullptr, nullptr);
-  app().errorBlock = 0;
-  const RaisedError raised = CatchRunError([&] { check.FuncName(frame(), nullptr); });
+  StopAnsweringErrors(app());
+  const RaisedError raised = CatchRunError(frame(), [&] { check.FuncName(frame(), nullptr); });
   EXPECT_EQ(raised.message, "invalid function name");
   EXPECT_EQ(raised.code, 12);
 }
@@ -273,7 +278,7 @@ TEST_F(FuncallTest, FoldingNeedsArgumentsThatPass) {
     *result = (*args)[0]->get_vekdouble() + 1;
   });
   plus->foldable = true;
-  app().errorBlock = 1;  // the check answers instead of ending the run
+  AnswerErrors(app());  // the check answers instead of ending the run
   // Line 0 keeps the node header to the bare type code.
   tDirectFunctionCall refused(0u, plus, Args({new tConst(0u, eConstText, "x")}));
   tInstrVarStream first(&app());

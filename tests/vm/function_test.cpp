@@ -68,7 +68,7 @@ TEST_F(FunctionTest, OneSignatureDecidesCompileAndRunTime) {
     for (const auto& make : c.args) args.Add(make());
     EXPECT_EQ(fn->checkParms(&args), c.compileTime);
     bool passed = false;
-    const RaisedError raised = CatchRunError([&] { passed = fn->checkParms(registry.frame(), &args, 7); });
+    const RaisedError raised = CatchRunError(registry.frame(), [&] { passed = fn->checkParms(registry.frame(), &args, 7); });
     if (c.runTimeError) {
       EXPECT_FALSE(passed);
       EXPECT_EQ(raised.message, c.runTimeError);
@@ -122,7 +122,7 @@ TEST_F(FunctionTest, TheMessageLeavesOutAMissingName) {
   tStatList args;
   args.Add(Number());
   const RaisedError raised =
-      CatchRunError([&] { tFunction::staticCheckParms(registry.frame(), &args, 1, 2, "CR", nullptr, true); });
+      CatchRunError(registry.frame(), [&] { tFunction::staticCheckParms(registry.frame(), &args, 1, 2, "CR", nullptr, true); });
   EXPECT_EQ(raised.message, "argument #0 error, expected C->N,  function ");
 }
 

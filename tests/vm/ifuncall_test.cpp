@@ -1,4 +1,5 @@
 #include "vm/ifuncall.h"
+#include "error_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ tInstrVar* Text(const char* text) { return new tInstrVar(tString(text)); }
 
 class CallTest : public HookedTest {
  protected:
-  CallTest() { app.errorBlock = 1; }
+  CallTest() { AnswerErrors(app); }
   ~CallTest() override {
     calls.clear();
     Drop();
@@ -384,7 +385,7 @@ TEST_F(CallTest, TheCallThatMakesTheStackDeeperThanItsLimitRaises) {
   for (unsigned char processing : {0, 1}) {
     SCOPED_TRACE(processing);
     Drop();
-    app.errorBlock = 0;
+    StopAnsweringErrors(app);
     app.callStack.processingError = processing;
     int deepest = 0;
     tInterFunction* f = Define("DEEP", {}, [&](tStatList* body, tInterFunction*) {
@@ -395,16 +396,17 @@ TEST_F(CallTest, TheCallThatMakesTheStackDeeperThanItsLimitRaises) {
         return again->run(frame, nullptr);
       }));
     });
-    std::unique_ptr<tRtException> error;
+    // Unhandled, the error ends the application.
+    std::unique_ptr<tQuitException> quit;
     try {
       Run(Call("DEEP"));
-    } catch (tRtException* e) {
-      error.reset(e);
+    } catch (tQuitException* e) {
+      quit.reset(e);
     }
-    ASSERT_TRUE(error);
-    EXPECT_EQ(std::string(error->message.Str()), "stack depth overflow in function DEEP");
-    EXPECT_EQ(error->kind, 3);
-    EXPECT_EQ(error->code, 56);
+    ASSERT_TRUE(quit);
+    app.quitting = 0;
+    EXPECT_EQ(std::string(app.lastError.description.Str()), "stack depth overflow in function DEEP");
+    EXPECT_EQ(app.lastError.severity, 3);
     EXPECT_EQ(deepest, processing ? 205 : 200);
     EXPECT_EQ(app.callStack.Count(), 0);
     EXPECT_EQ(f->depth, 0);
@@ -429,7 +431,7 @@ TEST_F(CallTest, NamesThatBindToNothingCallableRaise) {
     for (bool inTry : {false, true}) {
       app.tryDepth = inTry ? 1 : 0;
       app.protectionMode = inTry ? 1 : 0;
-      app.rtErrHandler = inTry ? 1 : 0;  // the error comes back to the node
+      if (inTry) AnswerErrorsInsideTry(app); else AnswerErrors(app);  // the error comes back to the node
       tInterFunctionCall* call = Call(c.name);
       EXPECT_EQ(Run(call), inTry ? 4096 : 0);
       EXPECT_EQ(std::string(app.lastError.description.Str()), c.text);
@@ -461,7 +463,7 @@ TEST_F(CallTest, ANameWhoseSourceIsKnownButNotLoadedRaises) {
   for (bool inTry : {false, true}) {
     app.tryDepth = inTry ? 1 : 0;
     app.protectionMode = inTry ? 1 : 0;
-    app.rtErrHandler = inTry ? 1 : 0;  // the error comes back to the node
+    if (inTry) AnswerErrorsInsideTry(app); else AnswerErrors(app);  // the error comes back to the node
     EXPECT_EQ(Run(Call("ELSEWHERE")), inTry ? 4096 : 0);
     EXPECT_EQ(std::string(app.lastError.description.Str()), "InterFunctionCall: cannot find program for function ELSEWHERE");
     EXPECT_EQ(app.lastError.genCode, 12);
@@ -504,7 +506,7 @@ TEST_F(CallTest, AssertionsInTheBodyBecomeErrorsAndTheCallReturns) {
 }
 
 TEST_F(CallTest, AnErrorLeavingTheBodyLeavesTheFramesAndCounts) {
-  app.errorBlock = 0;
+  StopAnsweringErrors(app);
   tLocalEnv* current = app.getCurrentEnv();
   tInterFunction* f = Define("F", {}, [&](tStatList* body, tInterFunction*) {
     body->Add(new Step([](tLocalEnv* frame) { return frame->RecoverableException(2, 1, "bad", 3), 0; }));
@@ -513,12 +515,13 @@ TEST_F(CallTest, AnErrorLeavingTheBodyLeavesTheFramesAndCounts) {
       {
         try {
           Run(Call("F"));
-        } catch (tRtException* e) {
+        } catch (tQuitException* e) {
           delete e;
           throw 1;
         }
       },
       int);
+  app.quitting = 0;
   EXPECT_EQ(app.callStack.Count(), 0);
   EXPECT_EQ(app.getCurrentEnv(), current);
   EXPECT_EQ(f->depth, 0);
@@ -987,7 +990,11 @@ TEST_F(CallTest, ACallReportsToTheDebuggerBeforeItsArgumentsRun) {
     SCOPED_TRACE(std::string(c.name) + (c.given ? " given" : "") + (c.attached ? " attached" : "") +
                  (c.deleting ? " deleting" : ""));
     log.clear();
-    app.Debugger(c.attached);
+    // Without an attached debugger the name that binds to nothing is answered.
+    if (c.attached)
+      app.Debugger(c.attached);
+    else
+      AnswerErrors(app);
     app.SetDeleting(c.deleting);
     tInterFunctionCall* call = Call(c.name, {new Probe(log, "arg")});
     call->run(&app.baseFrame, c.given);
@@ -1001,6 +1008,7 @@ TEST_F(CallTest, TheCoverageCollectorIsTheAttachedDebuggerOnlyWhenItIsOne) {
   std::vector<std::string> log;
   RecordingDebugger debugger(log);
   RecordingCoverage coverage(log), other(log);
+  StopAnsweringErrors(app);
   app.setCoverage(&coverage);
   EXPECT_EQ(app.getCoverage(), &coverage);
   app.setCoverage(&other);  // refused: one is attached
@@ -1023,22 +1031,26 @@ TEST_F(CallTest, ProfiledCallsAreRecordedWithTheirCaller) {
   });
   tInterFunctionCall* outer = Call("F");
   Run(outer);
-  EXPECT_TRUE(app.getFCSList().calls.empty()) << "nothing is recorded while the profiler is off";
+  EXPECT_EQ(app.getFCSList().Count(), 0) << "nothing is recorded while the profiler is off";
 
   app.logProfile = 1;
   Run(outer);
-  const std::vector<tFCSList::tCall>& calls = app.getFCSList().calls;
-  ASSERT_EQ(calls.size(), 2u);
-  // The inner call ends first; its caller is the outer function's frame.
-  EXPECT_EQ(std::string(calls[0].name.Str()), "G");
-  EXPECT_EQ(std::string(calls[0].from.Str()), "F (MAIN.PRG)");
-  EXPECT_EQ(calls[0].line, 9);
-  EXPECT_EQ(std::string(calls[1].name.Str()), "F");
-  EXPECT_EQ(std::string(calls[1].from.Str()), "(Internal Step)");
-  EXPECT_EQ(calls[1].line, 7);
-  for (const tFCSList::tCall& call : calls) {
-    EXPECT_EQ(std::string(call.program.Str()), "MAIN.PRG");
-    EXPECT_GE(call.seconds, 0.0);
+  const tFCSList& profile = app.getFCSList();
+  ASSERT_EQ(profile.Count(), 2);
+  EXPECT_EQ(profile.counts[0], 2);
+  // The inner call's caller is the outer function's frame.
+  tFunctionCallStat* g = profile.Find("G");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->places.Count(), 1);
+  EXPECT_EQ(std::string(g->places[0]->key.Str()), "F (MAIN.PRG):9");
+  tFunctionCallStat* f = profile.Find("F");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->places.Count(), 1);
+  EXPECT_EQ(std::string(f->places[0]->key.Str()), "(Internal Step):7");
+  for (tFunctionCallStat* stat : {f, g}) {
+    EXPECT_EQ(std::string(stat->program.Str()), "MAIN.PRG");
+    EXPECT_EQ(stat->calls, 1);
+    EXPECT_GE(stat->total, 0.0);
   }
 }
 
@@ -1058,7 +1070,7 @@ TEST_F(CallTest, ProfiledMethodCallsNameTheClassAndCatchALostObject) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + (c.throughObject ? " through an object" : ""));
-    app.getFCSList().calls.clear();
+    app.getFCSList().Destroy();
     auto* m = static_cast<tInterMethod*>(Define(c.method, {}, nullptr, true));
     m->cls = &cls;
     app.baseFrame.unregister(m);
@@ -1070,8 +1082,8 @@ TEST_F(CallTest, ProfiledMethodCallsNameTheClassAndCatchALostObject) {
     call->object = &object;
     if (c.profiled) {
       call->run(&app.baseFrame, nullptr);
-      ASSERT_EQ(app.getFCSList().calls.size(), 1u);
-      EXPECT_EQ(std::string(app.getFCSList().calls[0].name.Str()), c.profiled);
+      ASSERT_EQ(app.getFCSList().Count(), 1);
+      EXPECT_EQ(std::string(app.getFCSList()[0]->function.Str()), c.profiled);
     } else {
       auto failure = CatchAssert([&] { call->run(&app.baseFrame, nullptr); });
       ASSERT_TRUE(failure);
@@ -1082,7 +1094,7 @@ TEST_F(CallTest, ProfiledMethodCallsNameTheClassAndCatchALostObject) {
       EXPECT_EQ(std::string(app.lastError.description.Str()), text);
       EXPECT_EQ(app.lastError.genCode, 57);
       EXPECT_EQ(app.lastError.severity, 2);
-      EXPECT_TRUE(app.getFCSList().calls.empty());
+      EXPECT_EQ(app.getFCSList().Count(), 0);
       EXPECT_EQ(app.callStack.Count(), 0);
     }
   }
@@ -1166,10 +1178,12 @@ TEST_F(CallTest, FailuresWhileTheBodyLoads) {
 
   // An assertion becomes an error; inside TRY the call ends there.
   rpo->fail = [] { DoAssert("stream", 3, "bad stream", 0); };
-  app.tryDepth = app.protectionMode = app.rtErrHandler = 1;
+  app.tryDepth = app.protectionMode = 1;
+  AnswerErrorsInsideTry(app);
   EXPECT_EQ(Run(call), 4096);
   EXPECT_EQ(std::string(app.lastError.description.Str()), "bad stream in file stream at line 3\n");
-  app.tryDepth = app.protectionMode = app.rtErrHandler = 0;
+  app.tryDepth = app.protectionMode = 0;
+  AnswerErrors(app);
   auto failure = CatchAssert([&] { Run(call); });
   ASSERT_TRUE(failure);
   EXPECT_STREQ(failure->message, noBody);

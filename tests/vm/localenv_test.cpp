@@ -1,4 +1,6 @@
 #include "vm/localenv.h"
+#include "error_answer.h"
+#include "lib_base/quitexception.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +108,7 @@ TEST_F(LocalEnvTest, ErrorsGoToTheApplicationOrAreRefusedWithoutOne) {
   EXPECT_EQ(AssertText([&] { orphan.UnRecoverableException(3, 1, "x", 1); }), "invalid publicEnv");
 
   tPublicEnv app;
-  app.errorBlock = 1;
+  AnswerErrors(app);
   tLocalEnv frame(nullptr, &app, nullptr);
   EXPECT_NE(frame.RecoverableException(3, 56, "broken", 7), nullptr);
   EXPECT_EQ(app.lastError.genCode, 56);
@@ -409,7 +411,7 @@ TEST_F(LocalEnvTest, ADuplicateClassIsError56) {
 
   // The error reported and returning, the class is still declared (and
   // the frame's from then on).
-  app.errorBlock = 1;
+  AnswerErrors(app);
   tClassInterface* again = Compiled("Point");
   EXPECT_EQ(frame.cls(again), again);
   EXPECT_EQ(app.lastError.genCode, 56);
@@ -418,12 +420,12 @@ TEST_F(LocalEnvTest, ADuplicateClassIsError56) {
   EXPECT_EQ(frame.classes->Count(), 2);
 
   // A report that does not return declares nothing.
-  app.errorBlock = 0;
+  StopAnsweringErrors(app);
   std::unique_ptr<tClassInterface> third(Compiled("POINT"));
   try {
     frame.cls(third.get());
     ADD_FAILURE() << "the report returned";
-  } catch (tRtException* e) {
+  } catch (tQuitException* e) {
     delete e;
   }
   EXPECT_EQ(frame.classes->Count(), 2);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "error_answer.h"
 #include "builtin_fixtures.h"
 #include "object_fixtures.h"
 #include "test_hooks.h"
@@ -83,9 +84,8 @@ TEST_F(MemberAccessTest, ScopeChecksByAccessingContext) {
       {kDebugger, "PROT", nullptr},
       {kDebugger, "PRIV", nullptr},
   };
-  app.errorBlock = 1;
-  app.errorValue = new tInstrVar();
-  *app.errorValue = tString("handled");
+  AnswerErrors(app);
+  app.ResultValue() = tString("handled");
   tDebugger debugger;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.member) + " in context " + std::to_string(c.context));
@@ -123,14 +123,14 @@ TEST_F(MemberAccessTest, ScopeChecksByAccessingContext) {
 
 TEST_F(MemberAccessTest, ARefusalWithoutHandlerStopsTheAccess) {
   tInstrVar value;
-  RaisedError raised = CatchRunError([&] { target->GetProperty("PRIV", &app.baseFrame, &value, nullptr, 1); });
+  RaisedError raised = CatchRunError(&app.baseFrame, [&] { target->GetProperty("PRIV", &app.baseFrame, &value, nullptr, 1); });
   EXPECT_EQ(raised.message, "Invalid call to a PRIVATE data named  PRIV");
   EXPECT_EQ(raised.severity, 2);
   EXPECT_EQ(raised.code, 14);
 }
 
 TEST_F(MemberAccessTest, UnknownMembersAndLanguageClassMembers) {
-  app.errorBlock = 1;
+  AnswerErrors(app);
   // A misspelt name: the error, and a property value given as target is
   // cleared first.
   BoxClass box;

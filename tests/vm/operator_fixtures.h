@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include "error_answer.h"
 
 #include <cstdio>
 #include <string>
@@ -98,9 +99,8 @@ class OperatorTest : public HookedTest {
  protected:
   void SetUp() override {
     HookedTest::SetUp();
-    app.errorBlock = 1;
-    app.errorValue = new tInstrVar();
-    *app.errorValue = 999.0;
+    AnswerErrors(app);
+    app.ResultValue() = 999.0;
   }
   tLocalEnv* frame() { return &app.baseFrame; }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "error_answer.h"
+#include "lib_base/quitexception.h"
 
 #include <cmath>
 #include <functional>
@@ -172,17 +174,18 @@ TEST_F(OperatorTest, PowersOutsideTheRealsAreStoredWithoutError) {
 // the handler's value and the next successful run replaces it.
 TEST_F(OperatorTest, ARefusedPairEndsTheRunOrKeepsTheHandlersValue) {
   auto tree = Bin<tMult>(Text("a"), Num(2));
-  app.errorBlock = 0;
+  StopAnsweringErrors(app);
   try {
     tree->run(frame(), nullptr);
     ADD_FAILURE() << "no error";
-  } catch (tRtException* e) {
-    EXPECT_STREQ(e->message.Str(), "type mismatch on * ");
-    EXPECT_EQ(e->code, 33);
+  } catch (tQuitException* e) {
+    EXPECT_STREQ(app.lastError.description.Str(), "type mismatch on * ");
+    EXPECT_EQ(app.lastError.genCode, 33);
     delete e;
+    app.quitting = 0;
   }
-  app.errorBlock = 1;
-  *app.errorValue = tString("recovered");
+  AnswerErrors(app);
+  app.ResultValue() = tString("recovered");
   tree->run(frame(), nullptr);
   EXPECT_EQ(Describe(*tree), "C:recovered");
   auto sum = Bin<tSum>(Text("x"), Num(1));
@@ -273,13 +276,13 @@ TEST_F(OperatorTest, ObjectOperatorsCallTheirMethod) {
     EXPECT_EQ(sum.right, right);
   }
   // A raising method: the error leaves the run, the terms stay in place.
-  app.errorBlock = 0;
+  StopAnsweringErrors(app);
   OperatorMethod::answer = 'E';
   auto* left = new tConst();
   left->assignObj(new tClassInstance(&intf, nullptr));
   tInstrVar* right = Num(2);
   auto tree = Make('+', left, right);
-  const RaisedError raised = CatchRunError([&] { tree->run(frame(), nullptr); });
+  const RaisedError raised = CatchRunError(frame(), [&] { tree->run(frame(), nullptr); });
   EXPECT_EQ(raised.message, "method failed");
   EXPECT_EQ(static_cast<tSum&>(*tree).left, left);
   EXPECT_EQ(static_cast<tSum&>(*tree).right, right);

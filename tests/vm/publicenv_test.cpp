@@ -1,4 +1,6 @@
 #include "vm/publicenv.h"
+#include "error_answer.h"
+#include "lib_base/quitexception.h"
 
 #include <gtest/gtest.h>
 
@@ -296,7 +298,7 @@ TEST(PublicEnvTest, TheLastSeverityKeepsFiveAndSix) {
   } cases[] = {{-1.0, 2, 2.0}, {5.0, 2, 5.0}, {6.0, 3, 6.0}, {5.5, 1, 1.0}};
   for (const Case& c : cases) {
     tPublicEnv env;
-    env.errorBlock = 1;  // errors answer a value instead of ending the run
+    AnswerErrors(env);
     env.SetLastSeverity(c.stored);
     EXPECT_NE(env.bRecoverableException(c.severity, 33, "x"), nullptr);
     EXPECT_EQ(env.GetLastSeverity(), c.expected) << c.stored;
@@ -312,11 +314,14 @@ TEST(PublicEnvTest, ErrorsOfAnEnvironmentBeingDeletedAreDropped) {
   EXPECT_EQ(env.errorCount, 0);
   EXPECT_EQ(env.GetLastSeverity(), 3.0);
   env.SetDeleting(0);
+  // Unrecoverable: error 56 at severity 3, which ends the application.
   try {
     env.bUnRecoverableException(4, 12, "fatal");
     ADD_FAILURE() << "an unrecoverable error returned";
-  } catch (tRtException* e) {
-    EXPECT_EQ(e->kind, 4);
+  } catch (tQuitException* e) {
+    EXPECT_EQ(env.lastError.severity, 3);
+    EXPECT_EQ(env.lastError.genCode, 56);
+    EXPECT_EQ(env.lastError.line, 0);
     delete e;
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "error_answer.h"
 #include "builtin_fixtures.h"
 #include "test_hooks.h"
 #include "vm/classinst.h"
@@ -204,9 +205,8 @@ TEST_F(ReflectTest, AssignAndGetValueCheckTheScope) {
   EXPECT_EQ(Call(attributeInt, balance, 3, &get).get_vekdouble(), 40);
 
   // PRIVATE from outside the class: the error's value, not the member.
-  app.errorBlock = 1;
-  app.errorValue = new tInstrVar();
-  *app.errorValue = tString("refused");
+  AnswerErrors(app);
+  app.ResultValue() = tString("refused");
   tInstrVar value = Call(attributeInt, secret, 3, &get);
   EXPECT_STREQ(app.lastError.description.Str(), "Invalid call to a PRIVATE data named  SECRET");
   EXPECT_STREQ(value.get_tString().Str(), "refused");
@@ -216,10 +216,10 @@ TEST_F(ReflectTest, AssignAndGetValueCheckTheScope) {
   EXPECT_EQ(stored.Type(), 'U');
 
   // Not an object: a run-time error.
-  app.errorBlock = 0;
+  StopAnsweringErrors(app);
   tStatList none;
   Value(none, 1);
-  RaisedError raised = CatchRunError([&] { Call(attributeInt, balance, 3, &none); });
+  RaisedError raised = CatchRunError(&app.baseFrame, [&] { Call(attributeInt, balance, 3, &none); });
   EXPECT_EQ(raised.message, "Attribute:GetValue needs an object");
   EXPECT_EQ(raised.code, 1);
 }

@@ -2,6 +2,8 @@
 // and conditionals, the debugger consultation, the run guard and the
 // shared logical constants.
 #include <gtest/gtest.h>
+#include "error_answer.h"
+#include "lib_base/quitexception.h"
 
 #include <atomic>
 #include <functional>
@@ -92,7 +94,7 @@ class RunProtoTest : public ::testing::Test {
   void InsideTry() {
     app.tryDepth = 1;
     app.protectionMode = 1;
-    app.rtErrHandler = 1;  // errors come back to the node
+    AnswerErrorsInsideTry(app);
   }
   tPublicEnv app;
 };
@@ -376,8 +378,9 @@ TEST_F(RunProtoTest, EachHookedStatementConsultsTheDebuggerOnce) {
       node->run(frame(), &debugger);
     } catch (tBreak&) {
       left = true;
-    } catch (tRtException* e) {
+    } catch (tQuitException* e) {
       delete e;
+      app.quitting = 0;
       left = true;
     }
     EXPECT_TRUE(left) << isThrow;
@@ -405,7 +408,7 @@ TEST_F(RunProtoTest, ABodyWithoutListConsultsBeforeEveryIteration) {
 
 TEST_F(RunProtoTest, AnAssertionBecomesError56) {
   for (unsigned char quiet : {0, 1}) {
-    app.errorBlock = 1;  // the error comes back
+    AnswerErrors(app);  // the error comes back
     auto* body = new Stub(0, 0, [quiet] { DoAssert("src.cpp", 12, "broken", quiet); });
     std::unique_ptr<tForStmt> loop(MakeFor(1, 2, 1, body));
     loop->body->line = 4;
@@ -427,7 +430,7 @@ TEST_F(RunProtoTest, AnAssertionBecomesError56) {
 }
 
 TEST_F(RunProtoTest, AnIfConditionOfAnotherTypeIsReported) {
-  app.errorBlock = 1;
+  AnswerErrors(app);
   tIfStmt branch(2u);
   branch.condition = new tInstrVar(tString("text"));
   auto* then = new Stub(0);
@@ -538,8 +541,8 @@ TEST_F(RunProtoTest, TypeMismatchesOfLoopsAndIif) {
     std::unique_ptr<tInstrVar> node(c.make());
     // Outside TRY the error ends the run.
     app.tryDepth = 0;
-    app.rtErrHandler = 0;
-    const RaisedError raised = CatchRunError([&] { node->run(frame(), nullptr); });
+    StopAnsweringErrors(app);
+    const RaisedError raised = CatchRunError(frame(), [&] { node->run(frame(), nullptr); });
     EXPECT_EQ(raised.message, "type mismatch") << c.name;
     EXPECT_EQ(raised.code, 33) << c.name;
     // Inside TRY, with the error handed back, the node answers 4096.

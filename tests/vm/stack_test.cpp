@@ -1,4 +1,5 @@
 #include "vm/stack.h"
+#include "error_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -385,7 +386,7 @@ class Step : public tInstrVar {
 // The calls raise their own depth error past 200 frames; when the error
 // handling lets the recursion go on, the stack itself stops it at 257.
 TEST_F(StackTest, RecursionWhoseErrorsAreHandledStopsAtTheStacksLimit) {
-  app.errorBlock = 1;
+  AnswerErrors(app);
   int deepest = 0;
   auto* f = new tInterFunction();
   f->fname = "DEEP";

@@ -1,4 +1,6 @@
 #include "vm/statlist.h"
+#include "error_answer.h"
+#include "lib_base/quitexception.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +86,7 @@ class Step : public tInstrVar {
 
 class StatListTest : public HookedTest {
  protected:
-  StatListTest() : frame(nullptr, &app, nullptr) { app.errorBlock = 1; }
+  StatListTest() : frame(nullptr, &app, nullptr) { AnswerErrors(app); }
 
   Step* Member(const std::string& name, std::vector<int> codes = {0}) {
     auto* step = new Step(&trace, name, std::move(codes));
@@ -211,15 +213,15 @@ TEST_F(StatListTest, AnAssertionInAMemberBecomesError56AndTheListGoesOn) {
 }
 
 TEST_F(StatListTest, AnUnhandledError56LeavesTheList) {
-  app.errorBlock = 0;
+  StopAnsweringErrors(app);
   Step* failing = Member("bad");
   failing->raise = "boom";
   std::unique_ptr<tStatList> list(List({failing, Member("after")}));
   try {
     list->run(&frame, nullptr);
     ADD_FAILURE() << "the error did not leave the list";
-  } catch (tRtException* e) {
-    EXPECT_EQ(e->code, 56);
+  } catch (tQuitException* e) {
+    EXPECT_EQ(app.lastError.genCode, 56);
     delete e;
   }
   EXPECT_EQ(trace, Trace({"bad"}));

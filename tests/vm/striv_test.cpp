@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "error_answer.h"
+#include "lib_base/quitexception.h"
 
 #include <functional>
 #include <memory>
@@ -262,16 +264,17 @@ TEST_F(InlineTest, StrZero) {
 // handling the run error, with it the assertion that stops the evaluation.
 TEST_F(InlineTest, ArgumentChecks) {
   auto missing = Call<tSubStrTwoParms>({Text("abc")});
-  app.errorBlock = 0;
+  StopAnsweringErrors(app);
   try {
     missing->run(frame(), nullptr);
     ADD_FAILURE() << "no error";
-  } catch (tRtException* e) {
-    EXPECT_STREQ(e->message.Str(), "argument #1 expected, function substr");
-    EXPECT_EQ(e->code, 1);
+  } catch (tQuitException* e) {
+    EXPECT_STREQ(app.lastError.description.Str(), "argument #1 expected, function substr");
+    EXPECT_EQ(app.lastError.genCode, 1);
     delete e;
+    app.quitting = 0;
   }
-  app.errorBlock = 1;
+  AnswerErrors(app);
   EXPECT_EQ(AssertionOf([&] { missing->run(frame(), nullptr); }), "argument #1 expected, function substr");
   // Absent optional slots are accepted.
   auto optional = Call<tStrZero>({Num(1)});

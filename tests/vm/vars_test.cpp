@@ -1,4 +1,5 @@
 #include "vm/vars.h"
+#include "error_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ class Probe : public tInstrVar {
 // A call's frames: local (kind 4) under private (2) under the public frame.
 class VarTest : public HookedTest {
  protected:
-  VarTest() : privates(&app.baseFrame, &app, nullptr), local(&privates, &app, nullptr) { app.errorBlock = 1; }
+  VarTest() : privates(&app.baseFrame, &app, nullptr), local(&privates, &app, nullptr) { AnswerErrors(app); }
 
   tNamedVar* In(tLocalEnv& frame, const char* name) {
     tVariableList* vars = frame.getVarListPointer();
@@ -62,7 +63,7 @@ TEST_F(VarTest, AReadOfAMissingNameRaisesAndStaysUnbound) {
   for (bool inTry : {false, true}) {
     app.tryDepth = inTry ? 1 : 0;
     app.protectionMode = inTry ? 1 : 0;
-    app.rtErrHandler = inTry ? 1 : 0;  // the error comes back to the node
+    if (inTry) AnswerErrorsInsideTry(app); else AnswerErrors(app);  // the error comes back to the node
     auto ref = Ref("GHOST");
     EXPECT_EQ(ref->run(&local, nullptr), inTry ? 4096 : 0);
     EXPECT_EQ(std::string(app.lastError.description.Str()), "variable does not exist GHOST");
@@ -70,7 +71,7 @@ TEST_F(VarTest, AReadOfAMissingNameRaisesAndStaysUnbound) {
     EXPECT_EQ(ref->var, nullptr);
   }
   app.tryDepth = 0;
-  app.rtErrHandler = 0;
+  StopAnsweringErrors(app);
   const int errors = app.errorCount;
   auto quiet = Ref("GHOST");
   quiet->reportMissing = 0;

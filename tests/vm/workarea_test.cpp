@@ -1,4 +1,5 @@
 #include "vm/workarea.h"
+#include "error_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using wafix::Drivers;
 class WorkAreaTest : public HookedTest {
  protected:
   WorkAreaTest() : db(&app, &drivers), privates(&app.baseFrame, &app, &db) {
-    app.errorBlock = 1;
+    AnswerErrors(app);
     app.setVarNameLen(10);
   }
 
