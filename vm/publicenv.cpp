@@ -174,6 +174,7 @@ void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
 
 tPublicEnv::~tPublicEnv() {
   deleting = 1;
+  RemAuxPbEnv();
   for (int i = 0; i < codeBlocksToDelete.Count(); ++i) delete codeBlocksToDelete.Items()[i];
   codeBlocksToDelete.Destroy();
   // The objects go before the classes of the programs and before the JSON
