@@ -380,6 +380,20 @@ TEST_F(RpoClassTest, GenPatchWritesBelowRootPath) {
     }
   }
   EXPECT_TRUE(True(o, tRPONorel::mEndBuild)) << o->errStr.Str();
+
+  // A class-made patch is read by an environment of status 0, with the
+  // program only the auxiliary repository has.
+  tInstrVar result, error;
+  result = new tVarList();
+  ASSERT_TRUE(Halvor::RPO::GetPatchInfo(&NewApp(), (dir / "out/tttm120.pak").c_str(), &result, &error))
+      << error.get_tString().Str();
+  bool listed = false;
+  for (int i = 0; i < result.get_tVarList()->Count(); ++i) {
+    tInstrVar* row = (*result.get_tVarList())[i];
+    if (row->currentLetter() == 'A' && row->get_tVarList()->Count() > 0)
+      listed |= std::string((*row->get_tVarList())[0]->get_tString().Str()) == "P.GDW";
+  }
+  EXPECT_TRUE(listed);
 }
 
 // The end of the path: what the class compiled into a repository, in one
