@@ -263,8 +263,8 @@ TEST_F(RpoClassTest, CompileFailuresNameTheFileAndLine) {
   ASSERT_TRUE(True(o, tRPONorel::mStartBuild, {Log(false)}));
   EXPECT_FALSE(True(o, tRPONorel::mCompile, {Text("test.gdw"), Text("FUNCTION U_A()\nRETURN 1 +* 2\n"), Num(1),
                                              Num(1)}));
-  const std::string text = o->errStr.Str();
-  EXPECT_EQ(text.rfind("TEST.GDW(2)   ", 0), 0u) << text;
+  // The parser engine's own message becomes the fixed syntax error text.
+  EXPECT_STREQ(o->errStr.Str(), "TEST.GDW(2)   C2003 Syntax Error");
   EXPECT_EQ(o->errLine, 2);
   auto* map = static_cast<Map*>(app->auxiliaryEnv->auxMapSlot);
   EXPECT_TRUE(map->isBadPrg("TEST.GDW"));
