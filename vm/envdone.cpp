@@ -136,6 +136,7 @@ bool tPublicEnv::Done() {
   });
 
   Guarded(*this, "4", step, [&] {
+    RemAuxPbEnv();
     // Objects first: their members may still hold JSON objects.
     if (objectList) objectList->Clear(this);
     if (hashMapManager) hashMapManager->Clear(this);

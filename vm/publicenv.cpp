@@ -175,6 +175,7 @@ void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
 tPublicEnv::~tPublicEnv() {
   if (mustDone) Done();
   deleting = 1;
+  RemAuxPbEnv();
   errorBlockSlot.cbUnlink();
   sysBlockSlot.cbUnlink();
   keyBlock.ValueType('U');

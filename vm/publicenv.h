@@ -41,6 +41,7 @@ class tHttpEnv;
 class tInstrVar;
 class tInstrVarCache;
 class tInstrVarStream;
+class tAppMap;
 class tManagerRpo;
 enum eRpoType : int;
 class tProgram;
@@ -599,7 +600,11 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   unsigned char cursorMode = 0;  // relational comparisons ignore case
   unsigned char deleting = 0;
   unsigned char auxiliary = 0;  // the environment of the auxiliary repository
-  tPublicEnv* auxiliaryEnv = nullptr;  // the auxiliary application, when there is one (not owned)
+  tPublicEnv* auxiliaryEnv = nullptr;  // the auxiliary application, made by AuxPbEnv (owned)
+  // Placeholder: the environment's shutdown replaces these two; here the auxiliary environment shares only the name.
+  tPublicEnv* AuxPbEnv(const char* ignored = nullptr);
+  void RemAuxPbEnv();
+  ::tAppMap* auxMapSlot = nullptr;  // the auxiliary environment's program map (owned)
   tString serverName;
   tManagerRpo* rpoManager = nullptr;  // owned; made on first repository use
   tAutoArray<tInstrVar>* constList = nullptr;  // owned

@@ -2,6 +2,8 @@
 // giving back the shared maps, opening them and looking across them.
 #include "compiler/repository/managerrpo.h"
 
+#include "compiler/repository/rponorel.h"
+
 #include <strings.h>
 
 #include <cstring>
@@ -381,6 +383,8 @@ eRpoStatusType tManagerRpo::getRPOGlobalStatus(eRpoType kind) {
 
 void RegisterManagerRpoFactory() {
   glbManagerRpoFactory = [](const char* serverName) -> ::tManagerRpo* { return new tManagerRpo(serverName); };
+  // Programs reach the auxiliary repository through the class "RPO".
+  RegisterRpoClass();
 }
 
 }  // namespace Halvor::RPO

@@ -130,7 +130,7 @@ class tManagerRpo : public ::tManagerRpo {
 };
 
 // Registers the repository set as the factory through which environments
-// get theirs.
+// get theirs, and the language class "RPO" that environments declare.
 void RegisterManagerRpoFactory();
 
 }  // namespace Halvor::RPO
