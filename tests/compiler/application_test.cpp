@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "appmap_fixture.h"
+#include "repositoryset_fixture.h"
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/repository/managerrpo.h"
 #include "lib_base/quitexception.h"
@@ -75,20 +75,15 @@ class ScriptedSet : public tManagerRpo {
   tAppMap* getMapbyType(eRpoType) override { return nullptr; }
 };
 
-class AppTest : public MapTest {
+class AppTest : public RepositorySetTest {
  protected:
   void SetUp() override {
-    MapTest::SetUp();
-    norelparse::RegisterNorelParser();
-    savedFactory = glbManagerRpoFactory;
-    Halvor::RPO::RegisterManagerRpoFactory();
+    RepositorySetTest::SetUp();
     tApplication::acceptedMainNames.clear();
   }
   void TearDown() override {
-    strcpy(IniName(), "");
-    glbManagerRpoFactory = savedFactory;
     tApplication::acceptedMainNames.clear();
-    MapTest::TearDown();
+    RepositorySetTest::TearDown();
   }
 
   // The server INI file: the environment ENV with its three repositories
@@ -155,7 +150,6 @@ class AppTest : public MapTest {
     return names;
   }
 
-  tManagerRpoFactory savedFactory = nullptr;
   int inis = 0;
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "appmap_fixture.h"
+#include "repositoryset_fixture.h"
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/repository/managerrpo.h"
 #include "lib_base/assertexp.h"
@@ -42,13 +42,10 @@ struct Unit {
   const char* stored = nullptr;
 };
 
-class LookupTest : public MapTest {
+class LookupTest : public RepositorySetTest {
  protected:
   void SetUp() override {
-    MapTest::SetUp();
-    norelparse::RegisterNorelParser();
-    savedFactory = glbManagerRpoFactory;
-    Halvor::RPO::RegisterManagerRpoFactory();
+    RepositorySetTest::SetUp();
     std::filesystem::create_directories(dir / "Src");
     const std::string ini = dir / "server.ini";
     std::ofstream(ini) << "[ENV]\nSOURCEPATH=" << std::string(dir / "Src") << "\nRPOPREFIX=app\nRPOCUSTOM="
@@ -59,9 +56,7 @@ class LookupTest : public MapTest {
     local.reset();
     privates.reset();
     app.reset();
-    glbManagerRpoFactory = savedFactory;
-    strcpy(IniName(), "");
-    MapTest::TearDown();
+    RepositorySetTest::TearDown();
   }
 
   // Builds the default and custom repositories of the section.
@@ -135,7 +130,6 @@ class LookupTest : public MapTest {
     return "";
   }
 
-  tManagerRpoFactory savedFactory = nullptr;
   std::unique_ptr<tPublicEnv> app;
   std::unique_ptr<tPrivateEnv> privates;
   std::unique_ptr<tLocalEnv> local;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "appmap_fixture.h"
+#include "repositoryset_fixture.h"
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/repository/apopatch.h"
 #include "compiler/repository/managerrpo.h"
@@ -33,13 +33,10 @@ struct Obj {
   eBinaryType binary = eBinProgram;
 };
 
-class PatchTest : public maptest::MapTest {
+class PatchTest : public maptest::RepositorySetTest {
  protected:
   void SetUp() override {
-    MapTest::SetUp();
-    norelparse::RegisterNorelParser();
-    savedFactory = glbManagerRpoFactory;
-    Halvor::RPO::RegisterManagerRpoFactory();
+    RepositorySetTest::SetUp();
     dir.MakeDir("src");
     dir.MakeDir("master");
     dir.MakeDir("out");
@@ -47,9 +44,7 @@ class PatchTest : public maptest::MapTest {
   }
   void TearDown() override {
     apps.clear();
-    strcpy(IniName(), "");
-    glbManagerRpoFactory = savedFactory;
-    MapTest::TearDown();
+    RepositorySetTest::TearDown();
   }
 
   // The server INI file: a new name each time, since parsed files are kept by name.
@@ -143,7 +138,6 @@ class PatchTest : public maptest::MapTest {
     return std::string(reinterpret_cast<const char*>(stream.Data()), stream.DataLength());
   }
 
-  tManagerRpoFactory savedFactory = nullptr;
   int inis = 0;
   std::vector<std::unique_ptr<tPublicEnv>> apps;
 };
