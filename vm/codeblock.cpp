@@ -66,19 +66,18 @@ void tCodeBlock::ReleaseFrame() {
 }
 
 void tCodeBlock::setCrEnv(tLocalEnv* frame) {
-  if (weak) {
-    if (crEnv) crEnv->bound.Remove(this, &boundNode);
-    if (frame && frame == creating) {
+  if (frame && frame == crEnv && holderNode.object) return;  // bound already
+  if (weak && (frame ? frame == creating : (crEnv == creating || !creating))) {
+    // Weak there: no count is taken. A counted binding the block took on
+    // another frame since it became weak is given back all the same, or
+    // that frame would keep the count and list a block that may be gone.
+    ReleaseFrame();
+    if (frame) {
       crEnv = frame;
       frame->bound.Add(this, &boundNode);
-      return;
     }
-    if (!frame && (crEnv == creating || !creating)) {
-      crEnv = nullptr;
-      return;
-    }
+    return;
   }
-  if (frame && frame == crEnv && holderNode.object) return;  // bound already
   ReleaseFrame();
   // A block without a compiled block binds still, so that a value emptied
   // later does not change how its frame is held.

@@ -3,6 +3,7 @@
 // recursion and stack-reference guards, replay lines and printing back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -330,6 +331,148 @@ TEST_F(CodeBlockTest, ReleasingTheLastOutsideHolderBreaksSelfReferences) {
   EXPECT_EQ(second->get_tCodeBlock()->compiled, nullptr);
   EXPECT_EQ(frame.Refs(), 1);
   frame.DecRefs();
+}
+
+// A block made weak stays weak: a counted binding it takes later on another
+// frame is given back when it lets go or binds weakly again, so that frame
+// neither keeps the count nor lists a block that is gone.
+// Two local frames whose functions are running (each holds its call's count).
+class TwoFramesTest : public CodeBlockTest {
+ protected:
+  TwoFramesTest() {
+    first.IncRefs();
+    second.IncRefs();
+  }
+  ~TwoFramesTest() override {
+    first.DecRefs();
+    second.DecRefs();
+  }
+  tPublicEnv app;
+  tLocalEnv first{nullptr, &app, nullptr}, second{nullptr, &app, nullptr};
+};
+
+TEST_F(TwoFramesTest, AWeakBlockGivesBackACountedBindingTakenElsewhere) {
+  tCodeBlock onFirst(nullptr), onSecond(nullptr);
+  onFirst.setBody(Compiled(new tVarRefIdConst("N")));
+  onSecond.setBody(Compiled(new tVarRefIdConst("N")));
+  onFirst.setCrEnv(&first);
+  onSecond.setCrEnv(&second);
+  testhooks::Clear();
+  {
+    // Weak through derrefCrEnv (a block stored in an array of a closing
+    // frame), then copied from a block bound elsewhere, then released.
+    auto* copy = new tCodeBlock(nullptr);
+    *copy = &onFirst;
+    copy->derrefCrEnv();
+    EXPECT_EQ(copy->weak, 1);
+    EXPECT_EQ(first.Refs(), 2);
+    *copy = &onSecond;
+    EXPECT_EQ(second.Refs(), 3);
+    *copy = nullptr;
+    EXPECT_EQ(second.Refs(), 2);
+    EXPECT_EQ(second.holders.Count(), 1);
+    EXPECT_EQ(second.bound.Count(), 1);
+    delete copy;
+  }
+  {
+    // Weak in its own frame, counted on another, then bound to its own.
+    tCodeBlock own(&first);
+    own = &onSecond;
+    EXPECT_EQ(second.Refs(), 3);
+    own.setCrEnv(&first);
+    EXPECT_EQ(second.Refs(), 2);
+    EXPECT_EQ(second.holders.Count(), 1);
+    EXPECT_EQ(first.Refs(), 2);
+    EXPECT_EQ(first.bound.Count(), 2);
+  }
+  EXPECT_EQ(testhooks::AllLogText().find("DELETED while referenced"), std::string::npos);
+  onFirst = nullptr;
+  onSecond = nullptr;
+  EXPECT_EQ(first.Refs(), 1);
+  EXPECT_EQ(second.Refs(), 1);
+}
+
+// A block that dies while a frame's list still holds its node (a subsystem
+// that listed it without binding it) says which list; the lists outlive it
+// here so that they can let go of the node afterwards.
+TEST_F(CodeBlockTest, ABlockDyingWhileListedNamesTheList) {
+  struct Listed {
+    tCodeBlockManager holders, bound;
+    tCodeBlock block{nullptr};
+  };
+  auto listed = std::make_unique<Listed>();
+  listed->holders.Add(&listed->block, &listed->block.holderNode);
+  listed->bound.Add(&listed->block, &listed->block.boundNode);
+  char address[32];
+  snprintf(address, sizeof address, "%p", static_cast<void*>(&listed->block));
+  testhooks::Clear();
+  listed.reset();
+  const std::string log = testhooks::AllLogText();
+  for (const char* list : {"noderefuser", "nodeuser"}) {
+    const std::string line = std::string("] tCodeBlock ") + address + " DELETED while referenced at " + list + " list.\n";
+    EXPECT_NE(log.find(line), std::string::npos) << line << " in " << log;
+  }
+}
+
+// The body's binding of a name does not outlive a run: the same compiled
+// block run for two creation frames reads each frame's variable.
+TEST_F(TwoFramesTest, EveryRunLooksTheNameUpAgain) {
+  *Declare(first, "N") = 1.0;
+  *Declare(second, "N") = 2.0;
+  tCodeBlock a(nullptr), b(nullptr);
+  a.setBody(Compiled(new tVarRefIdConst("N")));
+  a.setCrEnv(&first);
+  b = &a;
+  b.setCrEnv(&second);
+  ASSERT_EQ(a.compiled, b.compiled);
+  EXPECT_EQ(a.eval(nullptr, nullptr, nullptr)->get_vekdouble(), 1);
+  EXPECT_EQ(b.eval(nullptr, nullptr, nullptr)->get_vekdouble(), 2);
+  EXPECT_EQ(a.eval(nullptr, nullptr, nullptr)->get_vekdouble(), 1);
+}
+
+// With neither a creation frame nor a caller, a block runs in the current
+// frame of the application it remembers; with no application either it is
+// the assertion, and the block is left as it was.
+TEST_F(CodeBlockTest, ABlockWithoutAFrameToRunIn) {
+  tCodeBlock loose(nullptr);
+  loose.setBody(Compiled(new tVarRefIdConst("N")));
+  EXPECT_EQ(AssertText([&] { loose.eval(nullptr, nullptr, nullptr); }),
+            "Invalid tCodeBlockRef::eval without PublicEnv()");
+  EXPECT_EQ(loose.compiled->depth, 0);
+  EXPECT_EQ(loose.compiled->selfEnv, nullptr);
+
+  tPublicEnv app;
+  tLocalEnv current(nullptr, &app, nullptr);
+  *Declare(current, "N") = 4.0;
+  app.setCurrentEnv(&current);
+  loose.app = &app;
+  EXPECT_EQ(loose.eval(nullptr, nullptr, nullptr)->get_vekdouble(), 4);
+  EXPECT_EQ(loose.compiled->depth, 0);
+  app.setCurrentEnv(nullptr);
+  EXPECT_EQ(AssertText([&] { loose.eval(nullptr, nullptr, nullptr); }),
+            "Invalid tCodeBlockRef::eval without PublicEnv()");
+}
+
+// A body that leaves an entry of its own on the call stack makes the
+// block's pop the assertion, with the depth restored.
+TEST_F(CodeBlockTest, ABodyLeavingAStackEntryIsAnAssertion) {
+  tPublicEnv app;
+  tLocalEnv caller(nullptr, &app, nullptr);
+  std::unique_ptr<tCodeBlockRef> stray(Compiled(new tConst(1, eConstNumber, "1")));
+  auto body = [&](tLocalEnv* frame) -> int {
+    app.callStack.push(nullptr, stray.get(), 0, nullptr, 0, frame, nullptr);
+    return 0;
+  };
+  std::unique_ptr<tCodeBlockRef> block(Compiled(new Runs<decltype(body)>(body)));
+  tInstrVar result;
+  const int stacked = app.callStack.Count();
+  EXPECT_EQ(AssertText([&] { block->eval(&caller, nullptr, nullptr, &result, nullptr); }), "invalid function on Pop");
+  EXPECT_EQ(block->depth, 0);
+  EXPECT_EQ(app.callStack.Count(), stacked + 2);
+  app.callStack.pop(stray.get(), 0);
+  app.callStack.pop(block.get(), 0);
+  EXPECT_EQ(block->refs, 1);
+  EXPECT_EQ(stray->refs, 1);
 }
 
 // A call-stack entry holds the compiled block; its release after the last
