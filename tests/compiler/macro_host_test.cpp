@@ -161,4 +161,34 @@ TEST_F(MacroHostTest, Failures) {
               "error 56: stack depth overflow in macro");
 }
 
+TEST_F(MacroHostTest, MacroNodes) {
+  const struct {
+    const char* what;
+    const char* source;
+    const char* prints;
+  } cases[] = {
+      {"a variable not holding text", "FUNCTION U_T()~PRIVATE cVar := 5~RETURN &cVar",
+       "error 14: invalid variable contents on macro :CVAR(N) = 5"},
+      {"a missing variable", "FUNCTION U_T()~RETURN &cNone", "error 14: variable CNONE does not exist on macro"},
+      {"an expression that is not text", "FUNCTION U_T()~RETURN &(TTODAY())",
+       "error 33: invalid expression type on macro"},
+      {"an expression's text", "FUNCTION U_T()~PRIVATE a := \"2 *\"~RETURN &(a + \" 4\")", "8"},
+      {"a call of a built-in by name", "FUNCTION U_T()~PRIVATE c := \"TSUM\"~RETURN &c.(1, 2)", "3"},
+      {"a call of a user function by name",
+       "FUNCTION U_ADD(a, b)~RETURN a * 10 + b~FUNCTION U_T()~PRIVATE c := \"U_ADD\"~RETURN &c.(1, 2)", "12"},
+      {"the arguments stay with the node across calls",
+       "FUNCTION U_T()~LOCAL i, s := 0~PRIVATE c := \"TSUM\"~FOR i := 1 TO 3~s += &c.(i, 1)~NEXT~RETURN s", "9"},
+      {"a name no function has", "FUNCTION U_T()~PRIVATE c := \"NOPE\"~RETURN &c.(1, 2)",
+       "error 12: Macro FC: cannot find function :NOPE"},
+      {"a name no function has, inside TRY",
+       "FUNCTION U_T()~LOCAL r := 0~PRIVATE c := \"NOPE\"~TRY~r := &c.(1)~r := 5~CATCH e~r := 7~ENDTRY~RETURN r", "7"},
+      {"a suffix", "FUNCTION U_T()~PRIVATE ABCSUFFIX := 7, c := \"ABC\"~RETURN &c.SUFFIX", "7"},
+      {"a prefix", "FUNCTION U_T()~PRIVATE PREX := 8, c := \"X\"~RETURN PRE&c", "8"},
+      {"a prefix read as a memory variable", "FUNCTION U_T()~PRIVATE PREX := 8, c := \"X\"~RETURN M->PRE&c", "8"},
+      {"a prefixed macro as an assignment target",
+       "FUNCTION U_T()~PRIVATE PREX := 8, c := \"X\"~PRE&c := 9~RETURN PREX", "9"},
+  };
+  for (const auto& c : cases) Check(c.what, c.source, c.prints);
+}
+
 }  // namespace
