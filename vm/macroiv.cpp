@@ -49,14 +49,17 @@ bool IsVariableNode(tInstrVar* node) {
   }
 }
 
-// Runs a temporary call over the arguments the macro call owns; the
-// arguments go back to the macro call also when the run throws.
+// Runs a temporary call over the arguments the macro call owns; the call's
+// own list (a placeholder or none) goes back in place also when the run
+// throws, so the arguments stay with the macro call.
 template <class Call>
-int RunBorrowing(Call& call, tInstrVar& node, tLocalEnv* frame, tDebugger* debugger) {
-  struct Detach {
+int RunBorrowing(Call& call, tStatList* args, tInstrVar& node, tLocalEnv* frame, tDebugger* debugger) {
+  struct Restore {
     Call& call;
-    ~Detach() { call.args = nullptr; }
-  } detach{call};
+    tStatList* own;
+    ~Restore() { call.args = own; }
+  } restore{call, call.args};
+  if (args && (args->Count() > 0 || (args->eType() != 2 && args->eType() != 93))) call.args = args;
   const int code = call.run(frame, debugger);
   node.assign(call);
   return code;
@@ -176,13 +179,11 @@ int tMacroFunctionCall::run(tLocalEnv* frame, tDebugger* debugger) {
   auto* list = dynamic_cast<tStatList*>(args);
   if (function->eType() == 65) {
     tDirectFunctionCall call(static_cast<unsigned>(line), function, nullptr);
-    call.args = list;
-    return RunBorrowing(call, *this, frame, debugger);
+    return RunBorrowing(call, list, *this, frame, debugger);
   }
   tInterFunctionCall call(static_cast<unsigned>(line), nullptr);
   call.SetFuncName(GlobalSymTab().getSymTabRef(name.Str(), 1));
-  call.args = list;
-  return RunBorrowing(call, *this, frame, debugger);
+  return RunBorrowing(call, list, *this, frame, debugger);
 }
 
 void tMacroFunctionCall::link(tProgramAbs* program, tInterFunctionAbs* function) {

@@ -176,6 +176,8 @@ TEST_F(MacroHostTest, MacroNodes) {
       {"a call of a built-in by name", "FUNCTION U_T()~PRIVATE c := \"TSUM\"~RETURN &c.(1, 2)", "3"},
       {"a call of a user function by name",
        "FUNCTION U_ADD(a, b)~RETURN a * 10 + b~FUNCTION U_T()~PRIVATE c := \"U_ADD\"~RETURN &c.(1, 2)", "12"},
+      {"a call without arguments", "FUNCTION U_FOUR()~RETURN 4~FUNCTION U_T()~PRIVATE c := \"U_FOUR\"~RETURN &c.()",
+       "4"},
       {"the arguments stay with the node across calls",
        "FUNCTION U_T()~LOCAL i, s := 0~PRIVATE c := \"TSUM\"~FOR i := 1 TO 3~s += &c.(i, 1)~NEXT~RETURN s", "9"},
       {"a name no function has", "FUNCTION U_T()~PRIVATE c := \"NOPE\"~RETURN &c.(1, 2)",
