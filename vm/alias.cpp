@@ -345,7 +345,7 @@ int tSelectAliasExpr::run(tLocalEnv* frame, tDebugger* debugger) {
   const unsigned char operandFlag = linkedRun;
   StatementHook(debugger, frame, this);
   if (!left || !right) return rcNone;
-  if (left->eType() == 54) static_cast<tMacroExpr*>(left)->passThrough = 1;
+  if (left->eType() == 54) static_cast<tMacroExpr*>(left)->nameOnly = 1;
   left->run(frame, debugger);
   if (left->currentLetter() != 'C') {
     Raise(*this, frame, 33, Text("type mismatch on AliasSelect (char expected on left side )"));

@@ -159,6 +159,8 @@ bool tPublicEnv::Done() {
     step = "Cleaning SetKey Block";
     keyBlock.ValueType('U');
     step = "Cleaning Macro Cache";
+    // Compiled macros may be bound to the functions of the programs below.
+    DropMacros();
     if (frameManager) {
       step = "Cleaning Up LocalEnv Garbage List - Step 1";
       frameManager->CleanUp(this);

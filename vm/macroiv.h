@@ -1,38 +1,32 @@
-// Macro nodes: names and expressions compiled at run time.
+// Macro nodes: a text variable's contents or an expression's text used as
+// source code, as a whole expression, a function name or a composed name.
 #pragma once
 
 #include "vm/instrvar.h"
+#include "vm/macro.h"
 #include "vm/vmdiag.h"
 
 class tStatList;
 
-// Placeholder: the macro nodes of the expression subsystem replace these classes; here they carry the fields their records need.
-
-// The macro base: its texts are not stored, so its record is the base record.
-class tMacroAbs : public tInstrVar {
- public:
-  using tInstrVar::tInstrVar;
-  int eType() override { return 52; }
-
-  tString prefix;
-  tString suffix;
-  tString text;
-  unsigned char hasAffixes = 0;
-};
-
-// &name: the macro variable's name (interned) and its bucket hash.
+// &name: compiles the text the variable holds. The name is interned.
 class tMacro : public tMacroAbs {
  public:
   using tMacroAbs::tMacroAbs;
   int eType() override { return 53; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // A missing variable is error 14, one not holding text error 14 with its
+  // type and value.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void reset() override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  tString vName(tLocalEnv* frame) override;
 
   const char* varName = nullptr;
   unsigned hash = 0;
 };
 
-// &( expression ): the expression (owned).
+// &( expression ): compiles the expression's text (error 33 when it is none).
 class tMacroExpr : public tMacroAbs {
  public:
   using tMacroAbs::tMacroAbs;
@@ -40,13 +34,23 @@ class tMacroExpr : public tMacroAbs {
   int eType() override { return 54; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  void ForceSourceLine(unsigned l) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  tString vName(tLocalEnv* frame) override;
 
-  tInstrVar* expr = nullptr;
-  // Set by an alias expression: an inner variable is yielded itself.
-  unsigned char passThrough = 0;
+  tInstrVar* expr = nullptr;  // owned unless borrowed
+  // Set by a caller that wants the name itself: a variable or element
+  // expression then yields the variable, not its compiled text.
+  unsigned char nameOnly = 0;
+  unsigned char borrowedExpr = 0;
 };
 
-// A name made of a macro and a text: two nodes (owned).
+// A macro next to another term: two nodes (owned). The node keeps no value.
 class tCompMacroLeft : public tInstrVar {
  public:
   VM_CLASS_ALLOC("macroiv")
@@ -55,6 +59,15 @@ class tCompMacroLeft : public tInstrVar {
   int eType() override { return 55; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // `second` then `first`.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* first = nullptr;
   tInstrVar* second = nullptr;
@@ -64,26 +77,34 @@ class tCompMacroRight : public tCompMacroLeft {
  public:
   using tCompMacroLeft::tCompMacroLeft;
   int eType() override { return 56; }
+  // `first` then `second`.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 };
 
-// The same with an identifier as the text, and the alias mode byte.
+// An identifier in front of a macro: the identifier's text (with "_FIELD->"
+// or "MEMVAR->" by the alias mode) becomes the macro's prefix.
 class tIdentMacroLeft : public tCompMacroLeft {
  public:
   using tCompMacroLeft::tCompMacroLeft;
   int eType() override { return 57; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
 
   char aliasMode = 0;
 };
 
+// &name.suffix: the identifier's text becomes the macro's suffix.
 class tIdentMacroRight : public tIdentMacroLeft {
  public:
   using tIdentMacroLeft::tIdentMacroLeft;
   int eType() override { return 58; }
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
 };
 
-// &name( arguments ): the expression naming the function and the arguments (owned).
+// &name( arguments ): calls the function the name expression names with the
+// arguments (owned, kept across the temporary call).
 class tMacroFunctionCall : public tInstrVar {
  public:
   VM_CLASS_ALLOC("macroiv")
@@ -92,6 +113,15 @@ class tMacroFunctionCall : public tInstrVar {
   int eType() override { return 48; }
   void save(tInstrVarStream* stream) override;
   void load(tInstrVarStream* stream) override;
+  // An unknown name is error 12; inside TRY the node then answers 4096.
+  int run(tLocalEnv* frame, tDebugger* debugger) override;
+  void link(tProgramAbs* program, tInterFunctionAbs* function) override;
+  void reset() override;
+  void newValue() override;
+  void deleteValue() override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* nameExpr = nullptr;
   tInstrVar* args = nullptr;

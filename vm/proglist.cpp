@@ -13,6 +13,7 @@
 #include "vm/autoproglist.h"
 #include "vm/interfunct.h"
 #include "vm/ivstream.h"
+#include "vm/macro.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/rpomanager.h"
@@ -72,7 +73,8 @@ int tProgramList::Add(tProgram* program) {
 
 void tProgramList::ReleaseProgs(tPublicEnv* app) {
   if (!app) DoAssert(kFile, __LINE__, "ReleaseProgs needs its application", 0);
-  // Placeholder: the application's macro cache drops its unused entries here once the macro nodes keep one.
+  // Idle compiled macros may be bound to the programs about to go.
+  app->getMacroArray().cleanUp();
   for (bool deleted = true; deleted && count > 0;) {
     deleted = false;
     for (int i = count - 1; i >= 0; --i) {

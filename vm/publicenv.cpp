@@ -190,6 +190,8 @@ tPublicEnv::~tPublicEnv() {
     delete objectList;
     objectList = nullptr;
   }
+  // Compiled macros may be bound to the programs' functions.
+  DropMacros();
   DeleteLoadedPrograms();
   baseFrame.freeVars();
   if (hashMapManager) {

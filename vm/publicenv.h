@@ -49,6 +49,7 @@ class tPublicEnv;
 class tVariableList;
 class tInterFunctionAbs;
 class tProgramAbs;
+class tMacroArrayBuffer;
 class tProtocolAbs;
 class tStatList;
 
@@ -481,6 +482,10 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   bool InsideTry() const { return tryDepth > 0 && protectionMode == 1; }
   // The suppression count of speculative evaluations.
   int& getCountRtError() { return countRtError; }
+  // The run-time compiler's cache and its compile target (vm/macro.cpp).
+  tMacroArrayBuffer& getMacroArray();
+  tProgramAbs* getMacroProgram();
+  void DropMacros();
   // Repository-map lookups that failed while building; a counter of its own,
   // so that building never raises the error-suppression count.
   int& getCountBldMap() { return countBldMap; }
@@ -777,6 +782,8 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tConstStrList initProgs;
   tConstStrList exitProgs;
   tYaccClassAbs* yaccClass = nullptr;  // owned
+  tMacroArrayBuffer* macroArray = nullptr;  // owned
+  tProgramAbs* macroProgram = nullptr;      // owned
   int compiledDefs = 0;
 };
 

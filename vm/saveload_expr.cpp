@@ -358,7 +358,9 @@ void tMacro::load(tInstrVarStream* stream) {
   varName = LoadVarName(stream, hash, nullptr);
 }
 
-tMacroExpr::~tMacroExpr() { delete expr; }
+tMacroExpr::~tMacroExpr() {
+  if (!borrowedExpr) delete expr;
+}
 
 void tMacroExpr::save(tInstrVarStream* stream) {
   tStreamAutoSave scope(this, stream);

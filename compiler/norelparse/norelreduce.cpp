@@ -240,9 +240,10 @@ bool AYaccClass::reduceName(int production, tInstrVar*& node) {
     }
     case 36: {
       // Prefix&x: a fixed prefix, then the macro.
+      // The macro runs with the identifier's text as its prefix.
       auto* name = new tIdentMacroLeft(eleFromProd(1)->line());
-      name->first = IdentifierOf(eleFromProd(0));
-      name->second = eleFromProd(1)->take();
+      name->first = eleFromProd(1)->take();
+      name->second = IdentifierOf(eleFromProd(0));
       node = name;
       return true;
     }

@@ -6,7 +6,7 @@
 # the fuzzer after the seed folder, with -max_len=1000000.
 set -euo pipefail
 out="$(dirname "$0")/../../build-fuzz/deep-seeds"
-mkdir -p "$out/fuzz_jsonrpc" "$out/fuzz_working_files"
+mkdir -p "$out/fuzz_jsonrpc" "$out/fuzz_working_files" "$out/fuzz_macro"
 cd "$out"
 
 repeat() { head -c "$2" /dev/zero | tr '\0' "$1"; }
@@ -61,3 +61,8 @@ write('deep_program_100000', i32(1) + record('D.PRG', b'\x01' * 100000, binary=0
 write('deep_program_bytes', i32(1) + record('E.PRG', bytes([0x6a, 1, 0, 0, 0]) * 50000, binary=0))
 open(f'{out}/many_deletes', 'wb').write(b'H\x00' + i32(100000) + b''.join(text('N%d' % i) for i in range(100000)) + i32(0))
 PY
+
+m=fuzz_macro
+{ repeat '(' 100000; printf 1; repeat ')' 100000; } > $m/deep_parens_100000
+repeat '(' 300000 > $m/unfinished_300000
+{ for _ in $(seq 20000); do printf '1+'; done; printf 1; } > $m/long_sum_20000

@@ -274,8 +274,8 @@ TEST_F(NorelCompileTest, MacroNames) {
   ASSERT_TRUE(Compile("FUNCTION F()\nPrefix&cVar\nRETURN 1\n"));
   body = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
   auto* name = static_cast<tIdentMacroLeft*>((*body)[0]);
-  EXPECT_STREQ(name->first->name(), "PREFIX");
-  EXPECT_STREQ(static_cast<tMacro*>(name->second)->varName, "CVAR");
+  EXPECT_STREQ(name->second->name(), "PREFIX");
+  EXPECT_STREQ(static_cast<tMacro*>(name->first)->varName, "CVAR");
 }
 
 TEST_F(NorelCompileTest, Aliases) {

@@ -210,10 +210,10 @@ TEST_F(NorelOperandTest, Operands) {
       {"dbselectarea(1)", "91 dbselectarea(25 1)"},
       // Memory variables and fields; macros are marked instead.
       {"M->x", "32(31 X)"},
-      {"M->pre&c", "57 m2(27 PRE, 53)"},
+      {"M->pre&c", "57 m2(53, 27 PRE)"},
       {"M->&c", "32(53)"},
       {"M->(c)", "32(31 C)"},
-      {"FIELD->pre&c", "57 m1(27 PRE, 53)"},
+      {"FIELD->pre&c", "57 m1(53, 27 PRE)"},
       {"FIELD->x", "62(-, 27 X)"},
       {"FIELD->&c", "62(-, 53)"},
       {"FIELD->(c)", "62(-, 31 C)"},

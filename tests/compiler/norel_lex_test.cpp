@@ -105,6 +105,7 @@ TEST(NorelLexTest, Spellings) {
                                                                  "objPart", "(", ")"}},
       {"m -> x field -> y _field->z M->w", {"memvar", "identName", "fieldAliasOp", "identName", "field", "AliasOp",
                                             "identName", "memvar", "identName"}},
+      {"MEMVAR->x memvar -> y", {"memvar", "identName", "memvar", "identName"}},
       {"x->endereco x-> endereco x->end", {"identName", "aliasend", "identName", "AliasOp", "identName",
                                            "identName", "aliasend"}},
       {"&x. &x.y &x.( &( &x", {"macroNamePoint", "macroNamePointIdent", "macroNamePointFunc", "macroFunct",
