@@ -4,6 +4,8 @@
 // its driver registry in the environment; the machine sees only this surface.
 #pragma once
 
+#include <vector>
+
 #include "lib_base/list.h"
 #include "lib_base/stringz.h"
 #include "vm/afld.h"
@@ -81,6 +83,13 @@ class tFile {
   tFile(const tFile&) = delete;
   tFile& operator=(const tFile&) = delete;
 
+  // The table's file name: the name the driver opened it under.
+  const char* FileName() const { return table ? table->name.Str() : ""; }
+  // Placeholder: the driver's record locks replace this list (the records
+  // this connection holds locked, in locking order).
+  const std::vector<unsigned long>& getLockList() const { return lockList; }
+
+  std::vector<unsigned long> lockList;
   tFld** fields;
   aImplFile* table;  // owned
   dFile* definition;

@@ -297,6 +297,9 @@ class tInstrVar : public tStreamable {
   // Checked conversions: a value of another type is refused with the quiet
   // assertion "invalid typecast".
   explicit operator tClassInstance*();
+  // The text held by a character value itself (through property accessors
+  // and indirections), for reading and writing in place.
+  explicit operator tString&();
   explicit operator tVarList*();
   explicit operator unsigned char();
   explicit operator long double();

@@ -458,6 +458,15 @@ tString tInstrVar::get_tString() {
   return contentread::Text(resolve());
 }
 
+tInstrVar::operator tString&() {
+  if (content && content->kind > ckVarProp) vmAssert(vmtag::kInstrVarInl, 1159, "invalid string operator");
+  rContent* c = resolve();
+  // A field's text lives in its record, not in a text of the value's own.
+  if (!c || c->kind != ckPlain || (c->type != 'C' && c->type != 'Y')) InvalidTypecast(__LINE__);
+  if (!c->data.str) c->data.str = new tString();
+  return *c->data.str;
+}
+
 double tInstrVar::get_vekdouble() {
   rContent* c = resolve();
   if (!c) return 0;

@@ -159,6 +159,17 @@ void tPublicEnv::ShowLogProfile(const char* title, tProtocolAbs* protocol, const
   block += "]\n";
   line.sprintf("[thread: %u]\n", vekThreadId());
   block += line;
+  const struct {
+    const char* label;
+    const tString& text;
+  } dbLines[] = {{"[dbthread: ", dbThread}, {"[dbversion: ", dbVersion}, {"[dbapibuild: ", dbApiBuild},
+                 {"[dbarch: ", dbArch},     {"[dbso: ", dbSo}};
+  for (const auto& db : dbLines) {
+    if (db.text.Len() == 0) continue;
+    block += db.label;
+    block += db.text;
+    block += "]\n";
+  }
   tString remark;
   GetRemark(remark);
   line.sprintf("[remark: %s]\n", remark.Str());
@@ -166,8 +177,21 @@ void tPublicEnv::ShowLogProfile(const char* title, tProtocolAbs* protocol, const
   if (vekGetMemUsedActived()) {
     line.sprintf("[memory: %lld bytes]\n", static_cast<long long>(vekgetusedmem()));
     block += line;
+    if (ThreadType() != -1) {
+      line.sprintf("[peak memory: %lld bytes]\n", peakMemory);
+      block += line;
+      line.sprintf("[stack: %lld bytes]\n", static_cast<long long>(ThreadStackSize()));
+      block += line;
+    }
   }
-  (void)protocol;
+  if (tConnection* connection = protocol ? protocol->Connection() : nullptr) {
+    line.sprintf("\n[conn_ios_in: %i]\n[conn_bytes_in: %i]\n[conn_peakbytes_in: %i]\n", connection->iosIn,
+                 connection->bytesIn, connection->peakBytesIn);
+    block += line;
+    line.sprintf("[conn_ios_out: %i]\n[conn_bytes_out: %i]\n[conn_peakbytes_out: %i]\n", connection->iosOut,
+                 connection->bytesOut, connection->peakBytesOut);
+    block += line;
+  }
   block += "\n";
   GetExtraInfo(block, nullptr);
   write(block);

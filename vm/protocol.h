@@ -3,6 +3,15 @@
 
 // Placeholder: the protocol interface of the thin-client session replaces these two classes; here only the requests the environments send.
 
+// Placeholder: the session's socket connection replaces this class; here
+// only its traffic counters (reads and writes, bytes, the largest of each).
+class tConnection {
+ public:
+  virtual ~tConnection() = default;
+  int iosIn = 0, bytesIn = 0, peakBytesIn = 0;
+  int iosOut = 0, bytesOut = 0, peakBytesOut = 0;
+};
+
 // One session's requests to its thin client. Each takes a component id (0:
 // the handle's own) last and answers -1 when it could not be sent or
 // answered, otherwise 0.
@@ -28,6 +37,8 @@ class tProtocolAbs {
   virtual int SVEK_SETDATEFORMAT(const char*, unsigned short) { return -1; }
   virtual int SVEK_SETEPOCH(int, unsigned short) { return -1; }
   virtual int SVEK_SETCENTURYON(unsigned char, unsigned short) { return -1; }
+  // The session's connection; none when not connected.
+  virtual tConnection* Connection() { return nullptr; }
   // Whether the session's connection is up, and its inactivity handling.
   virtual bool Connected() { return false; }
   virtual void noinactiveerror(int) {}

@@ -405,6 +405,9 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   int instrRate = 0;
   timeval lastSample{};
   long long peakMemory = 0;
+  // Stand-in until the database layer fills them: its thread, version, API
+  // build, architecture and library texts the profile report names.
+  tString dbThread, dbVersion, dbApiBuild, dbArch, dbSo;
   // Set by the thin-client callback when an administrator's message waits.
   std::atomic<unsigned char> userMsgPending{0};
 
@@ -443,6 +446,13 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   void GetExtraInfo(tString& text, stackMemInfo* summary);
   // The calls from the innermost outwards, each with its line.
   tString getMemoryStack();
+  // The memory-use rows of the thread's variables, macros and classes, and
+  // the rows of one frame's variables, appended to an array value.
+  void printMemoryUsePerThread(tInstrVar& result, unsigned threadId);
+  void generateMemoryInfo(tLocalEnv* frame, tInstrVar& rows, tStackNode* element, const char* scope,
+                          unsigned threadId, const char* programName);
+  // One [thread, file, record] row per record locked in the open tables.
+  void recLockPerThread(tInstrVar& result);
   // The path of error.log under ROOTPATH and STARTPATH.
   tString ErrorLogPath();
   // The outermost frame's result value: what a handled error answers.

@@ -27,6 +27,12 @@
 #include "vm/staticenv.h"
 #include "vm/statlist.h"
 #include "vm/throw.h"
+#include "vm/classinst.h"
+#include "vm/interfunct.h"
+#include "vm/namedvar.h"
+#include "vm/variablelist.h"
+#include "vm/varlist.h"
+#include "vm/workarea.h"
 
 namespace {
 
@@ -392,6 +398,109 @@ tString tPublicEnv::getMemoryStack() {
   }
   out += "-----------------------------------------------------------------------\n";
   return out;
+}
+
+namespace {
+
+// A new row appended to an array value.
+tVarList* NewRow(tInstrVar& result) {
+  if (result.currentLetter() != 'A' || !result.get_tVarList()) result.ValueType('A');
+  tInstrVar* row = result.get_tVarList()->newEle();
+  row->ValueType('A');
+  return row->get_tVarList();
+}
+
+void Put(tVarList* row, const char* text) { *row->newEle() = tString(text ? text : ""); }
+void Put(tVarList* row, double number) { *row->newEle() = number; }
+
+const char* TypeName(char letter) {
+  switch (letter) {
+    case 'O': return "Objeto";
+    case 'C': return "String";
+    case 'A': return "Array";
+    case 'B': return "Codeblock";
+    default: return "Outros";
+  }
+}
+
+}  // namespace
+
+void tPublicEnv::generateMemoryInfo(tLocalEnv* frame, tInstrVar& rows, tStackNode* element, const char* scope,
+                                    unsigned threadId, const char* programName) {
+  tVariableList* list = frame ? frame->getVarListPointer() : nullptr;
+  if (!list) return;
+  tString program, function;
+  if (element) {
+    auto* user = dynamic_cast<tInterFunctionAbs*>(element->function);
+    auto* owner = user ? dynamic_cast<tProgram*>(user->program) : nullptr;
+    program = owner ? owner->srcName : tString("-");
+    const char* name = element->function ? element->function->name() : nullptr;
+    function = name ? name : "";
+  } else {
+    program = programName ? programName : "?";
+    function = "?";
+  }
+  for (int i = 0; i < list->Count(); ++i) {
+    tNamedVar* var = (*list)[i];
+    if (!var) continue;
+    unsigned size = 0;
+    var->getSizeInfo(size);
+    tVarList* row = NewRow(rows);
+    Put(row, static_cast<double>(threadId));
+    Put(row, scope);
+    Put(row, TypeName(var->currentLetter()));
+    Put(row, program.Str());
+    Put(row, function.Str());
+    Put(row, var->varName);
+    Put(row, static_cast<double>(size));
+  }
+}
+
+void tPublicEnv::printMemoryUsePerThread(tInstrVar& result, unsigned threadId) {
+  for (int i = callStack.Depth(); i >= 0; --i)
+    if (callStack[i].local) generateMemoryInfo(callStack[i].local, result, &callStack[i], "LOCAL", threadId, nullptr);
+  for (int i = callStack.Depth(); i >= 0; --i)
+    if (callStack[i].privateFrame)
+      generateMemoryInfo(callStack[i].privateFrame, result, &callStack[i], "PRIVATE", threadId, nullptr);
+  for (int i = 0; i < programs.Count(); ++i)
+    if (tProgram* program = programs[i])
+      generateMemoryInfo(program->staticEnv(), result, nullptr, "STATIC", threadId, program->srcName.Str());
+  // No environment joins another yet: the MODULAR rows of a joined one are absent.
+  generateMemoryInfo(&baseFrame, result, nullptr, "PUBLIC", threadId, nullptr);
+  // The environment keeps no compiled macros of its own: no macro rows.
+  for (int i = 0; i < programs.Count(); ++i) {
+    tProgram* program = programs[i];
+    tStaticEnv* statics = program ? program->staticEnv() : nullptr;
+    tClassInterfaceList* classList = statics ? &statics->ClassList() : nullptr;
+    for (int c = 0; classList && c < classList->Count(); ++c) {
+      tClassInterface* cls = (*classList)[c];
+      if (!cls || cls->native || !cls->program) continue;
+      tVarList* row = NewRow(result);
+      Put(row, static_cast<double>(threadId));
+      Put(row, "?");
+      Put(row, "ClassInterface");
+      Put(row, "?");
+      Put(row, "?");
+      Put(row, cls->className.Str());
+      Put(row, static_cast<double>((cls->methods.Count() + cls->members.Count()) * 72));
+    }
+  }
+}
+
+void tPublicEnv::recLockPerThread(tInstrVar& result) {
+  tDBEnv* db = baseFrame.dbEnv;
+  if (!db || !db->index) return;
+  for (int i = 0; i < db->index->Count(); ++i) {
+    tWorkArea* area = (*db->index)[i];
+    tFile* file = area ? area->Table() : nullptr;
+    if (!file) continue;
+    for (unsigned long record : file->getLockList()) {
+      tVarList* row = NewRow(result);
+      Put(row, static_cast<double>(ThreadID()));
+      Put(row, file->FileName());
+      Put(row, static_cast<double>(record));
+    }
+  }
 }
 
 void tPublicEnv::showException(const char* description, int severity, double line, unsigned char noDialog,

@@ -7,6 +7,7 @@
 
 #include "lib_base/assertexp.h"
 #include "lib_base/datetime.h"
+#include "quiet_client.h"
 #include "test_hooks.h"
 #include "vm/datefrmt.h"
 #include "vm/protocol.h"
@@ -47,14 +48,8 @@ TEST(DateFormatTest, APictureBecomesOneTokenPerRun) {
 }
 
 // A thin client that counts the date settings sent to it.
-class DateClient : public tProtocolAbs {
+class DateClient : public QuietClient {
  public:
-  int SVEK_APPBRINGTOFRONT(int, unsigned short) override { return 0; }
-  int SVEK_RMTUPDFORCEUPDATE(unsigned short) override { return 0; }
-  int SVEK_CHECKFORUPDATE(unsigned char&, unsigned short) override { return 0; }
-  int SVEK_WRITEPROFILESTR(const char*, const char*, const char*, const char*, bool&, unsigned short) override {
-    return 0;
-  }
   int SVEK_SETDATEFORMAT(const char* format, unsigned short) override {
     sent.push_back(std::string("format ") + format);
     return 0;

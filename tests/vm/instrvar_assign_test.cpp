@@ -244,6 +244,39 @@ TEST_F(AssignTest, ReadersRefuseTheWrongType) {
   strange.Content()->kind = 0;
 }
 
+TEST_F(AssignTest, TheTextReferenceIsTheValuesOwnTextAndOnlyATextHasOne) {
+  tInstrVar text(tString("abc"));
+  static_cast<tString&>(text) += "d";
+  EXPECT_STREQ(text.get_tString().Str(), "abcd");
+  // Through a reference to the variable, the same text.
+  tInstrVar alias;
+  alias.assignRef(text);
+  EXPECT_EQ(&static_cast<tString&>(alias), &static_cast<tString&>(text));
+
+  tInstrVar nil, number, array;
+  number = 2.0;
+  array.ValueType('A');
+  FakeField field("NAME", 'C');
+  tInstrVar bound;
+  bound.assignFld(&field);
+  const struct {
+    const char* what;
+    tInstrVar& value;
+  } refused[] = {{"nil", nil}, {"number", number}, {"array", array}, {"character field", bound}};
+  for (const auto& r : refused) {
+    testhooks::Clear();
+    EXPECT_EQ(AssertText([&] { (void)static_cast<tString&>(r.value); }), "invalid typecast") << r.what;
+    EXPECT_TRUE(testhooks::Logs().empty()) << r.what << ": quiet";
+  }
+  tInstrVar strange;
+  strange.ValueType('U');
+  strange.Content()->kind = 4;
+  testhooks::Clear();
+  EXPECT_EQ(AssertText([&] { (void)static_cast<tString&>(strange); }), "invalid string operator");
+  EXPECT_FALSE(testhooks::Logs().empty()) << "an unknown access kind is logged";
+  strange.Content()->kind = 0;
+}
+
 TEST_F(AssignTest, DeclaredTypesAreSetOnceAndChecked) {
   tInstrVar v;
   v.ValueType('U');

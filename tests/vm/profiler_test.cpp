@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "lib_base/memacct.h"
 #include "lib_base/quitexception.h"
+#include "lib_base/threads.h"
+#include "quiet_client.h"
 #include "test_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "vm/fcslist.h"
+#include "vm/protocol.h"
 #include "vm/publicenv.h"
 
 namespace {
@@ -208,6 +212,102 @@ TEST(InstructionTest, TheThreadMemoryLimitEndsAndTheWarningStepsUp) {
   tPublicEnv app;
   app.peakMemory = 1LL << 40;
   app.CheckInstrCall(0);
+}
+
+TEST(InstructionTest, AServerShuttingDownEndsTheApplicationOnce) {
+  tThreadList registry;
+  registry.clear();
+  tThreadList* saved = glbThreadList;
+  glbThreadList = &registry;
+  testhooks::Clear();
+  tPublicEnv app;
+  int quits = 0;
+  for (int step = 0; step < 2; ++step) {
+    try {
+      app.CheckInstrCall(1);
+    } catch (tQuitException* e) {
+      delete e;
+      ++quits;
+    }
+  }
+  glbThreadList = saved;
+  EXPECT_EQ(quits, 2) << "every step ends while the server shuts down";
+  EXPECT_TRUE(app.IsQuitting());
+  // Reported once: the second step finds the application already quitting.
+  size_t reports = 0;
+  for (const std::string& p : testhooks::Prints())
+    if (p.find("Application Server is Shutting Down.") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1u);
+}
+
+// A session of its own thread whose connection counts its traffic.
+class ThreadApp : public tPublicEnv {
+ public:
+  int ThreadType() override { return 1; }
+  unsigned long ThreadStackSize() override { return 262144; }
+};
+
+class CountingSession : public QuietClient {
+ public:
+  tConnection* Connection() override { return connected ? &connection : nullptr; }
+  tConnection connection;
+  bool connected = true;
+};
+
+TEST(ProfileTest, TheHeaderNamesTheDatabaseMemoryAndConnectionWhenKnown) {
+  testsupport::TempDir folder;
+  const std::string report = folder.path() + "/profile.txt";
+  const std::string ini = folder.path() + "/srv.ini";
+  std::ofstream(ini) << "[ENV]\nLOGPROFILERPATH=" << report << "\n";
+  CountingSession session;
+  session.connection.iosIn = 3;
+  session.connection.bytesIn = 300;
+  session.connection.peakBytesIn = 200;
+  session.connection.iosOut = 4;
+  session.connection.bytesOut = 4000;
+  session.connection.peakBytesOut = 1500;
+  const bool accounting = vekGetMemUsedActived();
+  const struct {
+    bool full;
+  } cases[] = {{true}, {false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.full ? "everything known" : "nothing known");
+    std::remove(report.c_str());
+    ThreadApp threaded;
+    tPublicEnv plain;
+    tPublicEnv& app = c.full ? static_cast<tPublicEnv&>(threaded) : plain;
+    app.serverName = "ENV";
+    app.OpenIni(ini.c_str(), "ENV");
+    app.setLogProfile(1);
+    vekSetMemUsedActived(c.full);
+    if (c.full) {
+      app.dbThread = "7";
+      app.dbVersion = "3.1";
+      app.dbArch = "x64";
+      app.dbSo = "libdb.so";
+      app.peakMemory = 123456;
+    }
+    session.connected = c.full;
+    app.ShowLogProfile("JOB", &session, "[extra]\n");
+    vekSetMemUsedActived(accounting);
+    const std::string text = ReadAll(report);
+    const struct {
+      const char* line;
+      bool shown;
+    } lines[] = {
+        {"[extra]\n[program: ", true},
+        {"]\n[dbthread: 7]\n[dbversion: 3.1]\n[dbarch: x64]\n[dbso: libdb.so]\n[remark: ", c.full},
+        {"[dbapibuild: ", false},
+        {"[dbthread: ", c.full},
+        {"[memory: ", c.full},
+        {"]\n[peak memory: 123456 bytes]\n[stack: 262144 bytes]\n", c.full},
+        {"\n\n[conn_ios_in: 3]\n[conn_bytes_in: 300]\n[conn_peakbytes_in: 200]\n[conn_ios_out: 4]\n"
+         "[conn_bytes_out: 4000]\n[conn_peakbytes_out: 1500]\n\n\n---",
+         c.full},
+        {"[conn_ios_in: ", c.full},
+    };
+    for (const auto& l : lines) EXPECT_EQ(text.find(l.line) != std::string::npos, l.shown) << l.line << "\n" << text;
+  }
 }
 
 }  // namespace

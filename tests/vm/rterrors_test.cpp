@@ -2,14 +2,18 @@
 // default report.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "error_answer.h"
+#include "loopback_client.h"
 #include "lib_base/quitexception.h"
+#include "quiet_client.h"
 #include "test_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "vm/codeblock.h"
@@ -25,15 +29,9 @@ namespace {
 
 // A thin client that records the message boxes and whether the stack lock
 // was held while one was open.
-class BoxClient : public tProtocolAbs {
+class BoxClient : public QuietClient {
  public:
   explicit BoxClient(tPublicEnv& app_) : app(app_) {}
-  int SVEK_APPBRINGTOFRONT(int, unsigned short) override { return 0; }
-  int SVEK_RMTUPDFORCEUPDATE(unsigned short) override { return 0; }
-  int SVEK_CHECKFORUPDATE(unsigned char&, unsigned short) override { return 0; }
-  int SVEK_WRITEPROFILESTR(const char*, const char*, const char*, const char*, bool&, unsigned short) override {
-    return 0;
-  }
   int SVEK_MESSAGEBOX(const char* text, const char* caption, int style, int& answer, unsigned short) override {
     boxes.push_back({text, caption, style, app.isStackLocked() ? app.ownStackLocked().Str() : ""});
     answer = 1;
@@ -490,6 +488,77 @@ TEST(MemoryReportTest, TheSummaryListsTenFrameKindsAndTheMemoryStackItsFrame) {
   const std::string dump = app.getExceptionEnv(true).Str();
   EXPECT_EQ(dump.rfind("Publicas\n", 0), 0u);
   EXPECT_NE(dump.find("SUMMARY MEMORY INFO"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A session whose thin client is a peer on the loopback interface.
+class LoopbackSession : public tPublicEnv {
+ public:
+  explicit LoopbackSession(uint16_t port) : client(port) {
+    handler.setProtocolImpl(&client, 0);
+    serverName = "ENV";
+    const std::string ini = folder.path() + "/srv.ini";
+    std::ofstream(ini) << "[ENV]\nROOTPATH=" << folder.path() << "\nLOGPROFILERPATH=" << folder.path()
+                       << "/profile.txt\n";
+    OpenIni(ini.c_str(), "ENV");
+    initialised = 1;
+    endMsgTime = 0;
+  }
+  int remoteType() override { return 1; }
+  tProtocolHandler* getProtocolHandler() override { return &handler; }
+
+  testsupport::TempDir folder;
+  loopback::Client client;
+  tProtocolHandler handler;
+};
+
+bool Quits(tPublicEnv& app, const char* description) {
+  try {
+    app.showException(description, 2, 7, 0);
+  } catch (tQuitException* e) {
+    delete e;
+    return true;
+  }
+  return false;
+}
+
+TEST(LoopbackSessionTest, TheBoxTravelsToTheClientWhileItIsConnected) {
+  testhooks::Clear();
+  loopback::Peer peer(1);
+  LoopbackSession app(peer.port);
+  ASSERT_TRUE(app.client.Connected());
+  EXPECT_TRUE(Quits(app, "disk full"));
+  const std::vector<std::string> requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].rfind("MESSAGEBOX\x1f" "Error\x1f" "8208\x1f" "disk full", 0), 0u) << requests[0];
+  EXPECT_NE(requests[0].find("\n\nMore details at " + app.folder.path() + "/error.log on server"), std::string::npos);
+  EXPECT_EQ(app.client.inactiveErrorOff, 1);
+  EXPECT_EQ(app.client.timeout, 5);
+  EXPECT_EQ(app.client.connection.iosOut, 1);
+  EXPECT_EQ(app.client.connection.iosIn, 1);
+  EXPECT_EQ(app.client.connection.bytesIn, 4);
+
+  // The session's profile names the connection's traffic.
+  app.setLogProfile(1);
+  app.ShowLogProfile("JOB", &app.client, nullptr);
+  const std::string profile = ReadFile(app.folder.path() + "/profile.txt");
+  char counters[200];
+  snprintf(counters, sizeof counters, "\n[conn_ios_in: 1]\n[conn_bytes_in: 4]\n[conn_peakbytes_in: 4]\n"
+           "[conn_ios_out: 1]\n[conn_bytes_out: %d]\n[conn_peakbytes_out: %d]\n",
+           app.client.connection.bytesOut, app.client.connection.bytesOut);
+  EXPECT_NE(profile.find(counters), std::string::npos) << profile;
+
+  // Once the client is gone no box is tried; the application still ends.
+  peer.Stop();
+  for (int i = 0; i < 200 && app.client.Connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(app.client.Connected());
+  app.quitting = 0;
+  EXPECT_TRUE(Quits(app, "second"));
+  EXPECT_EQ(peer.Requests().size(), 1u);
+  EXPECT_EQ(app.client.connection.iosOut, 1);
 }
 
 }  // namespace
