@@ -63,6 +63,16 @@ tString MessageFile(tPublicEnv* aux, const tString& fallback) {
   return tString(current && *current ? current : fallback.Str());
 }
 
+// One stored entry of a repository, read by position.
+struct ApoEntry {
+  tString name;
+  long double date = 0;
+  eBuildType build = BUILD_NONE;
+  eBinaryType binary = eBinNone;
+  int aux = 0, check = 0, size = 0;
+  bool Read(Map* map, int at) { return map->GetApoInfo(at, name, &date, &build, &binary, &aux, &check, &size); }
+};
+
 }  // namespace
 
 // ---- The object -----------------------------------------------------------------------------
@@ -227,21 +237,17 @@ bool tRPONorel::GetRpoInfo(tInstrVar& out) {
   MakeArray(out);
   const int count = map->GetApoCount();
   for (int i = 0; i < count; ++i) {
-    tString name;
-    long double date = 0;
-    eBuildType build = BUILD_NONE;
-    eBinaryType binary = eBinNone;
-    int aux = 0, check = 0, size = 0;
-    if (!map->GetApoInfo(i, name, &date, &build, &binary, &aux, &check, &size)) continue;
+    ApoEntry entry;
+    if (!entry.Read(map, i)) continue;
     tInstrVar* row = AppendEle(out);
     MakeArray(*row);
-    *AppendEle(*row) = name;
-    *AppendEle(*row) = static_cast<double>(build);
-    *AppendEle(*row) = static_cast<double>(binary);
-    *AppendEle(*row) = date;
-    *AppendEle(*row) = static_cast<double>(aux);
-    *AppendEle(*row) = static_cast<double>(static_cast<unsigned>(check));
-    *AppendEle(*row) = static_cast<double>(size);
+    *AppendEle(*row) = entry.name;
+    *AppendEle(*row) = static_cast<double>(entry.build);
+    *AppendEle(*row) = static_cast<double>(entry.binary);
+    *AppendEle(*row) = entry.date;
+    *AppendEle(*row) = static_cast<double>(entry.aux);
+    *AppendEle(*row) = static_cast<double>(static_cast<unsigned>(entry.check));
+    *AppendEle(*row) = static_cast<double>(entry.size);
   }
   return true;
 }
@@ -261,16 +267,12 @@ bool tRPONorel::GenFunctionCall(tInstrVar* out) {
   tPublicEnv* aux = Aux();
   const int count = map->GetApoCount();
   for (int i = 0; i < count; ++i) {
-    tString name;
-    long double date = 0;
-    eBuildType build = BUILD_NONE;
-    eBinaryType binary = eBinNone;
-    int a = 0, c = 0, size = 0;
-    if (!map->GetApoInfo(i, name, &date, &build, &binary, &a, &c, &size)) continue;
-    if (binary != eBinProgram || strstr(name.Str(), "MAP")) continue;
+    ApoEntry entry;
+    if (!entry.Read(map, i)) continue;
+    if (entry.binary != eBinProgram || strstr(entry.name.Str(), "MAP")) continue;
     try {
       // Loading records the program's calls; the program itself is not kept.
-      if (tProgram* loaded = aux->loadProgram(name.Str(), false, 0, nullptr)) delete loaded;
+      if (tProgram* loaded = aux->loadProgram(entry.name.Str(), false, 0, nullptr)) delete loaded;
     } catch (tAssertException* e) {
       delete e;
     }
