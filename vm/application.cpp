@@ -13,7 +13,9 @@
 #include "vm/ifuncall.h"
 #include "vm/interfunct.h"
 #include "vm/ivstream.h"
+#include "vm/classinst.h"
 #include "vm/program.h"
+#include "vm/staticenv.h"
 #include "vm/protocol.h"
 #include "vm/rpomanager.h"
 #include "vm/serverlog.h"
@@ -335,8 +337,13 @@ int tApplication::runFinishAppHandler() {
 bool tApplication::Done() {
   if (!appMustDone) return true;
   appMustDone = 0;
-  // Placeholder: the class interfaces that track their instances leave the root program's list here once the object
-  // model tracks them; the program's own destruction unregisters its classes.
+  if (rootProgram) {
+    // Dynamic classes go first, with their live objects, while the program
+    // those objects' frames and methods belong to still exists.
+    tClassInterfaceList& classes = rootProgram->staticEnv()->ClassList();
+    for (int i = classes.Count() - 1; i >= 0; --i)
+      if (classes[i] && classes[i]->dynamic) delete classes.Remove(i);
+  }
   delete rootProgram;
   rootProgram = nullptr;
   return EnvironmentDone() != 0;

@@ -20,7 +20,9 @@
 #include "vm/identifier.h"
 #include "vm/ifuncall.h"
 #include "vm/ivstream.h"
+#include "vm/classinst.h"
 #include "vm/program.h"
+#include "vm/staticenv.h"
 #include "vm/serverlog.h"
 
 namespace {
@@ -391,6 +393,25 @@ TEST_F(AppTest, DoneEndsTheApplicationOnce) {
   EXPECT_EQ(app->Done(), 1);
   EXPECT_EQ(app->shutdowns, 1);
   EXPECT_EQ(app->Root()->Count(), 0);  // the root program went with the first
+}
+
+TEST_F(AppTest, DoneDeletesDynamicClassesBeforeTheRootProgram) {
+  struct Watched : tClassInterface {
+    Watched(const char* name, unsigned char dynamic_, std::vector<std::string>* order_)
+        : tClassInterface(name, nullptr, 0, nullptr, dynamic_, nullptr, nullptr), order(order_) {}
+    ~Watched() override { order->push_back(className.Str()); }
+    std::vector<std::string>* order;
+  };
+  Ini();
+  Store({{"M.PRG", "FUNCTION U_MAIN()\nRETURN 4\n"}});
+  auto app = std::make_unique<TestApp>(0);
+  ASSERT_EQ(app->Init("ENV", "U_MAIN", nullptr, 0, 0, 0), 1);
+  std::vector<std::string> order;
+  tClassInterfaceList& classes = app->Root()->staticEnv()->ClassList();
+  classes.Add(new Watched("A_DYN", 1, &order));   // listed first: the program alone would delete it last
+  classes.Add(new Watched("B_PLAIN", 0, &order));
+  EXPECT_EQ(app->Done(), 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"A_DYN", "B_PLAIN"}));
 }
 
 }  // namespace
