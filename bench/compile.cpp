@@ -105,3 +105,29 @@ void BM_CompileSource(benchmark::State& state) {
 BENCHMARK(BM_CompileSource)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// One statement summing N terms ("x + x + ... + x"): terms per second should
+// stay flat across the sizes; a falling rate shows work per term growing with
+// the length of the chain.
+void BM_CompileLongSum(benchmark::State& state) {
+  norelparse::RegisterNorelParser();
+  RegisterSqlNodes();
+  const int terms = static_cast<int>(state.range(0));
+  std::string text = "FUNCTION Main()\nLOCAL x := 1\nx := x";
+  for (int i = 1; i < terms; ++i) text += " + x";
+  text += "\nRETURN 0\n";
+  tPublicEnv env;
+  for (auto _ : state) {
+    auto program = std::make_unique<tProgram>(&env);
+    program->SrcName("sum.gdw");
+    int line = 0, column = 0;
+    tString message;
+    if (!program->compile(text.c_str(), &env, line, column, message, 0, 0, 0)) {
+      state.SkipWithError(message.Str());
+      break;
+    }
+    benchmark::DoNotOptimize(program.get());
+  }
+  state.counters["terms_per_s"] = benchmark::Counter(static_cast<double>(terms), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CompileLongSum)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);

@@ -101,6 +101,7 @@ void tSum::setTerms(tInstrVar* left_, tInstrVar* right_) {
   delete right;
   left = left_;
   right = right_;
+  leftmostLetter = 0;
 }
 
 void tSum::ForceSourceLine(unsigned l) {

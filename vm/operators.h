@@ -41,6 +41,10 @@ class tSum : public tInstrVar {
   tInstrVar* left = nullptr;
   tInstrVar* right = nullptr;
   int typeCode = 16;
+  // The parser's memo of the type letter of the leftmost term of a chain of
+  // plain sums (0: not known yet); never stored. Without it each new term of
+  // "a + b + c ..." walked the whole chain again.
+  char leftmostLetter = 0;
 
  protected:
   // Consults the debugger and runs the left term, then the right one; false

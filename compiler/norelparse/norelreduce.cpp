@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/checktype.h"
@@ -865,12 +866,26 @@ bool AYaccClass::reduceExpression(int production, tInstrVar*& node) {
 }
 
 char AYaccClass::getDatatype(tInstrVar* node) {
-  while (node) {
-    const int kind = node->eType();
-    if (kind == 16 && !yelk()) {
-      node = static_cast<tSum*>(node)->left;
-      continue;
+  if (node && node->eType() == 16 && !yelk()) {
+    // Outside Yelk a sum has the type of its leftmost term. Walk the chain
+    // once and remember the answer on every sum passed, so that a long
+    // "a + b + c ..." costs one step per new term instead of the whole chain.
+    std::vector<tSum*> passed;
+    char letter = 0;
+    while (node && node->eType() == 16) {
+      auto* sum = static_cast<tSum*>(node);
+      if (sum->leftmostLetter) {
+        letter = sum->leftmostLetter;
+        break;
+      }
+      passed.push_back(sum);
+      node = sum->left;
     }
+    if (!letter) letter = getDatatype(node);
+    for (tSum* sum : passed) sum->leftmostLetter = letter;
+    return letter;
+  }
+  while (node) {
     if (auto* ref = dynamic_cast<tVarRefIdConst*>(node)) return ref->typeLetter;
     if (auto* reference = dynamic_cast<tReference*>(node); reference && yelk() && reference->inner) {
       node = reference->inner;
