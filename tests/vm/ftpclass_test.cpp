@@ -333,7 +333,9 @@ TEST_F(FtpClassTest, LocalPathsJoinRootPathWithOneSlash) {
     app.Root(row.root);
     tString path("unchanged");
     EXPECT_EQ(FtpLocalPath(&app, row.name, path), row.stays);
-    if (row.stays) EXPECT_STREQ(path.Str(), row.path);
+    if (row.stays) {
+      EXPECT_STREQ(path.Str(), row.path);
+    }
   }
 }
 
@@ -359,10 +361,11 @@ TEST_F(FtpClassTest, TransfersUseTheLocalPathAndRefuseBadNames) {
     SCOPED_TRACE(row.call ? row.call : "refused");
     client->calls.clear();
     EXPECT_EQ(Code(row.method, row.args), row.code);
-    if (row.call)
+    if (row.call) {
       EXPECT_EQ(client->calls, std::vector<std::string>{row.call});
-    else
+    } else {
       EXPECT_TRUE(client->calls.empty());
+    }
   }
 }
 
