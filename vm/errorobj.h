@@ -5,9 +5,11 @@
 #include "lib_base/stringz.h"
 #include "vm/classinst.h"
 #include "vm/instrvar.h"
+#include "vm/vmdiag.h"
 
 class tError : public tClassInstance {
  public:
+  VM_CLASS_ALLOC("errorclass")
   // The sixteen properties in the class's property order (1-based numbers
   // minus one).
   enum eProperty : int {
@@ -36,7 +38,7 @@ class tError : public tClassInstance {
   tString getErrorOperation() { return Text(kOperation); }
   tString getErrorSubSystem() { return Text(kSubSystem); }
   tString getErrorStack() { return Text(kErrorStack); }
-  void setErrorSourceLine(double line) { sourceLine = line; }
+  double setErrorSourceLine(double line) { return sourceLine = line; }
   double getErrorSourceLine() const { return sourceLine; }
 
   double sourceLine = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vm/ftpclass.h"
 #include "vm/hashmapclass.h"
 #include "vm/reflect.h"
 
@@ -37,6 +38,7 @@ tClassInterface* MakeNativeClass(const char* interfaceName, const char* language
   const char* name = interfaceName ? interfaceName : "";
   if (tRegisteredMaker* entry = FindMaker(name); entry && entry->make) return entry->make();
   if (strcmp(name, "tHashMapClassInt") == 0) return new tHashMapClassInt();
+  if (strcmp(name, "tFtpClientClassInt") == 0) return new tFtpClientClassInt();
   if (strcmp(name, "tClassInt") == 0) return new tClassInt();
   if (strcmp(name, "tMethodInterface") == 0) return new tMethodInterface();
   if (strcmp(name, "tAttributeInterface") == 0) return new tAttributeInterface();

@@ -18,6 +18,7 @@
 #include "vm/blocks.h"
 #include "vm/throw.h"
 #include "vm/classinst.h"
+#include "vm/errorclass.h"
 #include "vm/nativeclasses.h"
 #include "vm/interfunct.h"
 #include "vm/initglbs.h"
@@ -119,7 +120,7 @@ void tPublicEnv::Init() {
   if (!baseFrame.classes) baseFrame.classes = new tClassInterfaceList();
   // The error class first, in every language; then the native classes of
   // a Norel environment.
-  DeclareNativeClass(new tClassInterface(glbErrorClassName));
+  DeclareNativeClass(new tErrorInterface());
   if (runningLanguage == eNorel)
     for (const tNativeClass& native : glbNorelNativeClasses)
       DeclareNativeClass(MakeNativeClass(native.interfaceName, native.languageName));
