@@ -69,7 +69,8 @@ class tNoFtpClient : public tFtpClientAbs {
   bool IsAborted() override { return false; }
 };
 
-// The password of a login that gives none.
+// The password of a login that gives none: the environment's
+// FTPDEFAULTPASSWORD key, this e-mail-like text when the key is absent.
 constexpr const char* kDefaultPassword = "norel@localhost";
 constexpr const char kPropertyTypes[] = "NNNNLNNNNNCL";
 constexpr int kBufferSize = 2048;
@@ -350,7 +351,9 @@ void tFtpClientClassInt::MethodCall(tLocalEnv* frame, tClassInstance* object, in
       const char* u = TextArg(args, 2, user);
       const char* p = TextArg(args, 3, password);
       const char* a = TextArg(args, 4, account);
-      SetNumber(result, client.FTPConnect(text(0), u ? u : "anonymous", p ? p : kDefaultPassword, a ? a : ""));
+      tString fallback(kDefaultPassword);
+      if (!p && app && app->Ini()) app->Ini()->ReadString(app->EnvServer(), "FTPDEFAULTPASSWORD", kDefaultPassword, fallback);
+      SetNumber(result, client.FTPConnect(text(0), u ? u : "anonymous", p ? p : fallback.Str(), a ? a : ""));
       break;
     }
     case tFtpClientClass::mClose:

@@ -121,9 +121,9 @@ tFtpClientAbs* MakeRecordingClient() { return made = new RecordingClient(); }
 class RootedApp : public tPublicEnv {
  public:
   RootedApp() { serverName = "ENV"; }
-  void Root(const std::string& root) {
+  void Root(const std::string& root, const std::string& extraLines = "") {
     const std::string path = folder.path() + "/srv.ini";
-    std::ofstream(path) << "[ENV]\nROOTPATH=" << root << "\n";
+    std::ofstream(path) << "[ENV]\nROOTPATH=" << root << "\n" << extraLines;
     OpenIni(path.c_str(), "ENV");
   }
   testsupport::TempDir folder;
@@ -312,6 +312,15 @@ TEST_F(FtpClassTest, ConnectFillsTheMissingLogin) {
   Code(tFtpClientClass::mFTPConnect, {U(), U(), C("joe")});
   ASSERT_EQ(client->calls.size(), 1u);
   EXPECT_EQ(client->calls[0].rfind("FTPConnect(null,'joe',", 0), 0u);
+}
+
+TEST_F(FtpClassTest, TheDefaultPasswordIsASetting) {
+  app.Root("/srv", "FTPDEFAULTPASSWORD=ops@example.org\n");
+  Code(tFtpClientClass::mFTPConnect, {C("h")});
+  EXPECT_EQ(LastCall(), "FTPConnect('h','anonymous','ops@example.org','')");
+  // A password given by the program wins over the setting.
+  Code(tFtpClientClass::mFTPConnect, {C("h"), U(), U(), C("pw")});
+  EXPECT_EQ(LastCall(), "FTPConnect('h','anonymous','pw','')");
 }
 
 TEST_F(FtpClassTest, LocalPathsJoinRootPathWithOneSlash) {
