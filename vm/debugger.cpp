@@ -197,6 +197,7 @@ void tDebugger::eval(const char* text, tBeginSequence& result, tLocalEnv* frame)
   tCSLocker hold(lock);
   tEvaluatingScope evaluatingNow(*this);
   result.deleteInstr();
+  result.setNil();
   tPublicEnv* app = publicEnv;
   if (!app) return;
   tString working(text ? text : "");

@@ -14,6 +14,7 @@
 
 #include "lib_base/platform.h"
 #include "tests/vm/fake_debugger.h"
+#include "vm/begseq.h"
 #include "vm/codecoverage.h"
 #include "vm/identifier.h"
 #include "vm/interfunct.h"
@@ -156,8 +157,10 @@ TEST(DebuggerTest, WithoutAnApplicationEvalRunsNothing) {
   FakeDebugger debugger;
   tBeginSequence result(0u);
   result.Add(Number(1));
+  static_cast<tInstrVar&>(result) = 5.0;  // a previous evaluation's value
   debugger.eval("1 + 1", result, nullptr);
   EXPECT_EQ(result.Count(), 0);
+  EXPECT_EQ(result.currentLetter(), 'U');
   EXPECT_FALSE(debugger.evaluating);
 }
 
