@@ -290,7 +290,7 @@ tInstrVar* tPublicEnv::UnRecoverableException(int, double genCode, const char* d
                                               const char*, const char*, const char*, double, double) {
   tDebugger* dbg = Debugger();
   if (dbg && DebuggerEvaluating(dbg)) {
-    dbg->UnRecoverableException(3, description, genCode, line);
+    dbg->UnRecoverableException(3, genCode, description, line);
     return &resultValue;
   }
   return RecoverableException(3, 56, description, 0, nullptr, nullptr, nullptr, 0, 0);

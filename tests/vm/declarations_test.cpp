@@ -9,7 +9,7 @@
 #include "vm/assign.h"
 #include "vm/begseq.h"
 #include "vm/contenttype.h"
-#include "vm/debugger.h"
+#include "tests/vm/fake_debugger.h"
 #include "vm/httpenv.h"
 #include "vm/identifier.h"
 #include "vm/ilist.h"
@@ -355,7 +355,7 @@ TEST_F(DeclTest, RequestVariablesAreCreatedNilNeverReported) {
             In(*app.getPublicHttpEnv()->Frame(1), "MISSING_PARAMETER_NAME"));
 }
 
-class CountingDebugger : public tDebugger {
+class CountingDebugger : public FakeDebugger {
  public:
   int getAction() override {
     ++consulted;

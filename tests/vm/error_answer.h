@@ -3,13 +3,13 @@
 // application's result value.
 #pragma once
 
-#include "vm/debugger.h"
+#include "tests/vm/fake_debugger.h"
 #include "vm/publicenv.h"
 
-class AnsweringDebugger : public tDebugger {
+class AnsweringDebugger : public FakeDebugger {
  public:
   int errors = 0;
-  void RecoverableException(int, const char*, double, double) override { ++errors; }
+  void RecoverableException(int, double, const char*, double) override { ++errors; }
 };
 
 inline AnsweringDebugger& AnswerErrors(tPublicEnv& app) {

@@ -6,7 +6,7 @@
 
 #include "builtin_fixtures.h"
 #include "test_hooks.h"
-#include "vm/debugger.h"
+#include "tests/vm/fake_debugger.h"
 #include "vm/funcall.h"
 #include "vm/identifier.h"
 #include "vm/ivstream.h"
@@ -30,7 +30,7 @@ class Probe : public tInstrVar {
   int id;
 };
 
-class CountingDebugger : public tDebugger {
+class CountingDebugger : public FakeDebugger {
  public:
   int getAction() override {
     ++consulted;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/vm/fake_debugger.h"
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -934,7 +936,7 @@ TEST_F(CallTest, RepeatedCallsWithNumbersAllocateNothingAfterTheFirst) {
 // ---- What a call reports: debugger, coverage, profiler ---------------------------------------
 
 // Writes every consultation into a shared log, by the node that consulted.
-class RecordingDebugger : public tDebugger {
+class RecordingDebugger : public FakeDebugger {
  public:
   explicit RecordingDebugger(std::vector<std::string>& log_) : log(log_) {}
   int getAction() override {

@@ -9,7 +9,7 @@
 #include "object_fixtures.h"
 #include "test_hooks.h"
 #include "vm/classinst.h"
-#include "vm/debugger.h"
+#include "tests/vm/fake_debugger.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/stack.h"
@@ -86,7 +86,7 @@ TEST_F(MemberAccessTest, ScopeChecksByAccessingContext) {
   };
   AnswerErrors(app);
   app.ResultValue() = tString("handled");
-  tDebugger debugger;
+  FakeDebugger debugger;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.member) + " in context " + std::to_string(c.context));
     while (app.callStack.Count() > 0) app.callStack.pop(&method, 1);

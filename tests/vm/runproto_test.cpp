@@ -17,7 +17,7 @@
 #include "vm/codeblock.h"
 #include "vm/blocks.h"
 #include "vm/throw.h"
-#include "vm/debugger.h"
+#include "tests/vm/fake_debugger.h"
 #include "vm/env.h"
 #include "vm/factory.h"
 #include "vm/replay.h"
@@ -303,7 +303,7 @@ TEST_F(RunProtoTest, ForeachEndsOnCursorCodesKeepingAReturn) {
 
 // ---- The debugger -----------------------------------------------------------------------
 
-class CountingDebugger : public tDebugger {
+class CountingDebugger : public FakeDebugger {
  public:
   int getAction() override {
     ++consulted;

@@ -11,7 +11,7 @@
 #include "lib_base/assertexp.h"
 #include "vm/begseq.h"
 #include "vm/blocks.h"
-#include "vm/debugger.h"
+#include "tests/vm/fake_debugger.h"
 #include "vm/env.h"
 #include "vm/srcfile.h"
 #include "vm/stacklinker.h"
@@ -166,8 +166,8 @@ TEST_F(StatListTest, RunningStartsAtTheIndexAndCountsStatements) {
 }
 
 TEST_F(StatListTest, MembersGetTheEnvironmentsDebuggerAndTheListsRunFlag) {
-  tDebugger attached;
-  tDebugger passed;
+  FakeDebugger attached;
+  FakeDebugger passed;
   app.Debugger(&attached);
   Step* step = Member("s");
   std::unique_ptr<tStatList> list(List({step}));
