@@ -50,6 +50,7 @@ class tVariableList;
 class tInterFunctionAbs;
 class tProgramAbs;
 class tMacroArrayBuffer;
+class tMacroAbs;
 class tProtocolAbs;
 class tStatList;
 
@@ -555,6 +556,20 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // none without one); an unknown type is an assertion.
   static void cValToChar(tInstrVar& value, tString& out, tPublicEnv* app);
   std::unique_ptr<tAutoChar> transformBuffer;
+  // ---- Expressions, field sizes and TYPE (envsolve.cpp) ----------------------
+  // Compiles and runs the expression in the running frame; a result of a
+  // type the variant does not take is the quiet "invalid typecast".
+  virtual void solveExpr(const char* expression, tString& result);
+  virtual void solveExpr(const char* expression, unsigned char& result);
+  virtual void solveExpr(const char* expression, double& result);
+  virtual void solveExpr(const char* expression, long double& result);
+  // The window width of a field of that type and length; `sample` gets a
+  // text of its width.
+  int CalcFieldSize(const char* type, int length, int decimals, const char* picture, const char* title,
+                    tString& sample);
+  // The TYPE letter of the expression: "U" when it does not compile, fails
+  // or names a variable that is neither public, private nor a member.
+  char Type(tMacroAbs* macro, tStatList* list, const char* expression);
   // The list of live JSON objects, made on the first one.
   tHashMapManager* HashMapManager();
   tHashMapManager* HashMapManagerIfAny() const { return hashMapManager; }

@@ -29,6 +29,7 @@
 #include "vm/throw.h"
 #include "vm/classinst.h"
 #include "vm/interfunct.h"
+#include "vm/macro.h"
 #include "vm/namedvar.h"
 #include "vm/variablelist.h"
 #include "vm/varlist.h"
@@ -76,6 +77,10 @@ bool IsTrue(tInstrVar& value) {
 }
 
 bool DebuggerFirst(int severity) { return severity == 3 || severity == 5 || severity == 6; }
+
+// What one cached macro counts for in the memory reports: its text's buffer
+// and a fixed share for the entry.
+unsigned CachedMacroSize(tMacroEle& entry) { return static_cast<unsigned>(entry.key.Capacity()) + 40; }
 
 }  // namespace
 
@@ -370,8 +375,10 @@ void tPublicEnv::GetExtraInfo(tString& text, stackMemInfo* summary) {
     if (tInstrVar* value = (*constList)[i]) value->getSizeInfo(constSize);
   line.sprintf("Constant List Count ..... %8d Size %10u Bytes\n", constCount, constSize);
   text += line;
-  // The environment keeps no compiled macros of its own: the cache is empty.
-  line.sprintf("Macro Array Cache Count . %8d Size %10u Bytes\n", 0, 0u);
+  unsigned macroSize = 0;
+  const int macroCount = macroArray ? macroArray->Count() : 0;
+  for (int i = 0; i < macroCount; ++i) macroSize += CachedMacroSize(*(*macroArray)[i]);
+  line.sprintf("Macro Array Cache Count . %8d Size %10u Bytes\n", macroCount, macroSize);
   text += line;
   line.sprintf("Program List Count ...... %8d\n", programs.Count());
   text += line;
@@ -467,7 +474,11 @@ void tPublicEnv::printMemoryUsePerThread(tInstrVar& result, unsigned threadId) {
       generateMemoryInfo(program->staticEnv(), result, nullptr, "STATIC", threadId, program->srcName.Str());
   // No environment joins another yet: the MODULAR rows of a joined one are absent.
   generateMemoryInfo(&baseFrame, result, nullptr, "PUBLIC", threadId, nullptr);
-  // The environment keeps no compiled macros of its own: no macro rows.
+  for (int i = 0; macroArray && i < macroArray->Count(); ++i) {
+    tVarList* row = NewRow(result);
+    for (const char* column : {"-", "Macro", "-", "-", "-"}) Put(row, column);
+    Put(row, static_cast<double>(CachedMacroSize(*(*macroArray)[i])));
+  }
   for (int i = 0; i < programs.Count(); ++i) {
     tProgram* program = programs[i];
     tStaticEnv* statics = program ? program->staticEnv() : nullptr;

@@ -28,3 +28,19 @@ void STR(double value, int width, int decimals, tString& out, bool trim) {
   }
   out = text;
 }
+
+int TextSize2WinSize(int count) {
+  double factor = 3.4;
+  if (count <= 4)
+    factor = 4.0;
+  else if (count <= 9)
+    factor = 3.8;
+  else if (count <= 14)
+    factor = 3.6;
+  else if (count <= 19)
+    factor = 3.5;
+  else if (count <= 34)
+    factor = 3.6;
+  // The 15-digit rounding clears the product's binary noise before the cut.
+  return static_cast<int>(xbround(count * factor));
+}

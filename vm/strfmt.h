@@ -10,3 +10,8 @@ class tString;
 // "*"; with `trim` the trailing zeros of the fraction, and then a bare point,
 // are removed. A not-a-number value gives "1.#IND".
 void STR(double value, int width, int decimals, tString& out, bool trim);
+
+// The thin client's window width for a field of `count` characters: the
+// count times a factor that shrinks as fields grow, rounded to 15 digits and
+// cut to an integer.
+int TextSize2WinSize(int count);

@@ -7,11 +7,15 @@
 class HostBuiltin : public tFunction {
  public:
   using Body = void (*)(tPublicEnv*, tStatList*, tInstrVar*);
-  HostBuiltin(const char* name_, Body body_) : tFunction(""), fname(name_), body(body_) {}
+  // `variadic`: takes arguments (any number) without a compile warning.
+  HostBuiltin(const char* name_, Body body_, bool variadic_ = false)
+      : tFunction(""), fname(name_), body(body_), variadic(variadic_) {}
   const char* name() override { return fname; }
+  bool isVariadic() override { return variadic; }
   void execute(tPublicEnv* app, tLocalEnv*, tStatList* args, tInstrVar* result) override { body(app, args, result); }
 
  private:
   const char* fname;
   Body body;
+  bool variadic;
 };

@@ -2,6 +2,7 @@
 // array per variable, class or locked record.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "test_hooks.h"
 #include "vm/classinst.h"
 #include "vm/interfunct.h"
+#include "vm/macro.h"
 #include "vm/namedvar.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
@@ -126,6 +128,32 @@ TEST_F(MemoryRowsTest, AFrameWithoutVariablesGivesNoRowAndAProgramlessOneAQuesti
   const std::vector<std::vector<std::string>> expected = {{"1", "LOCAL", "Outros", "?", "?", "N", SizeOf(n)},
                                                           {"1", "STATIC", "Outros", "LIB.PRG", "?", "N", SizeOf(n)}};
   EXPECT_EQ(Rows(result), expected);
+}
+
+TEST_F(MemoryRowsTest, EachCachedMacroIsASixColumnRowAfterThePublicsAndCountsInTheExtraInfo) {
+  *Var(app.baseFrame, "GTOTAL") = 5.0;
+  tMacroEle* shortText = app.getMacroArray().getMacroArrayBufferRef(tString("(1)"));
+  tMacroEle* longText = app.getMacroArray().getMacroArrayBufferRef(tString("(GTOTAL * 2 + LEN('abcdef'))"));
+  const unsigned shortSize = static_cast<unsigned>(shortText->key.Capacity()) + 40;
+  const unsigned longSize = static_cast<unsigned>(longText->key.Capacity()) + 40;
+  ASSERT_GT(longSize, shortSize);
+
+  tInstrVar result;
+  result.ValueType('A');
+  app.printMemoryUsePerThread(result, 7);
+  // The cache keeps its texts in byte order: "(1)" before "(G...".
+  const std::vector<std::vector<std::string>> expected = {
+      {"7", "PUBLIC", "Outros", "?", "?", "GTOTAL", SizeOf(Var(app.baseFrame, "GTOTAL"))},
+      {"-", "Macro", "-", "-", "-", std::to_string(shortSize)},
+      {"-", "Macro", "-", "-", "-", std::to_string(longSize)},
+  };
+  EXPECT_EQ(Rows(result), expected);
+
+  tString text;
+  app.GetExtraInfo(text, nullptr);
+  char line[80];
+  snprintf(line, sizeof line, "Macro Array Cache Count . %8d Size %10u Bytes\n", 2, shortSize + longSize);
+  EXPECT_NE(std::string(text.Str()).find(line), std::string::npos) << text.Str();
 }
 
 TEST(LockRowsTest, EachLockedRecordOfEachOpenTableIsARow) {
