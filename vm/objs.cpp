@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "lib_base/assertexp.h"
 #include "lib_base/memacct.h"
@@ -190,13 +191,13 @@ bool tFindObject::translate(tLocalEnv* frame, eLanguage, const char*, tString& o
   run(frame, nullptr);
   switch (currentLetter()) {
     case 'C': {
-      const tString text = get_tString();
-      out += "'";
-      for (int i = 0; i < text.Len(); ++i) {
-        if (text[i] == '\'') out += "'";
-        out += tString(text.Str() + i, 1);
+      std::string quoted = "'";
+      for (const char* c = get_tString().Str(); *c; ++c) {
+        if (*c == '\'') quoted += '\'';
+        quoted += *c;
       }
-      out += "'";
+      quoted += "'";
+      out += quoted.c_str();
       break;
     }
     case 'N':
@@ -225,8 +226,17 @@ tInstrVar* tFindObject::clone() {
 
 tMethodCall::tMethodCall(unsigned line_, tInstrVar* objectNode_, tInstrVar* methodName, tStatList* args_)
     : tInterFunctionCall(line_, nullptr), objectNode(objectNode_) {
-  nameNode = methodName;
+  if (methodName) SetFuncName(methodName);
   args = args_;
+}
+
+tString tMethodCall::MethodName(tLocalEnv* frame, tDebugger* debugger) {
+  // A name node other than an identifier (a macro) gives its text anew at
+  // every run.
+  if (const char* name = FuncName(frame, debugger)) return tString(name);
+  tString text;
+  TextOf(nameNode, text);
+  return text;
 }
 
 tMethodCall::~tMethodCall() { delete objectNode; }
@@ -240,8 +250,7 @@ int tMethodCall::run(tLocalEnv* frame, tDebugger* debugger) {
   tPublicEnv* app = frame ? frame->app : nullptr;
   if (objectNode) objectNode->run(frame, debugger);
   const char letter = objectNode ? objectNode->currentLetter() : 'U';
-  const char* name = FuncName(frame, debugger);
-  const tString methodName(name ? name : "");
+  const tString methodName = MethodName(frame, debugger);
   if (letter != 'J' && letter != 'O') {
     Raise(frame, 57, vekTr("variable is not an object "));
     return app && app->InsideTry() ? 4096 : 0;
@@ -433,8 +442,7 @@ int tCreateDynObj::run(tLocalEnv* frame, tDebugger* debugger) {
   ++classIntf->useCount;
   instance = nullptr;
   function = nullptr;
-  const char* name = FuncName(frame, debugger);
-  const tString methodName(name ? name : "");
+  const tString methodName = MethodName(frame, debugger);
   function = FindInClass(classIntf, methodName.Str());
   if (!function) {
     Raise(frame, 13, tString("Cannot find method ") + className + ":" + methodName);

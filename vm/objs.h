@@ -105,6 +105,8 @@ class tMethodCall : public tInterFunctionCall {
 
  protected:
   void loadMethodRecord(tInstrVarStream* stream);
+  // The method's name: the identifier's, or the name node's text.
+  tString MethodName(tLocalEnv* frame, tDebugger* debugger);
   // Runs a native method of `cls` on `object` (none for a constructor) in
   // a frame of its own whose SELF is the object; the result is the node's.
   void CallNative(tLocalEnv* frame, tClassInterface* cls, tClassInstance* object, tFunction* method);
