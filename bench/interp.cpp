@@ -1,6 +1,7 @@
 // The interpreter on compiled source: loops of arithmetic, text joins,
-// comparisons and user-function calls, each compiled once and run through
-// the engine as a server runs a function. The counter "ops/s" counts the
+// comparisons, user-function calls, array reads and cached macros, each
+// compiled once and run through the engine as a server runs a function;
+// and method calls, whose node is built by hand around a compiled method. The counter "ops/s" counts the
 // operations of the loop body (given with each benchmark), not the loop's
 // own counting.
 #include <benchmark/benchmark.h>
@@ -9,9 +10,11 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "vm/classinst.h"
 #include "vm/env.h"
 #include "vm/identifier.h"
 #include "vm/ifuncall.h"
+#include "vm/objs.h"
 #include "vm/program.h"
 #include "vm/statlist.h"
 
@@ -48,11 +51,12 @@ class Compiled {
     return true;
   }
 
- private:
+  bool ok = false;
   tPublicEnv env;
+
+ private:
   std::unique_ptr<tProgram> program;
   std::unique_ptr<tInterFunctionCall> call;
-  bool ok = false;
 };
 
 // Runs T(kIterations) of the program; `operations` per loop pass.
@@ -133,5 +137,80 @@ void BM_InlineBuiltins(benchmark::State& state) {
           3);
 }
 BENCHMARK(BM_InlineBuiltins);
+
+// An array element read by a computed index: one read a pass.
+void BM_ArrayAccess(benchmark::State& state) {
+  RunLoop(state,
+          "FUNCTION T(n)\n"
+          "LOCAL i, x, a := {10, 20, 30, 40, 50}\n"
+          "FOR i := 1 TO n\n"
+          "x := a[i % 5 + 1]\n"
+          "NEXT\n"
+          "RETURN x\n",
+          1);
+}
+BENCHMARK(BM_ArrayAccess);
+
+// The same macro text evaluated again and again (compiled once, then taken
+// from the cache): one macro a pass.
+void BM_CachedMacro(benchmark::State& state) {
+  RunLoop(state,
+          "FUNCTION T(n)\n"
+          "LOCAL i, x\n"
+          "PRIVATE cText := \"1 + 2\"\n"
+          "FOR i := 1 TO n\n"
+          "x := &cText\n"
+          "NEXT\n"
+          "RETURN x\n",
+          1);
+}
+BENCHMARK(BM_CachedMacro);
+
+// A native class whose one method answers its argument.
+class EchoClass : public tClassInterface {
+ public:
+  EchoClass() : tClassInterface("ECHO") { AddMethod(new tMethod("ECHO", "*R", 0)); }
+  void MethodCall(tLocalEnv*, tClassInstance*, int, tStatList* args, tInstrVar* result) override {
+    result->assign(*(*args)[0]);
+  }
+};
+
+// obj:Method(i) kIterations times on one object: the method written in
+// Norel (range(0)) or native (range(1)). One call a pass.
+void BM_MethodCalls(benchmark::State& state) {
+  Compiled compiled("FUNCTION GET(v)\nRETURN v\n");
+  tPublicEnv& env = compiled.env;
+  tLocalEnv* frame = &env.baseFrame;
+  const bool native = state.range(0) == 1;
+  EchoClass echo;
+  tClassInterface user("POINT", nullptr, 0, nullptr, 0, nullptr, nullptr);
+  tFunction* get = frame->func("GET", -1, 0, 1);
+  if (!compiled.ok || !get) {
+    state.SkipWithError("the method did not compile");
+    return;
+  }
+  if (!native) user.AddMethod(get);  // the program keeps it
+  tClassInterface* cls = native ? static_cast<tClassInterface*>(&echo) : &user;
+  auto* object = new tInstrVar();
+  object->assignObj(new tClassInstance(cls, frame, 0));
+  auto* index = new tInstrVar();
+  auto* args = new tStatList(1u);
+  args->Add(index);
+  {
+    tMethodCall call(1u, object, new tIdentifier(1u, native ? "ECHO" : "GET"), args);
+    for (auto _ : state) {
+      for (int i = 1; i <= kIterations; ++i) {
+        *index = static_cast<double>(i);
+        call.run(frame, nullptr);
+      }
+      benchmark::DoNotOptimize(call.get_vekdouble());
+    }
+    if (call.get_vekdouble() != kIterations) state.SkipWithError("the method did not answer");
+  }
+  if (!native) user.methods.Remove(0);
+  state.counters["ops/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kIterations,
+                                               benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MethodCalls)->Arg(0)->Arg(1);
 
 }  // namespace

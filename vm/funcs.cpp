@@ -101,7 +101,7 @@ bool CallOperatorToString(tLocalEnv* frame, tInstrVar* value, tString& text) {
   // The value is the caller's: it leaves the call before the call goes.
   struct Detach {
     tMethodCall& call;
-    ~Detach() { call.object = nullptr; }
+    ~Detach() { call.objectNode = nullptr; }
   } detach{call};
   call.run(frame, nullptr);
   text.sprintf("%s", call.get_tString().Str());

@@ -13,7 +13,9 @@
 #include "vm/codecoverage.h"
 #include "vm/connerror.h"
 #include "vm/debugger.h"
+#include "vm/identifier.h"
 #include "vm/interfunct.h"
+#include "vm/objs.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/rpomanager.h"
@@ -311,7 +313,22 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     }
     if (eType() == 76 && asMethod) {
       tClassInterface* cls = Cintf();
-      if (cls && IsMixedClass(cls, app) && !asMethod->inherited) {
+      if (cls && asMethod->inherited && withObject) {
+        // The native part is made by the parent's constructor and becomes
+        // the object under construction.
+        tClassInterface* parent = ParentClassOf(cls, app);
+        tInheritedCallDef* inherited = asMethod->inherited;
+        tCreateLocalDynObj native(static_cast<unsigned>(line),
+                                  new tIdentifier(static_cast<unsigned>(line), parent ? parent->className.Str() : ""),
+                                  inherited->identifier, dynamic_cast<tStatList*>(inherited->arguments));
+        inherited->reset();
+        native.run(local, debugger);
+        if (tClassInstance* made = native.get_tClassInstance()) {
+          auto* creation = static_cast<tCreateDynObj*>(this);
+          creation->ReplaceInstance(made);
+          native.setNil();
+        }
+      } else if (cls && IsMixedClass(cls, app) && !asMethod->inherited) {
         tClassInterface* parent = ParentClassOf(cls, app);
         tString text = vekTr("constructor of class");
         text += " ";

@@ -137,7 +137,7 @@ int tInstrVar::compareObjects(tInstrVar& other, tLocalEnv* frame, tDebugger* deb
       tMethodCall& call;
       ~Detach() {
         if (call.args && call.args->Count() > 0) call.args->stats.RemoveLast();
-        call.object = nullptr;
+        call.objectNode = nullptr;
       }
     } detach{call};
     call.run(frame, debugger);

@@ -546,34 +546,11 @@ bool tInterMethod::checkScope(tLocalEnv* frame, tInstrVar* callNode, tClassInter
   return false;
 }
 
-namespace {
-
-tClassInterface* FindClass(tClassInterfaceList* list, const tString& name) {
-  for (int i = 0; list && i < list->Count(); ++i)
-    if (_stricmp((*list)[i]->className.Str(), name.Str()) == 0) return (*list)[i];
-  return nullptr;
-}
-
-}  // namespace
-
 tClassInterface* ParentClassOf(tClassInterface* cls, tPublicEnv* app) {
-  if (!cls || !app || cls->parentName.Len() == 0) return nullptr;
-  tArray<tClassInterface>& compiled = app->ClassList();
-  for (int i = 0; i < compiled.Count(); ++i)
-    if (compiled[i] && _stricmp(compiled[i]->className.Str(), cls->parentName.Str()) == 0) return compiled[i];
-  return FindClass(app->baseFrame.getIntClassListPointer(), cls->parentName);
+  return cls && app ? cls->ParentCls(&app->baseFrame) : nullptr;
 }
 
-bool IsMixedClass(tClassInterface* cls, tPublicEnv* app) {
-  if (!cls || !cls->program) return false;
-  tClassInterface* parent = cls;
-  for (int level = 0; level < 16; ++level) {
-    parent = ParentClassOf(parent, app);
-    if (!parent) return false;
-    if (!parent->program) return true;
-  }
-  return false;
-}
+bool IsMixedClass(tClassInterface* cls, tPublicEnv* app) { return cls && cls->isMixed(app); }
 
 void tSelfVar::setObject(tClassInstance* object) {
   if (!object) DoAssert("selfvar", 52, "Invalid object on class tSelfVar", 0);

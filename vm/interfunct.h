@@ -212,10 +212,9 @@ class tInterMethod : public tInterFunction {
   tInheritedCallDef* inherited = nullptr;  // owned
 };
 
-// Placeholder: the class records' ParentCls and isMixed replace these two; they look classes up by name in the application.
-// The parent class of a class (compiled classes first, then native ones), or none.
+// The parent class of a class, resolved through the application's frame, or none.
 tClassInterface* ParentClassOf(tClassInterface* cls, tPublicEnv* app);
-// A compiled class deriving, within 16 levels, from a native one.
+// A class written in Norel deriving from a native one.
 bool IsMixedClass(tClassInterface* cls, tPublicEnv* app);
 
 // SELF inside a method: a value holding the object of the call.

@@ -172,61 +172,12 @@ tVarRefIdConst::tVarRefIdConst(const char* varName_, unsigned line_) : varName(v
   if (varName) hash = static_cast<unsigned>(tVariableList::hashfunc(varName));
 }
 
-// ---- Macros and object nodes ------------------------------------------------------------------
+// ---- Macros --------------------------------------------------------------------------------
 
 tMacroFunctionCall::~tMacroFunctionCall() {
   delete nameExpr;
   delete args;
 }
-
-tFindObject::tFindObject(tInstrVar* objectNode_, tInstrVar* memberNode_)
-    : objectNode(objectNode_), memberNode(memberNode_) {}
-
-tFindObject::~tFindObject() {
-  delete objectNode;
-  delete memberNode;
-}
-
-tMethodCall::tMethodCall(unsigned line_, tInstrVar* object_, tInstrVar* methodName, tStatList* args_)
-    : tFunctionCall(line_, nullptr), object(object_) {
-  nameNode = methodName;
-  args = args_;
-}
-
-tMethodCall::~tMethodCall() { delete object; }
-
-int tMethodCall::run(tLocalEnv* frame, tDebugger* debugger) {
-  if (!object) return 0;
-  object->run(frame, debugger);
-  for (int i = 0; args && i < args->Count(); ++i)
-    if (tInstrVar* arg = (*args)[i]) arg->run(frame, debugger);
-  const tString name = nameNode ? tString(nameNode->name()) : tString();
-  tPublicEnv* app = frame ? frame->app : nullptr;
-  if (tHashMap* json = object->get_tJsonObj()) {
-    if (jsonMethod == -2) jsonMethod = tHashMap::FindMethodCall(name.Str());
-    if (jsonMethod == -1) RaiseRunError(frame, (tString("Cannot find method JSONOBJECT:") + name).Str());
-    json->method_call(jsonMethod, args, *this, app);
-    return 0;
-  }
-  tClassInstance* instance = object->get_tClassInstance();
-  tClassInterface* intf = instance ? instance->ClassIntf() : nullptr;
-  for (int i = 0; intf && i < intf->methods.Count(); ++i) {
-    tFunction* method = intf->methods[i];
-    if (CompareMethodNames(name.Str(), method->name(), intf->nameCompareLength) == 0) {
-      method->execute(app, frame, args, this);
-      return 0;
-    }
-  }
-  RaiseRunError(frame, (tString("Cannot find method ") + name).Str());
-}
-
-tCreateDynObj::~tCreateDynObj() { delete classNameNode; }
-
-tString tCreateDynObj::ClassName() {
-  if (!classNameNode || classNameNode->currentLetter() != 'C') return tString();
-  return classNameNode->get_tString();
-}
-
 
 // ---- Calls ----------------------------------------------------------------------------------------
 

@@ -178,7 +178,7 @@ void tSum::objectOperator(tLocalEnv* frame, tDebugger* debugger, const char* met
     tMethodCall& call;
     ~Detach() {
       if (call.args && call.args->Count() > 0) call.args->stats.RemoveLast();
-      call.object = nullptr;
+      call.objectNode = nullptr;
     }
   } detach{call};
   call.run(frame, debugger);

@@ -41,7 +41,7 @@ struct tBuiltNode {
   tStatList* ownArgs;  // the list the node was given, emptied before it goes
   ~tBuiltNode() {
     node->args = nullptr;
-    node->object = nullptr;
+    node->objectNode = nullptr;
     if (ownArgs)
       while (ownArgs->Count() > 0) ownArgs->stats.RemoveLast();
     delete ownArgs;
@@ -83,7 +83,7 @@ void tClassInt::MethodCall(tLocalEnv* frame, tClassInstance* object, int index, 
     const unsigned line = CallLine(frame);
     tBuiltNode<tCreateDynObj> built{new tCreateDynObj(line, nullptr, new tIdentifier(line, "NEW"), arguments),
                                     nullptr};
-    built.node->classNameNode = new tIdentifier(line, described->className.Str());
+    built.node->classNode = new tIdentifier(line, described->className.Str());
     glbReflectRunNode(built.node, frame, DebuggerOf(frame));
     if (tClassInstance* made = built.node->get_tClassInstance())
       result->assignObj(made);

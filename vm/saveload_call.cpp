@@ -166,7 +166,7 @@ void tMethodCall::save(tInstrVarStream* stream) {
   tStreamAutoSave scope(this, stream);
   tFunctionCall::save(stream);
   stream->WriteVEKBoolean(isSuper);
-  SaveOptional(object, stream);
+  SaveOptional(objectNode, stream);
 }
 
 void tMethodCall::load(tInstrVarStream* stream) {
@@ -180,19 +180,19 @@ void tMethodCall::load(tInstrVarStream* stream) {
 void tMethodCall::loadMethodRecord(tInstrVarStream* stream) {
   tFunctionCall::load(stream);
   isSuper = stream->ReadVEKBoolean();
-  object = saveload::LoadOptional(stream);
+  objectNode = saveload::LoadOptional(stream);
 }
 
 void tCreateDynObj::save(tInstrVarStream* stream) {
   tStreamAutoSave scope(this, stream);
   tMethodCall::save(stream);
-  SaveNode(classNameNode, stream);
+  SaveNode(classNode, stream);
 }
 
 void tCreateDynObj::load(tInstrVarStream* stream) {
   tStreamAutoLoad scope(this, stream);
   tMethodCall::load(stream);
-  classNameNode = stream->ReadInstrVar();
+  classNode = stream->ReadInstrVar();
   tString name;
   if (Collecting(stream) && CalledName(this, stream, name)) RecordCalledName(stream, ClassName() + ":" + name);
 }

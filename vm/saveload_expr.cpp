@@ -42,6 +42,7 @@
 #include "vm/operators.h"
 #include "vm/parmiv.h"
 #include "vm/saveload.h"
+#include "vm/statlist.h"
 #include "vm/variablelist.h"
 #include "vm/vars.h"
 
@@ -452,6 +453,7 @@ void tFindObject::load(tInstrVarStream* stream) {
   tInstrVar::load(stream);
   objectNode = stream->ReadInstrVar();
   memberNode = stream->ReadInstrVar();
+  ComputeMemberName();
 }
 
 void tConstSelectAlias::save(tInstrVarStream* stream) {
@@ -486,7 +488,10 @@ void tCreateJsonElement::load(tInstrVarStream* stream) {
   tInstrVar::load(stream);
   owner = LoadOptional(stream);
   valueNode = stream->ReadInstrVar();
-  siblings = LoadOptional(stream);
+  // Anything but a list in the siblings' place is not a literal's.
+  tInstrVar* rest = LoadOptional(stream);
+  siblings = dynamic_cast<tStatList*>(rest);
+  if (rest && !siblings) delete rest;
   key = tString(stream->ReadVEKString());
 }
 

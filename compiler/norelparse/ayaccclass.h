@@ -257,6 +257,7 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceOperand(int production, tInstrVar*& node);
   bool reduceExpression(int production, tInstrVar*& node);
   bool reduceCallOrOperand(int production, tInstrVar*& node);
+  bool reduceObject(int production, tInstrVar*& node);
   bool reduceControl(int production, tInstrVar*& node);
   bool reduceCodeBlock(int production, tInstrVar*& node);
   // Embedded SQL (sql.cpp): the reductions of the cursor and SELECT statements.

@@ -483,7 +483,7 @@ void AYaccClass::checkCreateObject() {
     qualified.Concat(".");
     qualified.Concat(creation->ClassName());
     if (tClassInterface* found = ClassNamed(env, qualified.Str()))
-      SetNodeText(creation->classNameNode, tString(found->ShortClassName()));
+      SetNodeText(creation->classNode, tString(found->ShortClassName()));
   }
 }
 

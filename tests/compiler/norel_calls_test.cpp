@@ -142,7 +142,7 @@ TEST_F(NorelCallsTest, CreationsTakeTheNamespacesClass) {
   std::vector<std::unique_ptr<tCreateDynObj>> creations;
   for (const Creation& c : cases) {
     creations.push_back(std::make_unique<tCreateDynObj>(3u, nullptr, nullptr, nullptr));
-    creations.back()->classNameNode = new tIdentifier(3u, c.className);
+    creations.back()->classNode = new tIdentifier(3u, c.className);
     parser().pendingCreations.Add(creations.back().get());
   }
   parser().checkCreateObject();

@@ -132,7 +132,7 @@ inline std::vector<tInstrVar*> Children(tInstrVar* node) {
     for (int i = 0; i < inlined->slotCount(); ++i) out.push_back(inlined->parms[i]);
     return out;
   }
-  if (auto* call = dynamic_cast<tMethodCall*>(node)) return {call->object, call->nameNode, call->args};
+  if (auto* call = dynamic_cast<tMethodCall*>(node)) return {call->objectNode, call->nameNode, call->args};
   if (auto* call = dynamic_cast<tFunctionCall*>(node)) return {call->nameNode, call->args};
   if (auto* call = dynamic_cast<tDirectFunctionCall*>(node)) return {call->args};
   if (auto* macro = dynamic_cast<tMacroExpr*>(node)) return {macro->expr};

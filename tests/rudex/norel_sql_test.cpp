@@ -128,13 +128,13 @@ TEST_F(NorelSqlTest, IntoAndWhereStartNewLines) {
 TEST_F(NorelSqlTest, FindExpansion) {
   const Case cases[] = {
       {"fnndabl c1 INTO a, b dbnameabl db FOR SELECT x FROM t\n",
-       "2(64(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
+       "2(64 CONNECTTODB(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
        "1015 i0s0h0(27 C1, 1010(1002(2(31 X)), -, 1005(1000(1013(27 T, -))), -, -, -, -, -), 1058 k0(-)), "
        "1057(27 C1, -), "
        "1017(1016 k0(-), 27 C1, 1004(2(31 A, 31 B))), "
        "49 ABLAVAILABLE(27 ABLAVAILABLE, 2(31 A, 31 B)))"},
       {"fnndabl LAST c1 dbnameabl db FOR SELECT x FROM t\n",
-       "2(64(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
+       "2(64 CONNECTTODB(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
        "1015 i0s0h0(27 C1, 1010(1002(2(31 X)), -, 1005(1000(1013(27 T, -))), -, -, -, -, -), 1058 k0(-)), "
        "1057(27 C1, -))"},
       {"fnndabl CURSORNAME(cn) INTO a dbnameabl db FOR SELECT x FROM t\n",
@@ -145,7 +145,7 @@ TEST_F(NorelSqlTest, FindExpansion) {
       // The call's arguments are copies of the targets as compiled, whatever their kind (a copied call,
       // like a stored one, finds its name when it first runs).
       {"fnndabl c1 INTO a[1], @z, f(1) dbnameabl db FOR SELECT x FROM t\n",
-       "2(64(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
+       "2(64 CONNECTTODB(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
        "1015 i0s0h0(27 C1, 1010(1002(2(31 X)), -, 1005(1000(1013(27 T, -))), -, -, -, -, -), 1058 k0(-)), "
        "1057(27 C1, -), "
        "1017(1016 k0(-), 27 C1, 1004(2(60(31 A, 93(25 1)), 61(31 Z), 50 F(27 F, 93(25 1))))), "
@@ -158,11 +158,11 @@ TEST_F(NorelSqlTest, FindExpansion) {
 
 TEST_F(NorelSqlTest, ForeachAblExpansion) {
   EXPECT_EQ(Statements("foreachabl c1 INTO a dbnameabl db FOR SELECT x FROM t\n  n := n + 1\n  m := 2\nendforeach\n"),
-            "2(64(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
+            "2(64 CONNECTTODB(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
             "1015 i0s0h0(27 C1, 1010(1002(2(31 X)), -, 1005(1000(1013(27 T, -))), -, -, -, -, -), 1058 k0(-)), "
             "1057(27 C1, -), "
             "1073(34 =0(25 1, 25 1), "
-            "64(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
+            "64 CONNECTTODB(31 SESSION, 27 CONNECTTODB, 2(27 DB)), "
             "1017(1016 k0(-), 27 C1, 1004(2(31 A))), "
             "12(34 =0(49 ABLAVAILABLE(27 ABLAVAILABLE, 2(31 A)), 25 .F.), 1075, -), "
             "36(31 N, 16(31 N, 25 1)), 36(31 M, 25 2)), "
@@ -170,7 +170,7 @@ TEST_F(NorelSqlTest, ForeachAblExpansion) {
   // Every node of the expansion takes the keyword's line.
   const std::string dump =
       Statements("x := 0\nFOREACHABL c1 INTO a dbnameabl db FOR SELECT x FROM t\nendforeach\n", true);
-  EXPECT_NE(dump.find("1073@3(34@3 =0(25@3 1, 25@3 1), 64@3(31@3 SESSION, 27@3 CONNECTTODB"), std::string::npos)
+  EXPECT_NE(dump.find("1073@3(34@3 =0(25@3 1, 25@3 1), 64@3 CONNECTTODB(31@3 SESSION, 27@3 CONNECTTODB"), std::string::npos)
       << dump;
   EXPECT_NE(dump.find("12@3(34@3 =0(49@3 ABLAVAILABLE"), std::string::npos) << dump;
   EXPECT_NE(dump.find("1056@3(27@3 C1)"), std::string::npos) << dump;

@@ -324,7 +324,7 @@ TEST_F(NodeReaderTest, DependencyCollectionListsCalledNames) {
   auto* create = new tCreateDynObj();
   create->nameNode = new tIdentifier(0u, "new");
   create->args = new tStatList();
-  create->classNameNode = new tIdentifier(0u, "point");
+  create->classNode = new tIdentifier(0u, "point");
   program.Add(create);
   program.Add(new tMethodCall(0, Var("O"), new tIdentifier(0u, "draw"), new tStatList()));
   const Bytes bytes = Record(program);

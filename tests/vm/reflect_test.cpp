@@ -35,6 +35,16 @@ class SumMethod : public tMethod {
   bool fail = false;
 };
 
+// A language class runs its methods through MethodCall, by number.
+class Calculator : public tClassInterface {
+ public:
+  Calculator() : tClassInterface("CALC") {}
+  void MethodCall(tLocalEnv* frame, tClassInstance*, int index, tStatList* args, tInstrVar* result) override {
+    for (int i = 0; i < methods.Count(); ++i)
+      if (methods[i]->Id() == index) methods[i]->execute(frame ? frame->app : nullptr, frame, args, result);
+  }
+};
+
 class ReflectTest : public HookedTest {
  protected:
   void SetUp() override {
@@ -159,7 +169,7 @@ TEST_F(ReflectTest, CreateInstanceRunsItsNodeAndLeavesTheArguments) {
 }
 
 TEST_F(ReflectTest, ExecuteCallsTheMethodOnTheFirstArgument) {
-  tClassInterface calculator("CALC");
+  Calculator calculator;
   auto* sum = new SumMethod();
   calculator.AddMethod(sum);
   auto* target = new tClassInstance(&calculator, &app.baseFrame, 0);

@@ -219,7 +219,7 @@ TEST_F(SaveLoadTest, TreesWriteTheirRecordsAndReadBackTheSame) {
       {"object creation", [] { return Make<tCreateDynObj>([](tCreateDynObj& c) {
                                  c.nameNode = new tIdentifier(0u, "new");
                                  c.args = new tStatList();
-                                 c.classNameNode = new tIdentifier(0u, "point");
+                                 c.classNode = new tIdentifier(0u, "point");
                                }); },
        Bytes{0x4C, 0x00} + kEmptyList + Bytes{0x1B} + Txt("NEW") + Bytes{'F', 'F', 0x1B} + Txt("POINT")},
       {"static call", [] { return Make<tStaticFunctionCall>([](tStaticFunctionCall& c) {
