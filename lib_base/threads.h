@@ -94,6 +94,8 @@ class tThreadBase {
   bool Forced() const { return forced; }
   // The operating-system id of the thread; 0 until it has started.
   unsigned ThreadID() const { return threadId; }
+  // The chain of signal-recovery frames, none unless the thread keeps one.
+  tSignalContext* SignalContext() const { return signalContext; }
 
  protected:
   std::atomic<bool> running{false};

@@ -1,5 +1,7 @@
 #include "vm/builtinreg.h"
 
+#include "vm/ablfuncs.h"
+
 
 tIntFunctionList* glbIntFuncLst = nullptr;
 tIntFunctionList* glbInt4GLFuncLst = nullptr;
@@ -78,7 +80,7 @@ void glbAddDateFunctions(int) {}
 void glbAddStrFunctions(int) {}
 void glbAddArrFunctions(int) {}
 void glbAddNumFunctions(int) {}
-void glbAddMiscFunctions(int) {}
+void glbAddMiscFunctions(int base) { glbAddAblFunctions(base); }
 void glbAddMathFunctions(int) {}
 void glbAddDbFunctions(int) {}
 void glbAddSrvFunctions(int) {}

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vm/ablfuncs.h"
 #include "vm/ftpclass.h"
 #include "vm/hashmapclass.h"
 #include "vm/reflect.h"
@@ -40,6 +41,7 @@ tClassInterface* MakeNativeClass(const char* interfaceName, const char* language
   if (strcmp(name, "tHashMapClassInt") == 0) return new tHashMapClassInt();
   if (strcmp(name, "tFtpClientClassInt") == 0) return new tFtpClientClassInt();
   if (strcmp(name, "tClassInt") == 0) return new tClassInt();
+  if (strcmp(name, "tMemPtrInt") == 0) return new tMemPtrInt();
   if (strcmp(name, "tMethodInterface") == 0) return new tMethodInterface();
   if (strcmp(name, "tAttributeInterface") == 0) return new tAttributeInterface();
   return new tClassInterface(languageName);

@@ -657,6 +657,7 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   int errorCount = 0;
   tInstrVar resultValue;
   tInstrVar errorVar;  // holds the error object once there is one
+  tInstrVar savedValue;  // an assignment target's value from before its NO-ERROR statement
   tCodeBlock errorBlockSlot{nullptr};
   tCodeBlock sysBlockSlot{nullptr};
   tInstrVar keyBlock;

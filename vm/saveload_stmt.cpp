@@ -21,7 +21,6 @@
 #include <algorithm>
 
 #include "lib_base/vektr.h"
-#include "vm/ablfuncs.h"
 #include "vm/assign.h"
 #include "vm/begseq.h"
 #include "vm/blocks.h"
@@ -279,20 +278,6 @@ void tTryCatch::load(tInstrVarStream* stream) {
   tStatList::load(stream);
   if (stream->ReadVEKBoolean()) catchPart = stream->ReadNodeAs<tCatch>();
   finalPart = LoadOptional(stream);
-}
-
-tNoErrorStmt::~tNoErrorStmt() { delete statement; }
-
-void tNoErrorStmt::save(tInstrVarStream* stream) {
-  tStreamAutoSave scope(this, stream);
-  tInstrVar::save(stream);
-  SaveOptional(statement, stream);
-}
-
-void tNoErrorStmt::load(tInstrVarStream* stream) {
-  tStreamAutoLoad scope(this, stream);
-  tInstrVar::load(stream);
-  statement = LoadOptional(stream);
 }
 
 // ---- Assignments -----------------------------------------------------------------

@@ -190,7 +190,7 @@ tInstrVar* AYaccClass::expressionStatement(tInstrVar* statement, tStackElement* 
   if (!noError->node) return statement;
   if (strcmp(program->namespaceName.Str(), "ABL") == 0) {
     auto* guard = static_cast<tNoErrorStmt*>(noError->take());
-    guard->statement = statement;
+    guard->setBlock(statement);
     return guard;
   }
   compilerWarning(1, noError->node->line, "NOERROR");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "error_answer.h"
+#include "known_functions.h"
 #include "loopback_client.h"
 #include "lib_base/quitexception.h"
 #include "quiet_client.h"
@@ -79,24 +80,6 @@ std::string ReadFile(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-// A repository that knows the named functions' sources.
-class KnownFunctions : public tManagerRpo {
- public:
-  explicit KnownFunctions(std::vector<std::string> names_) : names(std::move(names_)) {}
-  bool GetApoInfo(const char*, long double*, eBuildType*, eBinaryType*, int*, int*, int*, eRpoType*) override {
-    return false;
-  }
-  bool ReadApo(const char*, int, void*, eRpoType) override { return false; }
-  eRpoType CurrentCompilingType() override { return eRpoNone; }
-  tAppMap* getMapbyType(eRpoType) override { return nullptr; }
-  const char* FindFunctionSource(const char* name, int, eRpoType*) override {
-    for (const std::string& n : names)
-      if (n == name) return "HANDLERS.PRG";
-    return nullptr;
-  }
-  std::vector<std::string> names;
-};
 
 class ErrorFlowTest : public ::testing::Test {
  public:
@@ -193,7 +176,7 @@ TEST_F(ErrorFlowTest, EachStepOfTheFlowEndsItsOwnWay) {
        [](ErrorFlowTest& t) {
          t.app.tryDepth = t.app.protectionMode = 1;
          t.app.setCurrentEnv(&t.app.baseFrame);
-         t.app.rpoManager = new KnownFunctions({"RTErrHandler"});
+         t.app.rpoManager = new KnownFunctions({"RTErrHandler"}, "HANDLERS.PRG");
        },
        2, End::NorelThrow, "", "", false},
       {"error block handles", [](ErrorFlowTest& t) { t.SetBlock(false, "done"); }, 2,

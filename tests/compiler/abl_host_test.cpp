@@ -1,0 +1,61 @@
+// The ABL built-ins called by name from running programs, as compiled and
+// as saved and read back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/engine_host.h"
+#include "vm/ablfuncs.h"
+#include "vm/localenv.h"
+#include "vm/publicenv.h"
+
+namespace {
+
+std::string Lines(std::string text) {
+  for (char& c : text)
+    if (c == '~') c = '\n';
+  return text + "\n";
+}
+
+// The miscellaneous family's ABL built-ins, where the compiler and the
+// reader of each application look them up.
+void RegisterBuiltins(tPublicEnv* app) {
+  static tFunction* all[] = {new tHaltAbl(0x5C7), new tAblRecoverableException(0x5C8), new tAblAvailable(0x5C9)};
+  for (tFunction* f : all) app->baseFrame.func(f, 0);
+}
+
+class AblHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EngineHost::prepareApp = RegisterBuiltins; }
+  void TearDown() override { EngineHost::prepareApp = nullptr; }
+};
+
+TEST_F(AblHostTest, BuiltinsByName) {
+  const struct {
+    const char* what;
+    const char* source;
+    const char* prints;  // a prefix of what the run prints
+  } cases[] = {
+      // The engine's assertion ends the program, carrying the message.
+      {"HaltAbl without message", "FUNCTION U_T()~HaltAbl()~RETURN 1", "error 56: halt abl in file ablfuncs.cpp"},
+      {"HaltAbl with a message", "FUNCTION U_T()~HaltAbl('stop')~RETURN 1", "error 56: stop in file ablfuncs.cpp"},
+      {"AblRecoverableException unhandled", "FUNCTION U_T()~AblRecoverableException('boom', 5)~RETURN 1",
+       "error 10005: boom"},
+      {"AblRecoverableException without arguments", "FUNCTION U_T()~AblRecoverableException()~RETURN 1",
+       "error 10000: "},
+      {"AblRecoverableException caught",
+       "FUNCTION U_T()~LOCAL r := 0~TRY~AblRecoverableException('boom', 5)~r := 1~CATCH e~r := 7~ENDTRY~"
+       "RETURN r",
+       "7"},
+      {"AblAvailable without a buffer", "FUNCTION U_T()~RETURN AblAvailable()", ".F."},
+  };
+  for (const auto& c : cases) {
+    for (bool reloaded : {false, true}) {
+      EngineHost host(reloaded);
+      const std::string out = host.Run(Lines(c.source), "abl.yelk", "U_T");
+      EXPECT_EQ(out.rfind(c.prints, 0), 0u) << c.what << (reloaded ? " reloaded: " : ": ") << out;
+    }
+  }
+}
+
+}  // namespace
