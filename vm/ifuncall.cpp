@@ -76,13 +76,20 @@ void RaiseAssertion(tInstrVar* node, tLocalEnv* frame, tAssertException* failure
 
 // Shows a connection error that leaves a call when the application shows
 // errors as they happen (a disconnection by inactivity is never shown); the
-// error itself goes on.
+// report ends the application. Otherwise the error itself goes on.
 void ShowLeavingConnError(tPublicEnv* app, int callLine, tConnnErrorException* failure) {
   if (failure->kind == 16 || !app || !app->ShowSyncErrorStack()) return;
   tString text;
   text.sprintf("%s %s %s %s %i", failure->message.Str(), vekTr("in file").Str(),
                failure->file ? failure->file : "NULL", vekTr("line").Str(), failure->line);
-  ShowException(app, text.Str(), 3, callLine, 1);
+  try {
+    ShowException(app, text.Str(), 3, callLine, 1);
+  } catch (tQuitException*) {
+    // The report ends the application: the quit replaces the connection
+    // error, which nobody will catch any more.
+    delete failure;
+    throw;
+  }
 }
 
 // The name a call is profiled under: "CLASS:NAME" for a method called with

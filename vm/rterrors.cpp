@@ -528,10 +528,6 @@ void tPublicEnv::showException(const char* description, int severity, double lin
   body = description ? description : "";
   getStack(&body, &user, line, withVariables ? 1 : 0);
   if (!initialised) user = body;
-  if (withVariables && (!ini || ini->ReadBool("GENERAL", "ShowFullLog", true))) {
-    body += "\n\nVariables in use\n";
-    body += getExceptionEnv(false);
-  }
   if (ThreadType() == 22) {
     processingError = 0;
     throw new tRemoteException(user.Str());

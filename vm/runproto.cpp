@@ -73,11 +73,9 @@ tGuardResult ReportConnError(tLocalEnv* frame, int line, tConnnErrorException* e
   return result;
 }
 
-void ShowException(tPublicEnv* app, const char* message, int level, int line, unsigned char) {
-  if (app) {
-    app->lastError.description = message;
-    app->lastError.line = line;
-    app->lastError.severity = level;
-  }
-  vekLog(vlError, "%s (line %d)", message, line);
+void ShowException(tPublicEnv* app, const char* message, int level, int line, unsigned char noDialog) {
+  if (app)
+    app->showException(message, level, line, noDialog);
+  else
+    vekLog(vlError, "%s (line %d)", message, line);
 }

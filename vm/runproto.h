@@ -61,7 +61,9 @@ tGuardResult RunGuarded(tLocalEnv* frame, int line, Work&& work);
 tGuardResult ReportAssertion(tLocalEnv* frame, int line, class tAssertException* e);
 tGuardResult ReportConnError(tLocalEnv* frame, int line, class tConnnErrorException* e);
 
-// Placeholder: tPublicEnv::showException (the application's exception report) replaces this function; here it logs the message.
+// The application's error report (tPublicEnv::showException): above severity
+// 0 it ends the application with a tQuitException*. Without an application
+// the message is only logged.
 void ShowException(tPublicEnv* app, const char* message, int level, int line, unsigned char flag);
 
 #include "lib_base/assertexp.h"

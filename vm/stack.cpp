@@ -260,7 +260,7 @@ void AppendRemarkAndMemory(tPublicEnv& env, tString& out, const char* stackForma
 
 }  // namespace
 
-void tPublicEnv::getStack(tString* out, tString* copy, double line, unsigned char) {
+void tPublicEnv::getStack(tString* out, tString* copy, double line, unsigned char withVariables) {
   if (!initialised || !out) return;
   if (tStackNode* innermost = callStack.Innermost()) innermost->getDescr(" on ", *out, static_cast<int>(line), nullptr);
   *out += "\n[build: ";
@@ -286,7 +286,10 @@ void tPublicEnv::getStack(tString* out, tString* copy, double line, unsigned cha
   }
   getStackA09(*out, callStack.Depth(), -1);
   if (copy) *copy = *out;
-  // Placeholder: the error report's variable dump (with the INI's ShowFullLog) follows here once it exists.
+  if (withVariables && (!ini || ini->ReadBool("GENERAL", "ShowFullLog", true))) {
+    *out += "\n\nVariables in use\n";
+    *out += getExceptionEnv(getThreadMemLimit() + getThreadMemWarning() > 0);
+  }
 }
 
 void tPublicEnv::GetEnvStack(tString& out, unsigned line) {

@@ -1126,7 +1126,7 @@ TEST_F(CallTest, AQuitRequestLeavesTheFramesAndGoesOnAsANewRequest) {
   EXPECT_EQ(program.runningCount, 0);
 }
 
-TEST_F(CallTest, AConnectionErrorFromTheBodyIsShownWhenAskedAndPassesOn) {
+TEST_F(CallTest, AConnectionErrorFromTheBodyIsShownWhenAskedOtherwisePassesOn) {
   struct Case {
     int kind;
     bool showSync;
@@ -1134,25 +1134,34 @@ TEST_F(CallTest, AConnectionErrorFromTheBodyIsShownWhenAskedAndPassesOn) {
   } cases[] = {{5, true, true}, {16, true, false}, {5, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.showSync ? " shown in sync" : ""));
-    app.lastError.description = "";
+    testhooks::Clear();
     app.getGlobalShowSyncErrorStack() = c.showSync;
     tConnnErrorException* thrown = nullptr;
     tInterFunction* f = Define("F", {}, [&](tStatList* body, tInterFunction*) {
       body->Add(new Step([&](tLocalEnv*) -> int { throw thrown = new tConnnErrorException(c.kind, "lost", nullptr, 77); }));
     });
     tConnnErrorException* caught = nullptr;
+    bool quit = false;
     try {
       Run(Call("F"));
     } catch (tConnnErrorException* e) {
       caught = e;
+    } catch (tQuitException* e) {
+      // The report ends the application; the connection error is gone with it.
+      delete e;
+      quit = true;
     }
-    EXPECT_EQ(caught, thrown);
+    EXPECT_EQ(quit, c.shown);
+    EXPECT_EQ(caught, c.shown ? nullptr : thrown);
     delete caught;
-    EXPECT_EQ(std::string(app.lastError.description.Str()), c.shown ? "lost in file NULL line 77" : "");
+    std::string printed;
+    for (const std::string& p : testhooks::Prints()) printed += p;
+    EXPECT_EQ(printed.find("lost in file NULL line 77") != std::string::npos, c.shown) << printed;
     EXPECT_EQ(app.callStack.Count(), 0);
     EXPECT_EQ(f->depth, 0);
     EXPECT_EQ(program.runningCount, 0);
     Drop();
+    app.quitting = 0;
   }
   app.getGlobalShowSyncErrorStack() = 0;
 }
@@ -1190,13 +1199,24 @@ TEST_F(CallTest, FailuresWhileTheBodyLoads) {
   ASSERT_TRUE(failure);
   EXPECT_STREQ(failure->message, noBody);
 
-  // A connection error is shown and the call has no body, unless it is to pass on.
+  // A connection error is shown, which ends the application, unless it is to pass on.
   rpo->fail = [] { throw new tConnnErrorException(5, "gone", "net", 4); };
   app.getGlobalShowSyncErrorStack() = 1;
-  failure = CatchAssert([&] { Run(call); });
-  ASSERT_TRUE(failure);
-  EXPECT_STREQ(failure->message, noBody);
-  EXPECT_EQ(std::string(app.lastError.description.Str()), "gone in file net line 4");
+  testhooks::Clear();
+  EXPECT_THROW(
+      {
+        try {
+          Run(call);
+        } catch (tQuitException* e) {
+          delete e;
+          throw 1;
+        }
+      },
+      int);
+  std::string printed;
+  for (const std::string& p : testhooks::Prints()) printed += p;
+  EXPECT_NE(printed.find("gone in file net line 4"), std::string::npos) << printed;
+  app.quitting = 0;
   app.getGlobalShowSyncErrorStack() = 0;
   EXPECT_THROW(
       {

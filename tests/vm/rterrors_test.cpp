@@ -363,6 +363,7 @@ TEST_F(ErrorFlowTest, WhatTheReportLeavesOut) {
       {"not connected", 2, 1, false, 0, "", true, false, true},
       {"severity 0", 0, 1, true, 0, "", true, false, false},
   };
+  app.initialised = 1;  // an environment not yet initialised reports no stack and no variables
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testhooks::Clear();

@@ -3,6 +3,7 @@
 // shared logical constants.
 #include <gtest/gtest.h>
 #include "error_answer.h"
+#include "test_hooks.h"
 #include "lib_base/quitexception.h"
 
 #include <atomic>
@@ -453,12 +454,23 @@ TEST_F(RunProtoTest, ConnectionErrors) {
     EXPECT_EQ(e->kind, 16);
     delete e;
   }
-  // Others are reported when the application shows sync errors.
+  // Others are reported when the application shows sync errors: the
+  // report ends the application.
   app.getGlobalShowSyncErrorStack() = 1;
   static_cast<Stub*>(branch.thenPart)->action = [] { throw new tConnnErrorException(5, "lost", nullptr, 77); };
-  EXPECT_EQ(branch.run(frame(), nullptr), 0);
-  EXPECT_STREQ(app.lastError.description.Str(), "lost in file NULL line 77");
-  EXPECT_EQ(app.lastError.line, 3);
+  testhooks::Clear();
+  tQuitException* quit = nullptr;
+  try {
+    branch.run(frame(), nullptr);
+  } catch (tQuitException* e) {
+    quit = e;
+  }
+  ASSERT_NE(quit, nullptr);
+  delete quit;
+  std::string printed;
+  for (const std::string& p : testhooks::Prints()) printed += p;
+  EXPECT_NE(printed.find("lost in file NULL line 77"), std::string::npos) << printed;
+  EXPECT_TRUE(app.IsQuitting());
   app.getGlobalShowSyncErrorStack() = 0;
   EXPECT_ANY_THROW({
     try {
