@@ -86,10 +86,8 @@ void tMacroAbs::BuildSource(const char* text) {
   source = "(";
   if (hasAffixes) {
     // An affix ends at its first NUL.
-    const size_t cut = strlen(prefix.Str());
-    if (static_cast<int>(cut) < prefix.Len()) prefix = tString(prefix.Str(), static_cast<int>(cut));
-    const size_t suffixCut = strlen(suffix.Str());
-    if (static_cast<int>(suffixCut) < suffix.Len()) suffix = tString(suffix.Str(), static_cast<int>(suffixCut));
+    if (static_cast<int>(strlen(prefix.Str())) < prefix.Len()) prefix = tString(prefix.Str());
+    if (static_cast<int>(strlen(suffix.Str())) < suffix.Len()) suffix = tString(suffix.Str());
     source += prefix;
   }
   if (text) source += text;

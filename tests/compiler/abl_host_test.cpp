@@ -58,4 +58,27 @@ TEST_F(AblHostTest, BuiltinsByName) {
   }
 }
 
+// MEMPTR through the object syntax: the native class's methods reached by
+// method calls on the object a creation made.
+TEST_F(AblHostTest, MemPtrThroughMethodCalls) {
+  const struct {
+    const char* what;
+    const char* body;
+    const char* prints;
+  } cases[] = {
+      {"a text put and read back", "m:Set_Size(8)~m:Put_String('abc', 2)~RETURN m:Get_String(2)", "abc"},
+      {"the size set", "m:Set_Size(8)~RETURN m:Get_Size()", "8"},
+      {"a read below position 1", "m:Set_Size(4)~m:Put_Byte(1, 65)~RETURN m:Get_Byte(0)", "0"},
+      {"a read past the data", "m:Set_Size(2)~RETURN m:Get_Byte(9)", "0"},
+  };
+  for (const auto& c : cases) {
+    for (bool reloaded : {false, true}) {
+      EngineHost host(reloaded);
+      const std::string source = std::string("FUNCTION U_T()~LOCAL m := MEMPTR():New(0)~") + c.body;
+      const std::string out = host.Run(Lines(source), "abl.yelk", "U_T");
+      EXPECT_EQ(out, c.prints) << c.what << (reloaded ? " (reloaded)" : "");
+    }
+  }
+}
+
 }  // namespace

@@ -80,6 +80,12 @@ TEST_F(ErrorsHostTest, HandledAndUnhandledErrors) {
        "type mismatch on + /33/2"},
       {"unhandled, the default report ends the run", "FUNCTION U_T()~LOCAL s := \"x\"~RETURN 1 + s",
        "error 33: type mismatch on + "},
+      {"the caught error's properties read by name",
+       "FUNCTION U_T()~LOCAL r := \"\", s := \"x\"~TRY~r := 1 + s~CATCH e~r := e:description~ENDTRY~RETURN r",
+       "type mismatch on + "},
+      {"a program's own error object, thrown and caught",
+       "FUNCTION U_T()~LOCAL r := 0~TRY~THROW ErrorClass():New(42, \"boom\")~CATCH e~r := e:genCode~ENDTRY~RETURN r",
+       "42"},
   };
   for (const auto& c : cases) {
     for (bool reloaded : {false, true}) {

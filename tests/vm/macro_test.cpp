@@ -6,6 +6,7 @@
 
 #include "vm/localenv.h"
 #include "vm/macro.h"
+#include "vm/publicenv.h"
 
 namespace {
 
@@ -45,6 +46,18 @@ TEST(MacroCacheTest, NoApplicationNoRun) {
   tLocalEnv frame(nullptr, static_cast<tPublicEnv*>(nullptr), nullptr, 0);
   EXPECT_FALSE(macro.doIt("1 + 1", &frame, nullptr, 1, nullptr));
   EXPECT_EQ(macro.source.Len(), 0);
+}
+
+// An affix counts up to its first NUL, every character before it kept.
+TEST(MacroSourceTest, AffixesEndAtTheirFirstNul) {
+  tPublicEnv app;
+  tRtErrorSuppression quiet(&app);  // no parser here: the compile fails silently
+  tMacroAbs macro;
+  macro.hasAffixes = 1;
+  macro.prefix = tString("ab\0zz", 0, 5);
+  macro.suffix = tString("cd\0yy", 0, 5);
+  macro.doIt("x", &app.baseFrame, nullptr, 1, nullptr);
+  EXPECT_STREQ(macro.source.Str(), "(abxcd)");
 }
 
 }  // namespace
