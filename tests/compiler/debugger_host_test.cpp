@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/compiler/host_builtin.h"
 #include "tests/support/engine_host.h"
 #include "tests/vm/fake_debugger.h"
 #include "vm/begseq.h"
@@ -29,25 +30,8 @@ tString TextArg(tStatList* args, int i) {
   return args && args->Count() > i && (*args)[i]->currentLetter() == 'C' ? (*args)[i]->get_tString() : tString();
 }
 
-template <class Run>
-class TestBuiltin : public tFunction {
- public:
-  TestBuiltin(const char* name_, Run run_) : label(name_), run(run_) {}
-  const char* name() override { return label; }
-  bool isVariadic() override { return true; }
-  void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) override {
-    run(app, frame, args, result);
-  }
-
- private:
-  const char* label;
-  Run run;
-};
-
-template <class Run>
-tFunction* Builtin(const char* name, Run run) {
-  return new TestBuiltin<Run>(name, run);
-}
+// A built-in of the test, taking any arguments; `run` gives its result.
+tFunction* Builtin(const char* name, HostBuiltin::FrameBody run) { return new HostBuiltin(name, run, true); }
 
 // The collector the program starts; read and detached by TCOVHITS.
 tCodeCoverage* coverage = nullptr;

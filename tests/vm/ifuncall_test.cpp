@@ -13,6 +13,7 @@
 
 #include "lib_base/assertexp.h"
 #include "lib_base/vekmem.h"
+#include "known_functions.h"
 #include "test_hooks.h"
 #include "lib_base/quitexception.h"
 #include "vm/codecoverage.h"
@@ -447,17 +448,9 @@ TEST_F(CallTest, NamesThatBindToNothingCallableRaise) {
 }
 
 // Repositories that know the source of one function name and nothing else.
-class OneSourceRpo : public tManagerRpo {
+class OneSourceRpo : public KnownFunctions {
  public:
-  bool GetApoInfo(const char*, long double*, eBuildType*, eBinaryType*, int*, int*, int*, eRpoType*) override {
-    return false;
-  }
-  bool ReadApo(const char*, int, void*, eRpoType) override { return false; }
-  eRpoType CurrentCompilingType() override { return eRpoNone; }
-  tAppMap* getMapbyType(eRpoType) override { return nullptr; }
-  const char* FindFunctionSource(const char* name, int, eRpoType*) override {
-    return strcmp(name, "ELSEWHERE") == 0 ? "LIB.PRG" : nullptr;
-  }
+  OneSourceRpo() : KnownFunctions({"ELSEWHERE"}, "LIB.PRG") {}
 };
 
 TEST_F(CallTest, ANameWhoseSourceIsKnownButNotLoadedRaises) {
