@@ -133,17 +133,20 @@ bool tPublicEnv::FileCopyOne(const char* source, const char* destination, bool c
     clientArchive = GetTempDir(true);
     adjFileName(clientArchive, lower);
     clientArchive += name + "_" + ext;
+    bool zipped = false;
+    int answer = 0;
     if (s == ldServer) {
       tStringList files;
       files.AddString(src.Str());
-      if (!ZipServerFiles(serverArchive.Str(), "", files, lower)) return false;
+      zipped = ZipServerFiles(serverArchive.Str(), "", files, lower);
     } else {
-      bool zipped = false;
       tProtocolAbs* client = FileClient();
-      if (!client || client->SVEK_ZIPFILE(clientArchive.Str(), src.Str(), "", lower, zipped, 0) == -1)
-        RemoteFailure(__LINE__);
-      if (!zipped) return false;
+      answer = client ? client->SVEK_ZIPFILE(clientArchive.Str(), src.Str(), "", lower, zipped, 0) : -1;
     }
+    // The temporary file exists from its naming on: a failed packing removes it.
+    if (answer == -1 || !zipped) DiskMan().FileDelete(serverArchive.Str(), false);
+    if (answer == -1) RemoteFailure(__LINE__);
+    if (!zipped) return false;
   }
   const tString& sent = packed ? (s == ldServer ? serverArchive : clientArchive) : src;
   const tString& received = packed ? (s == ldServer ? clientArchive : serverArchive) : target;
@@ -161,16 +164,22 @@ bool tPublicEnv::FileCopyOne(const char* source, const char* destination, bool c
     fileOnClient = d == ldClient;
     return false;
   }
-  tAutoChar buffer(__FILE__, __LINE__, kCopyBlock + 1);
   bool complete = true;
-  for (;;) {
-    const int read = FileRead(in, buffer.data(), kCopyBlock);
-    if (read <= 0) break;
-    // Every byte read is written; a short write ends the copy.
-    if (FileWrite(out, buffer.data(), static_cast<unsigned>(read)) != read) {
-      complete = false;
-      break;
+  try {
+    tAutoChar buffer(__FILE__, __LINE__, kCopyBlock + 1);
+    for (;;) {
+      const int read = FileRead(in, buffer.data(), kCopyBlock);
+      if (read <= 0) break;
+      // Every byte read is written; a short write ends the copy.
+      if (FileWrite(out, buffer.data(), static_cast<unsigned>(read)) != read) {
+        complete = false;
+        break;
+      }
     }
+  } catch (...) {
+    // A lost client ends the copy; the server's file is not left open.
+    DiskMan().FileClose(s == ldClient ? out : in);
+    throw;
   }
   FileClose(out);
   FileClose(in);

@@ -192,11 +192,21 @@ TEST_F(EnvCopyTest, ACompressedCrossingGoesThroughTwoTemporaryArchives) {
   EXPECT_TRUE(Sent("ZIPFILE").empty() && Sent("UNZIPFILE").empty());
   EXPECT_TRUE(Slurp(client.Host("c:/in/named.bin")) == bytes);
 
-  // A client that cannot pack: false, nothing created on the server.
-  client.failing = {"ZIPFILE"};
-  auto thrown = CatchAssert([&] { env.FileCopy("c:/src/data.bin", "in2/", true, false, ldAuto, ldAuto, false); });
-  ASSERT_NE(thrown, nullptr);
-  EXPECT_STREQ(thrown->message, kRemoteSendFailure);
+  // A client that cannot pack: its temporary twin on the server goes too.
+  for (bool answered : {true, false}) {
+    client.failing.clear();
+    if (!answered) client.failing.insert("ZIPFILE");
+    client.requests.clear();
+    std::filesystem::remove_all(client.Host("c:/temp"));  // the client cannot write its archive
+    auto thrown = CatchAssert([&] {
+      EXPECT_FALSE(env.FileCopy("c:/src/data.bin", "in2/", true, false, ldAuto, ldAuto, false));
+    });
+    EXPECT_EQ(thrown != nullptr, !answered);
+    if (thrown) EXPECT_STREQ(thrown->message, kRemoteSendFailure);
+    const auto zipped = Sent("ZIPFILE");
+    ASSERT_EQ(zipped.size(), 1u);
+    EXPECT_FALSE(Exists(std::string(serverTemp.Str()) + "/" + zipped[0].substr(16, 8)));
+  }
 }
 
 TEST_F(EnvCopyTest, AMaskCopiesItsFirstMatchWithTheLegacyWarning) {
