@@ -186,7 +186,7 @@ Session& App() {
 void Operate(Session& app, Input& in) {
   const int handle = app.FileOpen("c:/a.txt", in.Byte(), ldAuto, nullptr, false);
   const int used = handle == -1 ? (in.Int() | kClientHandleBit) : handle;
-  switch (in.Byte() % 16) {
+  switch (in.Byte() % 17) {
     case 0: {
       const unsigned count = static_cast<unsigned>(in.Byte()) * 3;
       std::unique_ptr<char[]> buffer(new char[count ? count : 1]);
@@ -245,6 +245,21 @@ void Operate(Session& app, Input& in) {
     case 13:
       app.FileCopy("c:/*.txt", "c:/out/", false, false, ldAuto, ldAuto, false);
       break;
+    case 14:
+    case 15: {
+      // An archive of arbitrary bytes extracted on the server.
+      const std::string archive = app.folder + (in.Byte() & 1 ? "/fz.tar" : "/fz.zip");
+      std::ofstream(archive, std::ios::binary | std::ios::trunc) << in.Text();
+      const std::string target = app.folder + "/out";
+      int count = 0;
+      if (archive.back() == 'r')
+        app.UntarServerFile(archive.c_str(), target.c_str(), &app, ldServer, count, false);
+      else
+        app.UnzipServerFile(archive.c_str(), "", target.c_str(), false);
+      std::error_code ignored;
+      std::filesystem::remove_all(target, ignored);
+      break;
+    }
     default:
       app.FileExists("c:/a.txt", ldAuto, false);
       break;

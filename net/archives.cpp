@@ -151,7 +151,11 @@ bool tVEKZip::Extract(const char* folder) {
     const std::string entry = in.substr(at, nameLength);
     at += nameLength;
     if (!GetU32(in, at, plainSize) || !GetU32(in, at, packedSize) || in.size() - at < packedSize) return false;
-    if (!SafeEntryName(entry, false) || plainSize > kMaxEntrySize) return false;
+    // Deflate cannot grow bytes more than about a thousandfold: a larger
+    // claimed size is damage, not a reason to reserve memory.
+    if (!SafeEntryName(entry, false) || plainSize > kMaxEntrySize ||
+        plainSize / 1032 > static_cast<unsigned>(packedSize) + 1)
+      return false;
     std::string plain(plainSize, '\0');
     uLongf produced = plainSize;
     if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &produced, reinterpret_cast<const Bytef*>(in.data() + at),

@@ -348,6 +348,20 @@ TEST_F(EnvCopyTest, ArchiveEntriesCannotLeaveTheTargetFolder) {
   std::ofstream(zip, std::ios::binary) << zipBytes;
   EXPECT_FALSE(env.UnzipServerFile(zip.c_str(), "", (Root() + "/target").c_str(), false));
   EXPECT_FALSE(Exists(Root() + "/evil.txt"));
+
+  // A plain size no deflated entry of that length can have is refused
+  // before anything is reserved for it.
+  std::string huge(zipBytes.data(), 8);
+  const std::string plainName = "big.bin";
+  const unsigned plainLength = static_cast<unsigned>(plainName.size()), claimed = 0x7FFFFF00u, few = 4;
+  huge.append(reinterpret_cast<const char*>(&plainLength), 4);
+  huge += plainName;
+  huge.append(reinterpret_cast<const char*>(&claimed), 4);
+  huge.append(reinterpret_cast<const char*>(&few), 4);
+  huge += "abcd";
+  std::ofstream(zip, std::ios::binary | std::ios::trunc) << huge;
+  EXPECT_FALSE(env.UnzipServerFile(zip.c_str(), "", (Root() + "/target").c_str(), false));
+  EXPECT_FALSE(Exists(Root() + "/target/big.bin"));
 }
 
 TEST_F(EnvCopyTest, WhichServerFoldersABuildTypeMayReach) {
