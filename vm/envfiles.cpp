@@ -324,12 +324,7 @@ int ClientDirList(tProtocolAbs* client, const tString& mask, const char* letters
   const int count = received.Count();
   for (int i = 0; i < count; ++i) {
     const tFileInfo* entry = received[i];
-    auto* copy = new tFileInfo;
-    copy->setName(entry->getName().Str());
-    copy->setSize(entry->getSize());
-    copy->setTime(entry->getTime());
-    copy->setAttrib(entry->getAttrib());
-    list.Add(copy);
+    list.Add(new tFileInfo(entry->getName().Str(), entry->getSize(), entry->getTime(), entry->getAttrib()));
   }
   if (count > 0 && sort) OrderbyFileName(list);
   return count;
