@@ -28,6 +28,13 @@ enum : unsigned short {
 
 class tFileInfo {
  public:
+  tFileInfo() = default;
+  // Copies the four values (a null name gives an empty name); the error
+  // flag starts clear.
+  tFileInfo(const char* name_, int size_, int64_t time_, unsigned short attrib_)
+      : size(size_), time(time_), attrib(attrib_) {
+    setName(name_);
+  }
   // The name without its directory.
   const tString& getName() const { return name; }
   // The low 32 bits of the file size.
