@@ -205,7 +205,17 @@ bool tPublicEnv::Done() {
       if (callback.Len() > 0) vekprintf("%s : %s", "Calling NorelCallback", callback.Str());
     }
     if (rpoManager) rpoManager->releaseMap();
+    if (joinedEnv) {
+      // The joined environment ends with its owner; a failing leave skips
+      // its end.
+      tPublicEnv* joined = joinedEnv;
+      joined->leave(this);
+      joined->Done();
+      delete joined;
+    }
   });
+  joinedEnv = nullptr;
+  DropIniCache();
 
   delete rpoManager;
   rpoManager = nullptr;

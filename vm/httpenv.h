@@ -1,16 +1,20 @@
-// The web request an application serves, as the variable references of the
-// HTTP aliases see it.
+// The web request an application serves: six variable frames for the
+// HTTPGET->, HTTPPOST->, HTTPCOOKIES->, HTTPHEADIN->, HTTPHEADOUT-> and
+// HTTPSESSION-> names, and the web session kept between requests in the
+// process-wide session store under its id.
 #pragma once
 
+#include "lib_base/stringz.h"
 #include "vm/localenv.h"
 
-// Placeholder: the web environment replaces this class: six variable frames (GET, POST, COOKIES, HEADIN, HEADOUT, SESSION) and whether the session is loaded.
 class tHttpEnv {
  public:
   static constexpr int kLists = 6;
   static constexpr int kSession = 5;
 
   tHttpEnv();
+  // A session loaded and neither written back nor freed does not survive.
+  virtual ~tHttpEnv();
   tHttpEnv(const tHttpEnv&) = delete;
   tHttpEnv& operator=(const tHttpEnv&) = delete;
 
@@ -18,9 +22,21 @@ class tHttpEnv {
   tLocalEnv* Frame(int kind) { return kind >= 0 && kind < kLists ? &frames[kind] : nullptr; }
   // Binds the six frames to the application.
   void SetPBEnv(tPublicEnv* app);
-  // Loads the stored session variables; none are stored here.
-  void LoadSession() { sessionLoaded = 1; }
+  // The session frame becomes the stored variables of the session id; a new
+  // session's SESSIONID is its id. Answers 1.
+  int LoadSession();
+  // A loaded session is saved when its SESSIONID holds a text and removed
+  // from the store otherwise; the frame is emptied either way. Answers 1.
+  int WriteSession();
+  // Removes the session from the store. Answers 1.
+  int FreeSession();
 
-  tLocalEnv frames[kLists];
   unsigned char sessionLoaded = 0;
+  tString sessionId;
+  tLocalEnv frames[kLists];
+
+ private:
+  // SESSIONID of the session frame, made when missing.
+  tInstrVar* SessionIdVar();
+  void EmptySessionFrame();
 };

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "lib_base/fileinfo.h"
+#include "lib_base/list.h"
+#include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
 #include "lib_base/tbinarybuffer.h"
 
@@ -34,6 +36,43 @@ class tProtocolAbs {
   // Writes a key of the client's INI file; `ok` is the client's success.
   virtual int SVEK_WRITEPROFILESTR(const char* section, const char* key, const char* value, const char* file,
                                    bool& ok, unsigned short component) = 0;
+  // ---- INI and client requests -------------------------------------------------
+  // Each waits for the client (except the two marked "not waited") and
+  // answers -1 when the exchange did not take place. A client that does not
+  // handle a request answers -1 here.
+  // A key of one of the client's INI files (an empty file: its Windows INI).
+  virtual int SVEK_GETPROFILESTR(const char*, const char*, const char*, const char*, int, tString&, unsigned short) {
+    return -1;
+  }
+  virtual int SVEK_GETPROFILEINT(const char*, const char*, int, const char*, int, int&, unsigned short) { return -1; }
+  // The section names of a client INI file, and the client's own INI name.
+  virtual int SVEK_GETSECTIONSINIFILE(const char*, tStringList&, unsigned short) { return -1; }
+  virtual int SVEK_GETREMOTEINIFILE(tString&, unsigned short) { return -1; }
+  // The text describing the client's active connection.
+  virtual int SVEK_GETTCPACTIVECONN(tString&, unsigned short) { return -1; }
+  // Libraries on the client's machine: open (the client's handle), run a
+  // function with a text or with bytes, close (not waited).
+  virtual int SVEK_EXECINDLLOPEN(const char*, int&, unsigned short) { return -1; }
+  virtual int SVEK_EXECINDLLRUN(int, const char*, const char*, tString&, unsigned short) { return -1; }
+  virtual int SVEK_EXECINDLLRUN2(int, const char*, const char*, int, tBinaryBuffer&, int&, unsigned short) {
+    return -1;
+  }
+  virtual int SVEK_EXECINDLLRUN3(int, const char*, const char*, int, tBinaryBuffer&, int&, unsigned short) {
+    return -1;
+  }
+  virtual int SVEK_EXECINDLLCLOSE(int, unsigned short) { return -1; }
+  // The client's temporary folder and installed fonts.
+  virtual int SVEK_GETTEMPPATH(tString&, unsigned short) { return -1; }
+  virtual int SVEK_GETFONTLIST(tStringList&, unsigned short) { return -1; }
+  // A client operation with byte-buffer arguments; the texts it returns.
+  virtual int SVEK_EXECINCLIENT(int, tAutoArray<tBinaryBuffer>&, tStringList&, unsigned short) { return -1; }
+  // A repository image for the client (not waited).
+  virtual int SVEK_SENDBMPBUFFER(const char*, unsigned, const char*, int, unsigned short) { return -1; }
+  // Commands to other client sessions.
+  virtual int SVEK_RUNINSESSION(const char*, const char*, tStringList&, unsigned short) { return -1; }
+  virtual int SVEK_RUNINSESSION_WITHOUT_RETURN(const char*, const char*, unsigned short) { return -1; }
+  virtual int SVEK_KILLSESSION(const char*, unsigned short) { return -1; }
+  // ---- end of INI and client requests ------------------------------------------
   // Shows a message box and waits for the button the user pressed.
   virtual int SVEK_MESSAGEBOX(const char*, const char*, int, int& answer, unsigned short) {
     answer = -1;
@@ -123,6 +162,66 @@ class tProtocolHandler {
                            unsigned short component = 0) {
     return impl ? impl->SVEK_WRITEPROFILESTR(section, key, value, file, ok, component) : -1;
   }
+  // ---- INI and client requests -------------------------------------------------
+  int SVEK_GETPROFILESTR(const char* section, const char* key, const char* def, const char* file, int number,
+                         tString& out, unsigned short component = 0) {
+    return impl ? impl->SVEK_GETPROFILESTR(section, key, def, file, number, out, component) : -1;
+  }
+  int SVEK_GETPROFILEINT(const char* section, const char* key, int def, const char* file, int number, int& out,
+                         unsigned short component = 0) {
+    return impl ? impl->SVEK_GETPROFILEINT(section, key, def, file, number, out, component) : -1;
+  }
+  int SVEK_GETSECTIONSINIFILE(const char* file, tStringList& out, unsigned short component = 0) {
+    return impl ? impl->SVEK_GETSECTIONSINIFILE(file, out, component) : -1;
+  }
+  int SVEK_GETREMOTEINIFILE(tString& out, unsigned short component = 0) {
+    return impl ? impl->SVEK_GETREMOTEINIFILE(out, component) : -1;
+  }
+  int SVEK_GETTCPACTIVECONN(tString& out, unsigned short component = 0) {
+    return impl ? impl->SVEK_GETTCPACTIVECONN(out, component) : -1;
+  }
+  int SVEK_EXECINDLLOPEN(const char* name, int& handle, unsigned short component = 0) {
+    return impl ? impl->SVEK_EXECINDLLOPEN(name, handle, component) : -1;
+  }
+  int SVEK_EXECINDLLRUN(int handle, const char* function, const char* text, tString& out,
+                        unsigned short component = 0) {
+    return impl ? impl->SVEK_EXECINDLLRUN(handle, function, text, out, component) : -1;
+  }
+  int SVEK_EXECINDLLRUN2(int handle, const char* function, const char* bytes, int length, tBinaryBuffer& out,
+                         int& result, unsigned short component = 0) {
+    return impl ? impl->SVEK_EXECINDLLRUN2(handle, function, bytes, length, out, result, component) : -1;
+  }
+  int SVEK_EXECINDLLRUN3(int handle, const char* function, const char* bytes, int length, tBinaryBuffer& out,
+                         int& result, unsigned short component = 0) {
+    return impl ? impl->SVEK_EXECINDLLRUN3(handle, function, bytes, length, out, result, component) : -1;
+  }
+  int SVEK_EXECINDLLCLOSE(int handle, unsigned short component = 0) {
+    return impl ? impl->SVEK_EXECINDLLCLOSE(handle, component) : -1;
+  }
+  int SVEK_GETTEMPPATH(tString& out, unsigned short component = 0) {
+    return impl ? impl->SVEK_GETTEMPPATH(out, component) : -1;
+  }
+  int SVEK_GETFONTLIST(tStringList& out, unsigned short component = 0) {
+    return impl ? impl->SVEK_GETFONTLIST(out, component) : -1;
+  }
+  int SVEK_EXECINCLIENT(int operation, tAutoArray<tBinaryBuffer>& arguments, tStringList& out,
+                        unsigned short component = 0) {
+    return impl ? impl->SVEK_EXECINCLIENT(operation, arguments, out, component) : -1;
+  }
+  int SVEK_SENDBMPBUFFER(const char* name, unsigned mark, const char* bytes, int length,
+                         unsigned short component = 0) {
+    return impl ? impl->SVEK_SENDBMPBUFFER(name, mark, bytes, length, component) : -1;
+  }
+  int SVEK_RUNINSESSION(const char* session, const char* command, tStringList& out, unsigned short component = 0) {
+    return impl ? impl->SVEK_RUNINSESSION(session, command, out, component) : -1;
+  }
+  int SVEK_RUNINSESSION_WITHOUT_RETURN(const char* session, const char* command, unsigned short component = 0) {
+    return impl ? impl->SVEK_RUNINSESSION_WITHOUT_RETURN(session, command, component) : -1;
+  }
+  int SVEK_KILLSESSION(const char* session, unsigned short component = 0) {
+    return impl ? impl->SVEK_KILLSESSION(session, component) : -1;
+  }
+  // ---- end of INI and client requests ------------------------------------------
   int SVEK_MESSAGEBOX(const char* text, const char* caption, int style, int& answer, unsigned short component = 0) {
     answer = -1;
     return impl ? impl->SVEK_MESSAGEBOX(text, caption, style, answer, component) : -1;

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +55,8 @@ class tMacroArrayBuffer;
 class tMacroAbs;
 class tProtocolAbs;
 class tStatList;
+class TMemoryStream;
+class tVarList;
 
 // The SET-style settings and client information of one application.
 // Getters answer a reference through which callers may also write; a text
@@ -845,6 +848,86 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   int lastDuplicatedClosed4GL = -1;
   int countBldMap = 0;
   long startTime = 0;  // seconds since 1970, taken by Init
+
+  // ---- INI files, thin-client services, joined environments -------------------
+  // (envini.cpp) The location codes: -1 decide from the name, 0 the server
+  // expanded against the root path, 1 the server as given, 2 the client.
+  // A file other than the server INI is read from the server INI's folder
+  // unless the location says otherwise; the client's file when it is there.
+  tString GetProfStr(const char* section, const char* key, const char* def, const char* file, int clientNumber,
+                     int location);
+  int GetProfInt(const char* section, const char* key, int def, const char* file, int clientNumber, int location);
+  // The client's value, or the default when the exchange failed.
+  tString GetRemoteProfStr(const char* section, const char* key, const char* def, const char* file,
+                           int clientNumber);
+  // A key of this environment's section of the server INI.
+  tString GetSrvStr(const char* key, const char* def);
+  bool WriteProfStr(const char* section, const char* key, const char* value, const char* file, bool caseFlag);
+  bool WriteRemoteProfStr(const char* section, const char* key, const char* value, const char* file,
+                          bool caseFlag);
+  bool WriteSrvStr(const char* key, const char* value, bool caseFlag);
+  // Server files only: a client file or the empty name is refused quietly.
+  bool DeleteSectionIni(const char* section, const char* file, bool caseFlag);
+  bool DeleteKeyIni(const char* section, const char* key, const char* file, bool caseFlag);
+  // Appends the section (key) names, upper-cased, as texts.
+  void GetIniSessions(const char* file, tVarList* array, int location);
+  void GetIniKeys(const char* file, const char* section, tVarList* array, int location);
+  tString GetRemoteIniName();
+  tString GetRemoteTcpActiveConn();
+  // The name and extension of `file` in the folder of the server INI.
+  static void ExpandPathIni(const char* file, bool lowerCase, tString& path);
+  // The environment's parsed file of that exact path, made on first use.
+  tIniFile* getIniCachedFile(const char* path, const char* section);
+  // Destroys the cached files (the environment's end).
+  void DropIniCache();
+  std::map<std::string, std::unique_ptr<tIniFile>> iniCache;
+
+  // (envclient.cpp) Libraries on the client's machine.
+  int ExecInDllOpen(const char* name);
+  void ExecInDllRun(int handle, const char* function, const char* text, tString& result);
+  // `variable` keeps the sent buffer's length (cut or padded with NULs).
+  int ExecInDllRun2(int handle, const char* function, const tString& buffer, tInstrVar& variable);
+  // `variable` becomes the returned bytes.
+  int ExecInDllRun3(int handle, const char* function, const tString& buffer, tInstrVar& variable);
+  int ExecInDllClose(int handle);
+  // The client's temporary folder (asked once), or the server's.
+  tString GetTempDir(bool remote) override;
+  int GetFontList(tStringList& list);
+  // Always 0; the operations 502 to 505 are never sent.
+  int ExecInClient(int operation, const tStringList& arguments, tStringList* results);
+  // 1 already sent, 0 unknown to the repositories, 2 sent.
+  virtual int sendImageToRemote(const char* name, bool fixedMark);
+  // Sends each "rpo:" resource of the text, up to the terminator.
+  virtual void sendImagesByTag(const char* text, char terminator);
+  virtual void sendImagesOnCSS(const char* text) { sendImagesByTag(text, ')'); }
+  virtual void sendImagesToPaintPanel(const char* text) { sendImagesByTag(text, ';'); }
+  void RunInSession(tInstrVar& session, tInstrVar& command, tInstrVar& result);
+  virtual int KillSession(tInstrVar& session);
+  void removeMDISession(const char* name);
+  // Makes this environment a second application on `other`'s session.
+  void join(tPublicEnv* other);
+  // Undoes join (called on the joined environment with its owner);
+  // "Invalid Interop Environment." when the links disagree.
+  void leave(tPublicEnv* owner);
+  tPublicEnv* joinedEnv = nullptr;  // the environment joined to this one
+  // The display name of a thread or client type code.
+  tString translateRmtType(int code);
+  // Whether a web request to the URL goes through the proxy.
+  bool UseProxy(const char* url);
+  static tString getHost(const char* text);
+  // The server's addresses as stream items; their count, or -1.
+  virtual int GetServerIP2(TMemoryStream& stream);
+  virtual unsigned char nPlugin() { return 0; }
+  virtual unsigned char isMacOs() { return 0; }
+  virtual void setUserName(const char*) {}
+  virtual void setComputerName(const char*) {}
+  tStringList& getResourcesInRemote() { return resourcesInRemote; }
+  void setPublicProxyEnabled(unsigned char on) { settings.proxyEnabled = on; }
+  void setProxyNoProxyFor(const char* list) { SetText(settings.noProxyFor, list); }
+  tStringList resourcesInRemote;
+  tString clientTempDir;
+  tPublicEnv* owningEnv = nullptr;
+  // ---- end of INI files and thin-client services ------------------------------
 
   // ---- Frames -------------------------------------------------------------------
   // The parked frames of the application, made on first use.

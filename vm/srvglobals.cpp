@@ -1,6 +1,14 @@
 #include "vm/srvglobals.h"
 
+#include <cstring>
+#include <iterator>
+
+#include "lib_base/assertexp.h"
+#include "lib_base/memstream.h"
+#include "lib_base/wildcard.h"
+#include "vm/localenv.h"
 #include "vm/rpomanager.h"
+#include "vm/variablelist.h"
 
 tAppMapArray tManagerRpo::allmaps;
 
@@ -50,6 +58,58 @@ unsigned tGlobalList::ByteTotal() {
 void tGlobalList::Clear() {
   tCSLocker hold(lock);
   entries.Destroy();
+  sessions.clear();
+}
+
+namespace {
+
+void RefuseSessionUse(unsigned line) { DoAssert("srvglobals", line, "invalid use of httpSession"); }
+
+}  // namespace
+
+void tGlobalList::SaveEnvVars(const char* name, tLocalEnv* frame) {
+  if (!name || !frame) RefuseSessionUse(__LINE__);
+  TMemoryStream stream;
+  frame->VarList()->save(&stream, 0);
+  const unsigned size = stream.Position();
+  std::string bytes(size, '\0');
+  if (size > 0) stream.Read(bytes.data(), size, 0);
+  tCSLocker hold(lock);
+  tSaved& entry = sessions[name];
+  entry.bytes.swap(bytes);
+  entry.saved = time(nullptr);
+}
+
+void tGlobalList::LoadEnvVars(const char* name, tLocalEnv* frame) {
+  if (!name || !frame) RefuseSessionUse(__LINE__);
+  std::string bytes;
+  {
+    tCSLocker hold(lock);
+    auto found = sessions.find(name);
+    if (found == sessions.end()) return;
+    bytes = found->second.bytes;
+  }
+  TMemoryStream stream;
+  stream.Write(bytes.data(), static_cast<unsigned>(bytes.size()), -1);
+  stream.Position(0);
+  frame->VarList()->load(frame, &stream, 0);
+}
+
+void tGlobalList::clearValue(const char* name, unsigned char, int seconds) {
+  if (!name) return;
+  const bool pattern = strchr(name, '*') || strchr(name, '?');
+  const time_t now = time(nullptr);
+  tCSLocker hold(lock);
+  for (auto it = sessions.begin(); it != sessions.end();) {
+    const bool named = pattern ? Match(it->first.c_str(), name) : it->first == name;
+    const bool old = seconds == 0 || now - it->second.saved > seconds;
+    it = named && old ? sessions.erase(it) : std::next(it);
+  }
+}
+
+bool tGlobalList::HasValue(const char* name) {
+  tCSLocker hold(lock);
+  return name && sessions.count(name) > 0;
 }
 
 tRudexProfileParserMutex* tRudexProfileParserMutex::getInstance() {

@@ -6,11 +6,16 @@
 #pragma once
 
 #include <atomic>
+#include <ctime>
+#include <map>
+#include <string>
 
 #include "lib_base/list.h"
 #include "lib_base/locks.h"
 #include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
+
+class tLocalEnv;
 
 // Placeholder: the thread-shared globals (global lists, global tables, queue and stack managers) replace this part.
 // A process-wide list of named values with its own lock.
@@ -24,6 +29,16 @@ class tGlobalList {
   // Frees every entry.
   void Clear();
 
+  // The web sessions: the variables of a frame saved under a session id and
+  // loaded back (the frame's variables parked first; an unknown id loads
+  // none). A null name or frame is refused ("invalid use of httpSession").
+  void LoadEnvVars(const char* name, tLocalEnv* frame);
+  void SaveEnvVars(const char* name, tLocalEnv* frame);
+  // Removes the entry (every entry matching it when it holds "*" or "?"),
+  // only those saved more than `seconds` ago when that is not 0.
+  void clearValue(const char* name, unsigned char, int seconds);
+  bool HasValue(const char* name);
+
   tCriticalSection lock;
 
  private:
@@ -32,6 +47,13 @@ class tGlobalList {
     tString value;
   };
   tAutoArray<tEntry> entries;
+  // Placeholder: the real store keeps the session variables as its own
+  // entries; here the frame's saved stream under the session id.
+  struct tSaved {
+    std::string bytes;
+    time_t saved = 0;
+  };
+  std::map<std::string, tSaved> sessions;
 };
 
 // Placeholder: the global tables replace these three.

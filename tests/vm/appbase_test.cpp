@@ -12,6 +12,7 @@ class TestApp : public tAppAbs {
  public:
   TestApp() : tAppAbs(2) {}
   tProtocolHandler* getProtocolHandler() override { return &handler; }
+  tString GetTempDir(bool) override { return tString(); }
   tProtocolHandler handler;
 };
 
