@@ -101,6 +101,8 @@ class tAppAbs {
   virtual void FreeObject(tClassInstance*, unsigned char) {}
   // Every concrete application supplies its session handle.
   virtual tProtocolHandler* getProtocolHandler() = 0;
+  // stand-in until the thin-client services merge: the client's temporary folder when `remote`, else the server's.
+  virtual tString GetTempDir(bool remote);
 
   // The first binding of the key, in the order they were added; none when
   // the key is unbound.

@@ -18,6 +18,11 @@ class tFileServerClientAbs {
   // Tells the lock server this server's thin-client port; false without a
   // connection.
   bool SetLockClientPort(int port);
+  // Asks for a lock on the file name, shared or exclusive (0x10); true when
+  // granted. Placeholder: no lock protocol yet, so every lock is granted.
+  virtual bool LockArq(const char*, int /*exclusive*/) { return true; }
+  // Releases the lock on the file name.
+  virtual void UnlockArq(const char*) {}
   const tString& Address() const { return address; }
   int Port() const { return port; }
 

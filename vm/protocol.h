@@ -1,6 +1,10 @@
 // The session interface of the thin client, as the environments reach it.
 #pragma once
 
+#include "lib_base/fileinfo.h"
+#include "lib_base/stringz.h"
+#include "lib_base/tbinarybuffer.h"
+
 // Placeholder: the protocol interface of the thin-client session replaces these two classes; here only the requests the environments send.
 
 // Placeholder: the session's socket connection replaces this class; here
@@ -8,6 +12,8 @@
 class tConnection {
  public:
   virtual ~tConnection() = default;
+  // Whether the peer is still connected.
+  virtual bool IsConnected(int) { return true; }
   int iosIn = 0, bytesIn = 0, peakBytesIn = 0;
   int iosOut = 0, bytesOut = 0, peakBytesOut = 0;
 };
@@ -43,6 +49,57 @@ class tProtocolAbs {
   virtual bool Connected() { return false; }
   virtual void noinactiveerror(int) {}
   virtual void setInactiveTimeout(int) {}
+
+  // ---- Files and folders of the client's machine ------------------------------
+  // Each waits for the client's answer; the defaults answer -1 (not sent).
+  // `lower` asks the client to lowercase the names; handles are the
+  // client's own.
+  virtual int SVEK_MAKEDIR(const char*, bool, int&, unsigned short) { return -1; }
+  virtual int SVEK_REMOVEDIR(const char*, bool, int&, unsigned short) { return -1; }
+  virtual int SVEK_EXISTDIR(const char*, bool, bool&, unsigned short) { return -1; }
+  virtual int SVEK_FILEEXISTS(const char*, bool, bool&, unsigned short) { return -1; }
+  virtual int SVEK_FILEERROR(int&, unsigned short) { return -1; }
+  // `handle` is 0 or negative when the client could not open the file.
+  virtual int SVEK_FILEOPEN(const char*, int /*mode*/, const char* /*extra*/, bool, int& /*handle*/, unsigned short) {
+    return -1;
+  }
+  virtual int SVEK_FILECREATE(const char*, unsigned short /*attributes*/, bool, int& /*handle*/, unsigned short) {
+    return -1;
+  }
+  virtual int SVEK_FILECLOSE(int, bool&, unsigned short) { return -1; }
+  virtual int SVEK_GETFILESIZE(int, int&, unsigned short) { return -1; }
+  // `read` counts the bytes the client read; `data` holds them.
+  virtual int SVEK_FILEREAD(int, unsigned, int& /*read*/, tBinaryBuffer& /*data*/, unsigned short) { return -1; }
+  virtual int SVEK_FILEREADSTRING(int, unsigned, tString&, int& /*read*/, unsigned short) { return -1; }
+  virtual int SVEK_FILEWRITE(int, const void*, unsigned, int& /*written*/, unsigned short) { return -1; }
+  virtual int SVEK_FILEWRITESTRING(int, const char*, int& /*written*/, unsigned short) { return -1; }
+  virtual int SVEK_FILESEEK(int, int, int /*origin*/, int& /*position*/, unsigned short) { return -1; }
+  virtual int SVEK_FILESEEK64(int, long long, int, long long&, unsigned short) { return -1; }
+  virtual int SVEK_FILERENAME(const char*, const char*, bool, bool, bool&, unsigned short) { return -1; }
+  virtual int SVEK_FILEDELETE(const char*, bool, int&, unsigned short) { return -1; }
+  // The time travels as decimal seconds since 1970.
+  virtual int SVEK_FILESETTIME(const char*, const char*, bool, bool&, unsigned short) { return -1; }
+  virtual int SVEK_FILECHMOD(const char*, int, bool, bool&, unsigned short) { return -1; }
+  virtual int SVEK_CHKSUM32(int, unsigned&, unsigned short) { return -1; }
+  // Drive 0 the current one, 1 A, 3 C ...
+  virtual int SVEK_GETDISKSPACE(int, double&, unsigned short) { return -1; }
+  virtual int SVEK_FILEDIR(const char* /*mask*/, const char* /*letters*/, bool, tFileList&, unsigned short) {
+    return -1;
+  }
+  // A copy within the client's machine.
+  virtual int SVEK_FILECOPY(const char*, const char*, bool, bool&, unsigned short) { return -1; }
+  // The client packs a file into an archive, or unpacks one into a folder.
+  virtual int SVEK_ZIPFILE(const char* /*archive*/, const char* /*source*/, const char* /*password*/, bool, bool&,
+                           unsigned short) {
+    return -1;
+  }
+  virtual int SVEK_UNZIPFILE(const char* /*archive*/, const char* /*folder*/, const char* /*password*/, bool, bool&,
+                             unsigned short) {
+    return -1;
+  }
+  // The web client presents the file to its user.
+  virtual int SVEK_SENDFILETOREMOTEHTML(const char*, bool&, unsigned short) { return -1; }
+  // ---- end of files and folders ------------------------------------------------
 };
 
 // The forwarding handle an application or component holds: every request

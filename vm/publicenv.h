@@ -20,6 +20,7 @@
 #include "vm/appbase.h"
 #include "vm/classinst.h"
 #include "vm/codeblock.h"
+#include "vm/envfiles.h"
 #include "vm/envsettings.h"
 #include "vm/fcslist.h"
 #include "vm/localenv.h"
@@ -553,6 +554,95 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   long double StoD(const char* text);
   // Formats the value through the picture; pictures over 1 KB are ignored.
   void Transform(tInstrVar& value, const char* picture, tString& text);
+  // ---- Files and folders on the server and the client (envfiles.cpp) -----------
+  // The side of the path (1 server, 2 client) with its full name in `out`.
+  // An explicit side is answered unchanged with the name as given
+  // (lowercased when asked).
+  virtual int ExpandPath(const char* path, tString& out, VEKLocalDir side, bool lower);
+  // By name: each resolves the name first and works on the side it gets.
+  virtual int MakeDir(const char* name, VEKLocalDir side, bool lower);
+  virtual int RemoveDir(const char* name, VEKLocalDir side, bool lower);
+  virtual bool ExistDir(const char* name, VEKLocalDir side, bool lower);
+  virtual bool FileExists(const char* name, VEKLocalDir side, bool lower);
+  // A handle (client handles carry kClientHandleBit), -1 on failure.
+  virtual int FileOpen(const char* name, int mode, VEKLocalDir side, const char* extra, bool lower);
+  virtual int FileCreate(const char* name, unsigned short attributes, VEKLocalDir side, bool lower);
+  // 0, or -1 (also when the names resolve to different sides).
+  virtual int FileRename(const char* oldName, const char* newName, VEKLocalDir side, bool lowerOld, bool lowerNew);
+  virtual int FileDelete(const char* name, VEKLocalDir side, bool lower);
+  virtual bool FileSetTime(const char* name, long long time, bool lower);
+  virtual bool FileGetTime(const char* name, long long& time, VEKLocalDir side, bool lower);
+  virtual bool chmod(const char* name, int mode, VEKLocalDir side, bool lower);
+  virtual bool DelTree(const char* folder, VEKLocalDir side, bool lower);
+  // Append the matches to `list`; the number appended.
+  virtual int GetDirList(const char* mask, const char* letters, tFileList& list, VEKLocalDir side, bool lower,
+                         bool sort);
+  virtual int GetDirListEx(const char* mask, const char* letters, tFileList& list, VEKLocalDir side, bool lower,
+                           bool sort);
+  // By handle: -1 answers -1 (false) and does nothing.
+  virtual bool FileClose(int handle);
+  virtual int FileSize(int handle);
+  virtual int FileRead(int handle, void* buffer, unsigned count);
+  virtual int FileReadString(int handle, tString& text, unsigned count);
+  virtual int FileReadLine(int handle, char* buffer, unsigned size);
+  virtual int FileWrite(int handle, const void* buffer, unsigned count);
+  virtual int FileWriteString(int handle, const char* text);
+  virtual int FileSeek(int handle, int offset, VEKSeek origin);
+  virtual long long FileSeek64(int handle, long long offset, VEKSeek origin);
+  // CRC-32 of the whole file.
+  virtual unsigned FileChkSum(int handle);
+  // The last error of the side the last file operation ran on.
+  virtual int FileError();
+  // Free bytes, -1.0 on failure. Drive 0 is the current one, 1 A, 3 C ...
+  virtual double GetFreeDiskSpace(int drive);
+  virtual double GetFreeDiskSpace(const char* path);
+  // The local-database file extension (LOCALDBEXTENSION), read once.
+  virtual const tString& GetDBExtension();
+  // Waits (at most 40 tries) for a server file the c-tree engine knows to
+  // appear on disk.
+  void WaitFlush(const char* name, const char* source, int line, bool);
+  virtual bool isConnectionSecure() { return false; }
+  // The environment's disk manager over ROOTPATH and STARTPATH, made on
+  // first use.
+  tDiskManLocal& DiskMan();
+  // ROOTPATH of the environment's section, read once.
+  const tString& getRootPath();
+  // Placeholder: the database environment's local c-tree driver replaces this; here there is none.
+  virtual tCTDriver* GetCtreeLocalDriver() { return nullptr; }
+  // The session interface the client requests go to; none without one.
+  tProtocolAbs* FileClient();
+  // WaitFlush's pause between tries (tests replace it).
+  void (*flushSleep)(unsigned milliseconds) = nullptr;
+  unsigned char fileOnClient = 0;  // the last file operation ran on the client
+  tString dbExtension;
+  tString rootPathCache;
+  std::unique_ptr<tDiskManLocal> fileSystem;
+  // ---- Copies, transfers and archives (envcopy.cpp) ---------------------------
+  // A mask copies only its first match (with a warning in the trace log).
+  virtual bool FileCopy(const char* source, const char* destination, bool compress, bool destIsFile,
+                        VEKLocalDir srcSide, VEKLocalDir dstSide, bool lower);
+  // False also when fewer bytes arrive than the source holds.
+  bool FileCopyOne(const char* source, const char* destination, bool compress, bool destIsFile, VEKLocalDir srcSide,
+                   VEKLocalDir dstSide, bool lower);
+  // Hands a server file to a web client: 0, or -5 not a web client, -1 not a
+  // server file, -2 no such file, -3 the copy failed, -4 not presented.
+  virtual int FileCopyWeb(const char* name, bool send, bool lower);
+  // The temporary name the source is copied to (the resolved source for
+  // kind 0, which copies nothing).
+  tString CopyToTempDir(const char* source, int kind, const tString& name, bool nameAsGiven, bool lower);
+  virtual bool ZipServerFiles(const char* archive, const char* password, tStringList& files, bool lower);
+  virtual bool UnzipServerFile(const char* archive, const char* password, const char* folder, bool lower);
+  // Only the first name of the list is compressed.
+  virtual bool GZipServerFiles(const char* archive, tStringList& files, VEKLocalDir side, bool lower);
+  virtual bool GUnzipServerFile(const char* archive, const char* target, VEKLocalDir side, bool lower);
+  virtual bool TarServerFiles(const char* archive, tStringList& files, tPublicEnv* env, VEKLocalDir side,
+                              bool lower);
+  virtual bool UntarServerFile(const char* archive, const char* folder, tPublicEnv* env, VEKLocalDir side,
+                               int& count, bool lower);
+  // Whether a program of that build type may reach the folder: server full
+  // paths outside ROOTPATH are refused except to full builds and 4GL servers.
+  bool canAccessDirectory(VEKLocalDir side, const char* path, int buildType);
+  // ---- end of files and folders ------------------------------------------------
   // The function whose source is being regenerated.
   tInterFunctionAbs* printingFunction = nullptr;
   // The display text of a value (dates through the application's picture,

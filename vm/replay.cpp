@@ -4,7 +4,6 @@
 #include "vm/replay.h"
 
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "lib_base/assertexp.h"
 #include "lib_base/datetime.h"
-#include "lib_base/diskman.h"
 #include "lib_base/hosthooks.h"
 #include "lib_base/logtime.h"
 #include "lib_base/veklog.h"
@@ -23,6 +22,7 @@
 #include "net/gzstring.h"
 #include "vm/classinst.h"
 #include "vm/codeblock.h"
+#include "vm/envfiles.h"
 #include "vm/funcall.h"
 #include "vm/funcs.h"
 #include "vm/statlist.h"
@@ -46,29 +46,6 @@ namespace {
 constexpr const char* kOption4Default = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz@#";
 // A chunk of the record file that one gzip member holds.
 constexpr size_t kChunk = 65535;
-
-// The server-side file work of the stop goes through the disk manager,
-// rooted at the process's folder, until the environment's file services
-// take it over.
-tDiskManLocalAbs& Files() {
-  static tDiskManLocalAbs* files = [] {
-    char folder[4096];
-    const char* cwd = getcwd(folder, sizeof folder);
-    return new tDiskManLocalAbs("", cwd ? cwd : "");
-  }();
-  return *files;
-}
-
-tString ExpandServerPath(const char* name) {
-  tString out;
-  Files().ExpandPath(name, out, 0, true);
-  return out;
-}
-
-// Replaced by the environment's file-copy services: from the server to the
-// client machine, and the hand-over to the browser client.
-bool CopyServerToClient(tPublicEnv*, const char*, const char*) { return false; }
-int CopyToBrowser(tPublicEnv*, const char*) { return -1; }
 
 tString Upper(const char* text) {
   tString key(text ? text : "");
@@ -449,7 +426,8 @@ int tPublicEnv::DEZMOReplayStop() {
   const bool browser = remoteType() == 5;
   const tString destination =
       browser && replayOutName.Len() > 0 ? replayOutName : tString("/dezmoreplay.trplay");
-  const tString expanded = ExpandServerPath(destination.Str());
+  tString expanded;
+  ExpandPath(destination.Str(), expanded, ldAuto, true);
   const tString record = DEZMOReplayFileName();
   if (FILE* out = fopen(expanded.Str(), "wb")) {
     FILE* in = fopen(record.Str(), "rb");
@@ -468,14 +446,21 @@ int tPublicEnv::DEZMOReplayStop() {
   }
   Log(vlWarn, "[WARN ][SERVER]", thread, "Compressed successfull, starting copy of DEZMOReplay profile file");
 
-  const bool copied = browser ? CopyToBrowser(this, destination.Str()) == 0
-                              : CopyServerToClient(this, expanded.Str(), replayOutName.Str());
-  if (!(glbs && glbs->keepReplayLogFile())) Files().FileDelete(record.Str(), false);
+  // A client that cannot be reached raises the exchange assertion: that is
+  // a failed copy too, and the record file still goes.
+  bool copied = false;
+  try {
+    copied = browser ? FileCopyWeb(destination.Str(), true, false) == 0
+                     : FileCopyOne(expanded.Str(), replayOutName.Str(), true, true, ldServer, ldClient, true);
+  } catch (tAssertException* e) {
+    delete e;
+  }
+  if (!(glbs && glbs->keepReplayLogFile())) FileDelete(record.Str(), ldServer, false);
   if (!copied) {
     Log(vlWarn, "[WARN ][SERVER]", thread, "Error copying DEZMOReplay profile file", expanded.Str());
     return -2;
   }
-  Files().FileDelete(expanded.Str(), false);
+  FileDelete(expanded.Str(), ldServer, false);
   Log(vlInfo, "[INFO ][SERVER]", thread, "DEZMO replay profile file copyied successfully");
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "lib_base/binarylist.h"
 #include "test_hooks.h"
 
 namespace {
@@ -61,6 +62,32 @@ TEST(BinaryBuffer, SetBufLimits) {
   ASSERT_TRUE(tooLong);
   EXPECT_STREQ(tooLong->message, "Invalid binary buffer len");
   EXPECT_EQ(ref.len, 2097153);  // nothing changed
+}
+
+// The list owns its buffers; in the array form each element is an array of
+// buffers, every one of which gives up its share of the storage.
+TEST(BinaryBuffer, AListReleasesItsBuffersStorage) {
+  tBinaryRef* storage = new tBinaryRef;
+  storage->SetBuf("abc", 3);
+  tBinaryBuffer keeper;
+  keeper = storage;
+  {
+    tBinaryList single;
+    auto* one = new tBinaryBuffer;
+    *one = storage;
+    single.Add(one);
+    tBinaryList arrays(true);
+    auto* pair = new tBinaryBuffer[2];
+    pair[0] = storage;
+    pair[1] = storage;
+    arrays.Add(pair);
+    EXPECT_EQ(storage->refCount, 4);
+    arrays.Destroy();
+    EXPECT_EQ(arrays.Count(), 0);
+    EXPECT_EQ(storage->refCount, 2);
+  }
+  EXPECT_EQ(storage->refCount, 1);
+  EXPECT_EQ(memcmp(keeper.Data(), "abc", 3), 0);
 }
 
 }  // namespace

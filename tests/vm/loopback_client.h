@@ -128,6 +128,7 @@ class Connection : public tConnection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  bool IsConnected(int) override { return Connected(); }
   // Up while the socket is open and the peer has not closed its end.
   bool Connected() {
     if (fd < 0) return false;

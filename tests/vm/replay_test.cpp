@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "lib_base/stringlist.h"
-#include "tests/vm/quiet_client.h"
+#include "tests/support/temp_dir.h"
+#include "tests/vm/client_files.h"
 #include "tests/vm/replay_recording.h"
 #include "tests/vm/workarea_fixtures.h"
 #include "vm/codeblock.h"
@@ -325,23 +326,35 @@ TEST_F(ReplayTest, EachEnvironmentHasItsRecordFile) {
   }
 }
 
-// A browser session: the stop hands the compressed file over by its output name.
-class BrowserEnv : public tPublicEnv {
- public:
-  int remoteType() override { return 5; }
-};
+// Server files of the stop below a temporary root folder.
+void RootIn(tPublicEnv& app, const testsupport::TempDir& root) {
+  app.fileSystem = std::make_unique<tDiskManLocal>("", root.path().c_str());
+}
+
+// Writes `count` lines of 97 bytes into the recording and answers them.
+std::string Record(tPublicEnv& app, size_t count) {
+  std::string written;
+  for (size_t i = 0; i < count; ++i) {
+    char line[128];
+    snprintf(line, sizeof line, "<V>LINE%05zu = %-78s\r\n", i, "text");
+    app.vekPrintDEZMOReplayLog("%s", line);
+    written += line;
+  }
+  return written;
+}
 
 TEST(ReplayStop, OffAnswersMinusOneAndTouchesNothing) {
+  testsupport::TempDir root;
   tPublicEnv app;
-  std::remove("dezmoreplay.trplay");
+  RootIn(app, root);
   EXPECT_EQ(app.DEZMOReplayStop(), -1);
-  EXPECT_FALSE(std::ifstream("dezmoreplay.trplay").good());
+  EXPECT_FALSE(std::ifstream(root / "dezmoreplay.trplay").good());
 }
 
 TEST(ReplayStop, TheTraceIsCompressedInChunks) {
   struct Case {
     const char* what;
-    size_t lines;  // of 97 bytes each
+    size_t lines;
     int chunks;
   } cases[] = {
       {"an empty record", 0, 0},
@@ -350,20 +363,18 @@ TEST(ReplayStop, TheTraceIsCompressedInChunks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    testsupport::TempDir root;
     tPublicEnv app;
+    RootIn(app, root);
     app.DEZMOReplayStart(nullptr, nullptr, nullptr, nullptr);
-    std::string written;
-    for (size_t i = 0; i < c.lines; ++i) {
-      char line[128];
-      snprintf(line, sizeof line, "<V>LINE%05zu = %-80s\r\n", i, "text");
-      app.vekPrintDEZMOReplayLog("%s", line);
-      written += line;
-    }
+    const std::string written = Record(app, c.lines);
     const std::string record = app.DEZMOReplayFileName().Str();
     // No client takes the copy: the compressed file stays, the record goes.
     EXPECT_EQ(app.DEZMOReplayStop(), -2);
     EXPECT_FALSE(std::ifstream(record).good());
-    const std::string packed = ReadFile("dezmoreplay.trplay");
+    EXPECT_FALSE(app.getDEZMOReplayProfiler());
+    const std::string packed = ReadFile(root / "dezmoreplay.trplay");
+    EXPECT_TRUE(std::ifstream(root / "dezmoreplay.trplay").good());
     std::string plain;
     int chunks = 0;
     EXPECT_TRUE(Inflate(packed, plain, chunks));
@@ -372,32 +383,53 @@ TEST(ReplayStop, TheTraceIsCompressedInChunks) {
     if (c.chunks > 0) {
       EXPECT_TRUE(std::regex_search(packed.substr(0, 4), std::regex("^[0-9A-F]{4}$")));
     }
-    EXPECT_FALSE(app.getDEZMOReplayProfiler());
-    std::remove("dezmoreplay.trplay");
   }
 }
 
-TEST(ReplayStop, TheBrowserGetsTheOutputName) {
+// The stop hands the compressed trace to the thin client: copied to the
+// client machine under the output name, or given to the browser client.
+TEST(ReplayStop, TheTraceGoesToTheClient) {
   struct Case {
-    const char* outName;
-    const char* compressed;
+    const char* what;
+    int remote;
+    const char* outName;  // null: the start's default
+    const char* failing;  // a client request that fails
+    int answer;
+    const char* clientName;  // where the client finds the trace
+    const char* serverName;  // the compressed file left on the server
   } cases[] = {
-      {"trace.trplay", "trace.trplay"},
-      {"", "dezmoreplay.trplay"},
+      {"copied under the default name", 1, nullptr, "", 0, "replaykit.trplay", nullptr},
+      {"copied under the given name", 1, "c:\\traces\\run.trplay", "", 0, "traces/run.trplay", nullptr},
+      {"the copy fails", 1, nullptr, "FILECREATE", -2, nullptr, "dezmoreplay.trplay"},
+      {"the browser gets the output name", 5, "trace.trplay", "", 0, "trace.trplay", nullptr},
+      {"the browser without a name", 5, "", "", 0, "dezmoreplay.trplay", nullptr},
+      {"the browser does not show it", 5, "trace.trplay", "SENDFILETOREMOTEHTML", -2, "trace.trplay",
+       "trace.trplay"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.outName);
-    BrowserEnv app;
-    tStringList options = List({c.outName});
-    app.DEZMOReplayStart(nullptr, nullptr, nullptr, &options);
-    app.vekPrintDEZMOReplayLog("<RETURN> 1\r\n");
-    EXPECT_EQ(app.DEZMOReplayStop(), -2);
-    std::string plain;
-    int chunks = 0;
-    EXPECT_TRUE(Inflate(ReadFile(c.compressed), plain, chunks));
-    EXPECT_EQ(chunks, 1);
-    EXPECT_EQ(plain, "<RETURN> 1\r\n");
-    std::remove(c.compressed);
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir server;
+    ClientFiles client;
+    client.folder.MakeDir("temp");
+    client.folder.MakeDir("traces");
+    FileSession app(client, server);
+    app.remote = c.remote;
+    if (*c.failing) client.failing.insert(c.failing);
+    tStringList options = List({c.outName ? c.outName : ""});
+    app.DEZMOReplayStart(nullptr, nullptr, nullptr, c.outName ? &options : nullptr);
+    const std::string written = Record(app, 5);
+    EXPECT_EQ(app.DEZMOReplayStop(), c.answer);
+    if (c.clientName) {
+      std::string plain;
+      int chunks = 0;
+      EXPECT_TRUE(Inflate(ReadFile(client.folder / c.clientName), plain, chunks));
+      EXPECT_EQ(chunks, 1);
+      EXPECT_EQ(plain, written);
+    }
+    // The compressed file stays on the server only when the copy failed.
+    for (const char* name : {"dezmoreplay.trplay", "trace.trplay"})
+      EXPECT_EQ(std::ifstream(server / (std::string("root/") + name)).good(), c.serverName && strcmp(c.serverName, name) == 0)
+          << name;
   }
 }
 
