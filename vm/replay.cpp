@@ -5,9 +5,9 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -25,7 +25,6 @@
 #include "vm/envfiles.h"
 #include "vm/funcall.h"
 #include "vm/funcs.h"
-#include "vm/statlist.h"
 #include "vm/function.h"
 #include "vm/hashmap.h"
 #include "vm/initglbs.h"
@@ -35,10 +34,11 @@
 #include "vm/publicenv.h"
 #include "vm/rpomanager.h"
 #include "vm/stack.h"
+#include "vm/statlist.h"
 #include "vm/variablelist.h"
+#include "vm/varlist.h"
 #include "vm/vars.h"
 #include "vm/workarea.h"
-#include "vm/varlist.h"
 
 namespace {
 
@@ -98,11 +98,12 @@ void VarInfo(const tString& name, tInstrVar* value, int maxLevel, int depth, std
     const int count = array ? array->Count() : 0;
     const bool cycle = std::find(path.begin(), path.end(), array) != path.end();
     out += line.sprintf("%s -> ARRAY (%d) [%s]\r\n", name.Str(), count, cycle ? "CLONE" : "...");
-    if (cycle || (maxLevel > 0 && depth + 1 >= maxLevel)) return;
+    if (cycle) return;
     path.push_back(array);
     for (int i = 0; i < count; ++i) {
       tInstrVar* element = (*array)[i];
       if (!element) continue;
+      // Arrays and objects from the maximum level down are left out.
       const char inner = element->currentLetter();
       if ((inner == 'A' || inner == 'O') && maxLevel > 0 && depth + 1 >= maxLevel) continue;
       VarInfo(tString().sprintf("%s[%d]", name.Str(), i + 1), element, maxLevel, depth + 1, path, out);

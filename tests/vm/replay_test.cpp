@@ -222,12 +222,24 @@ TEST_F(ReplayTest, ValueLines) {
   tNamedVar* cb = Var("CB");
   cb->setCB(new tCodeBlock(&app.baseFrame));
   tNamedVar* u = Var("U");
+  // {1, {2, {3}}}
+  tNamedVar* nested = Var("L");
+  auto* innermost = new tVarList();
+  *innermost->newEle() = 3.0;
+  auto* inner = new tVarList();
+  *inner->newEle() = 2.0;
+  *inner->newEle() = innermost;
+  auto* outer = new tVarList();
+  *outer->newEle() = 1.0;
+  *outer->newEle() = inner;
+  *nested = outer;
 
   struct Case {
     const char* what;
     tInstrVar* target;
     tInstrVar* value;
     const char* line;
+    int level = 0;
   } cases[] = {
       {"a number", n, n, "<V>N (N) (1) = 2"},
       {"a text between quotes", s, s, "<V>S (C) (1) = \"x\""},
@@ -237,10 +249,18 @@ TEST_F(ReplayTest, ValueLines) {
       {"a named array is dumped", a, a,
        "<I>A (A) (1) -> ARRAY (2) [...]\r\nA (A) (1)[1] -> N (1) [1]\r\nA (A) (1)[2] -> C (1) [y]\r\n"},
       {"two holders of one array", b, a, "<V>B = [E]B\r\n"},
+      {"nested arrays", nested, nested,
+       "<I>L (A) (1) -> ARRAY (2) [...]\r\nL (A) (1)[1] -> N (1) [1]\r\nL (A) (1)[2] -> ARRAY (2) [...]\r\n"
+       "L (A) (1)[2][1] -> N (1) [2]\r\nL (A) (1)[2][2] -> ARRAY (1) [...]\r\nL (A) (1)[2][2][1] -> N (1) [3]\r\n"},
+      {"arrays from the maximum level down are left out", nested, nested,
+       "<I>L (A) (1) -> ARRAY (2) [...]\r\nL (A) (1)[1] -> N (1) [1]\r\nL (A) (1)[2] -> ARRAY (2) [...]\r\n"
+       "L (A) (1)[2][1] -> N (1) [2]\r\n",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tString line;
+    app.replayMaxArrayLevel = c.level;
     app.DEZMOReplay_EvaluateVar(c.target, c.value, &app.baseFrame, line);
     EXPECT_EQ(std::string(line.Str()), c.line);
   }
