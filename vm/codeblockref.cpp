@@ -211,7 +211,7 @@ int tCodeBlockRef::eval(tLocalEnv* caller, tLocalEnv* creation, tArray<tInstrVar
         const tString value = Notation(app, selfEnv, (*args)[i + 1]);
         tString text = tString().sprintf("<V>%s (%c) (%d) = ", parm->name.Str(), var->currentLetter(),
                                          static_cast<int>(selfEnv->kind));
-        if (strncmp(value.Str(), "<I>", 3) == 0) text = tString("<I>") + tString(text.Str() + 3);
+        if (strncmp(value.Str(), "<I>", 3) == 0) text = tString();
         Replay(app, text + value + tString("\r\n"));
       }
     }

@@ -10,8 +10,8 @@
 #include "lib_base/vektr.h"
 #include "vm/debugger.h"
 #include "vm/env.h"
-#include "vm/replay.h"
 #include "vm/instrname.h"
+#include "vm/replay.h"
 #include "vm/srcfile.h"
 #include "vm/stacklinker.h"
 

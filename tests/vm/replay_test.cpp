@@ -220,7 +220,8 @@ TEST_F(ReplayTest, ValueLines) {
   tNamedVar* b = Var("B");
   b->assign(*a);
   tNamedVar* cb = Var("CB");
-  cb->setCB(new tCodeBlock(&app.baseFrame));
+  tCodeBlock empty(&app.baseFrame);
+  cb->setCB(&empty);
   tNamedVar* u = Var("U");
   // {1, {2, {3}}}
   tNamedVar* nested = Var("L");
