@@ -16,6 +16,7 @@
 #include "vm/ifuncall.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
+#include "vm/replay.h"
 #include "vm/runproto.h"
 #include "vm/srcfile.h"
 #include "vm/statlist.h"
@@ -60,13 +61,13 @@ tInstrVar* Essential(tInstrVar* body) {
   return body;
 }
 
-void Replay(tPublicEnv* app, const tString& line) { app->callStack.replayLog += line; }
+void Replay(tPublicEnv* app, const tString& line) { ReplayWrite(app, line); }
 
-bool Replaying(tPublicEnv* app) { return app && app->getDEZMOReplayProfiler(); }
+bool Replaying(tPublicEnv* app) { return app && app->getDEZMOReplayProfiler() && app->getDEZMOReplayProfiler(0, ""); }
 
-tString Notation(tInstrVar* value) {
+tString Notation(tPublicEnv* app, tLocalEnv* frame, tInstrVar* value) {
   tString text;
-  if (value) text = convStr(nullptr, value);
+  app->DEZMOReplay_getVarValue(value, frame, text, nullptr);
   return text;
 }
 
@@ -207,10 +208,10 @@ int tCodeBlockRef::eval(tLocalEnv* caller, tLocalEnv* creation, tArray<tInstrVar
         tParmDefDet* parm = Get(i);
         if (parm->name.Len() == 0) continue;
         tNamedVar* var = selfEnv->VarList()->getVar(parm->hash, parm->name.Str(), 255, selfEnv, 1, nullptr);
-        const tString value = Notation((*args)[i + 1]);
+        const tString value = Notation(app, selfEnv, (*args)[i + 1]);
         tString text = tString().sprintf("<V>%s (%c) (%d) = ", parm->name.Str(), var->currentLetter(),
                                          static_cast<int>(selfEnv->kind));
-        if (strncmp(value.Str(), "<I>", 3) == 0) text = tString("<I>") + tString(text.Str() + 3);
+        if (strncmp(value.Str(), "<I>", 3) == 0) text = tString();
         Replay(app, text + value + tString("\r\n"));
       }
     }

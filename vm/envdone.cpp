@@ -18,6 +18,7 @@
 #include "vm/interfunct.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
+#include "vm/replay.h"
 #include "vm/rpomanager.h"
 #include "vm/statlist.h"
 
@@ -181,6 +182,7 @@ bool tPublicEnv::Done() {
         vmlist::RemoveFirst(programs, program);
     }
     step = "Cleaning Variable List";
+    if (getDEZMOReplayProfiler() && getDEZMOReplayProfiler(0, "")) ReplayOutScope(this, &baseFrame, 4);
     baseFrame.freeVars();
     if (frameManager) {
       step = "Cleaning Up LocalEnv Garbage List - Step 2";
@@ -219,5 +221,6 @@ bool tPublicEnv::Done() {
 
   delete rpoManager;
   rpoManager = nullptr;
+  DropReplaySets();
   return true;
 }

@@ -18,6 +18,7 @@
 #include "vm/objs.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
+#include "vm/replay.h"
 #include "vm/rpomanager.h"
 #include "vm/runproto.h"
 #include "vm/srcfile.h"
@@ -369,23 +370,21 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
       } else {
         push.sprintf("<Push>%s\r\n", f->name());
       }
-      // No filter narrows the recorder yet: every point it records is
-      // written, with a line for each parameter that received an argument.
-      for (int i = 0; values && i < f->Count() && i < passed && i < values->Count(); ++i) {
-        tInstrVar* arg = (*values)[i];
-        tString value;
-        tPublicEnv::cValToChar(*arg, value, nullptr);
-        if (strncmp(value.Str(), "<I>", 3) == 0) {
-          push += value;
-        } else {
-          tString line;
-          line.sprintf("<V>%s (%c) (4) = ", f->Get(i)->name.Str(), arg->currentLetter());
-          push += line;
-          push += value;
+      // The argument lines are built only for a recorded point; an
+      // unrecorded entry waits alone in the pending text.
+      tString arguments;
+      if (app->getDEZMOReplayProfiler(0, "")) {
+        for (int i = 0; values && i < f->Count() && i < passed && i < values->Count(); ++i) {
+          tInstrVar* arg = (*values)[i];
+          tString value;
+          app->DEZMOReplay_getVarValue(arg, frame, value, nullptr);
+          if (strncmp(value.Str(), "<I>", 3) != 0)
+            arguments += tString().sprintf("<V>%s (%c) (4) = ", f->Get(i)->name.Str(), arg->currentLetter());
+          arguments += value;
+          arguments += "\r\n";
         }
-        push += "\r\n";
       }
-      app->callStack.replayLog += push;
+      ReplayCallEntry(app, push, arguments);
     }
     tClassInterface* checkedClass = nullptr;
     if (superCall && self && self->ClassIntf()) checkedClass = ParentClassOf(self->ClassIntf(), app);

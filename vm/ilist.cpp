@@ -210,7 +210,7 @@ void tLocalDefs::RunElement(tInstrVar* element, tLocalEnv* frame, tDebugger* deb
   assignment->target->linkedRun = 1;
   assignment->target->run(frame, debugger);
   assignment->target->assign(*assignment->value);
-  ReplayVariable(frame, assignment->target, assignment->value);
+  ReplayVariable(frame, assignment->target, assignment->value, true);
 }
 
 int tParmDef::run(tLocalEnv* frame, tDebugger* debugger) {

@@ -15,6 +15,7 @@
 #include "vm/privateenv.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
+#include "vm/replay.h"
 #include "vm/srcfile.h"
 #include "vm/staticenv.h"
 #include "vm/statlist.h"
@@ -56,8 +57,6 @@ void ReleaseLocal(tLocalEnv* frame) {
   if (frame->Refs() > 0) return;  // its holder deletes it
   delete frame;
 }
-
-void Replay(tPublicEnv* app, const tString& line) { app->callStack.replayLog += line; }
 
 // The value gets a content of its own (when it shares one) carrying the 4GL
 // type of `from`.
@@ -206,40 +205,26 @@ void tInterFunctionAbs::resetVars(bool) {
     if (tInstrVar* slot = localSlots[i]) slot->reset();
 }
 
-void tInterFunctionAbs::ReplayOutScope(tPublicEnv* app, tLocalEnv* frame, int level) {
-  tVariableList* vars = frame ? frame->getVarListPointer() : nullptr;
-  for (int i = 0; vars && i < vars->Count(); ++i) {
-    tNamedVar* var = (*vars)[i];
-    Replay(app, tString().sprintf("<OutScope>%s (%c) (%d)\r\n", var->varName ? var->varName : "",
-                                  var->currentLetter(), level));
-  }
-}
-
 void tInterFunctionAbs::exitProc(tLocalEnv* callerFrame, tPublicEnv* app, tInterFunctionCall* call, tDebugger*, int& code,
                                  tInstrVar& result, tLocalEnv* restore, bool pop) {
   if (pop && app) {
     if (app->getDEZMOReplayProfiler()) {
-      tString& pending = app->callStack.replayPending;
-      const tString entry = tString("<Push>") + (name() ? name() : "") + "\r\n";
-      const char* last = nullptr;
-      for (const char* at = strstr(pending.Str(), entry.Str()); at; at = strstr(at + 1, entry.Str())) last = at;
-      if (last) {
-        // Nothing was logged since the push: the pair leaves no line.
-        pending.Remove(static_cast<int>(last - pending.Str()), entry.Len());
-      } else if (eType() == 68 && call && call->eType() == 64 && call->ObjectNode()) {
+      tString exitLine;
+      if (eType() == 68 && call && call->eType() == 64 && call->ObjectNode()) {
         const tString objectName = call->ObjectNode()->vName(callerFrame);
-        Replay(app, tString().sprintf("<Pop>%s:%s\r\n", objectName.Str(), name()));
+        exitLine.sprintf("<Pop>%s:%s\r\n", objectName.Str(), name());
       } else if (eType() == 68) {
         auto* method = static_cast<tInterMethod*>(this);
-        Replay(app, tString().sprintf("<Pop>%s:%s\r\n", method->cls ? method->cls->className.Str() : "", name()));
+        exitLine.sprintf("<Pop>%s:%s\r\n", method->cls ? method->cls->className.Str() : "", name());
       } else {
-        Replay(app, tString().sprintf("<Pop>%s\r\n", name() ? name() : ""));
+        exitLine.sprintf("<Pop>%s\r\n", name() ? name() : "");
       }
+      ReplayCallExit(app, name(), exitLine);
     }
     app->callStack.pop(this, call ? call->line : 0);
     app->setCurrentEnv(restore);
   }
-  if (app && app->getDEZMOReplayProfiler()) {
+  if (app && app->getDEZMOReplayProfiler() && app->getDEZMOReplayProfiler(0, "")) {
     ReplayOutScope(app, localFrame, 4);
     ReplayOutScope(app, privateFrame, 2);
   }

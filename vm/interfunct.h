@@ -116,8 +116,6 @@ class tInterFunctionAbs : public tStreamable, public tFunction, public tAutoArra
   static void EmptyPrivate(tLocalEnv* frame);
   // The rest parameter: a JSON object of "VCOUNT" and "VARGS".
   void BindRest(tLocalEnv* frame, tInstrVar& variable, tArray<tInstrVar>* args, int from, int passed, int index);
-  // Writes "<OutScope>" lines for every variable of a frame.
-  static void ReplayOutScope(tPublicEnv* app, tLocalEnv* frame, int level);
 
   tLocalEnv* staticFrame = nullptr;   // owned
   tLocalEnv* privateFrame = nullptr;  // owned

@@ -72,7 +72,7 @@ int tForStmt::run(tLocalEnv* frame, tDebugger* debugger) {
       *init = static_cast<long double>(counter);
     else
       *init = counter;
-    ReplayVariable(frame, init, init);
+    ReplayVariable(frame, init, init, true);
     if (!Admits(down, counter, end)) return rcNone;
   }
 }

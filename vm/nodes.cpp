@@ -20,6 +20,7 @@
 #include "vm/operators.h"
 #include "vm/parmiv.h"
 #include "vm/program.h"
+#include "vm/replay.h"
 #include "vm/statlist.h"
 #include "vm/variablelist.h"
 #include "vm/vars.h"
@@ -130,6 +131,10 @@ tProgramAbs::~tProgramAbs() {
       env->baseFrame.unregister((*statEnv->functions)[i]);
     for (int i = 0; statEnv->classes && i < statEnv->classes->Count(); ++i)
       vmlist::RemoveFirst(env->ClassList(), (*statEnv->classes)[i]);
+  }
+  if (env && env->getDEZMOReplayProfiler()) {
+    ReplayOutScope(env, statEnv, 3);
+    ReplayOutScope(env, runFrame, 2);
   }
   delete initCall;
   delete exitCall;

@@ -175,6 +175,9 @@ void tPublicEnv::DeclareNativeClass(tClassInterface* cls) {
 
 tPublicEnv::~tPublicEnv() {
   if (mustDone) Done();
+  if (replayFile) fclose(replayFile);
+  replayFile = nullptr;
+  DropReplaySets();
   deleting = 1;
   RemAuxPbEnv();
   errorBlockSlot.cbUnlink();

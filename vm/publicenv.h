@@ -4,6 +4,8 @@
 
 #include <sys/time.h>
 
+#include <cstdio>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -37,6 +39,7 @@ class tDebugger;
 class tSockConn;
 class tFunction;
 class tFunctionList;
+class tHashMap;
 class tHashMapManager;
 class tClassInstanceManager;
 class tHttpEnv;
@@ -649,6 +652,47 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // none without one); an unknown type is an assertion.
   static void cValToChar(tInstrVar& value, tString& out, tPublicEnv* app);
   std::unique_ptr<tAutoChar> transformBuffer;
+  // ---- Execution replay (replay.cpp) -------------------------------------------
+  // The switch alone (the settings part's); the filter below asks more.
+  using tPublicGlobals::getDEZMOReplayProfiler;
+  // Starts recording into a fresh record file: the source inclusion,
+  // exclusion and function lists are wildcard masks over the repositories'
+  // names; the options are the output name, the array level, the nested-
+  // objects flag and a fourth text. Answers 1.
+  int DEZMOReplayStart(tStringList* sources, tStringList* excludes, tStringList* functions, tStringList* options);
+  // -1 when not recording; else the record file is compressed in chunks and
+  // copied to the client: 0, or -2 when the copy failed (the compressed file
+  // then stays).
+  int DEZMOReplayStop();
+  // Whether the current point is recorded; an empty source means the
+  // program of the innermost call.
+  bool getDEZMOReplayProfiler(unsigned char force, const char* source);
+  // Writes pending call text, then the formatted text, to the record file.
+  void vekPrintDEZMOReplayLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // One step line: time of day, source of the innermost call, line, text.
+  void vekPrintDEZMOReplayLogTimeStamp(const char* text, int line);
+  void DEZMOReplay_getVarName(tInstrVar* var, tLocalEnv* frame, tString& out);
+  void DEZMOReplay_getVarValue(tInstrVar* value, tLocalEnv* frame, tString& out, tString* name);
+  void DEZMOReplay_EvaluateVar(tInstrVar* target, tInstrVar* value, tLocalEnv* frame, tString& out);
+  // The current record of a work area: "(alias)->" and the value line of
+  // each field, one per line (the last line end dropped).
+  void DEZMOReplay_Table(class tWorkArea* area, tString& out);
+  // The environment's own record file: "dezmoreplay" + thread id + ".log"
+  // in the process's folder, so that two recordings never share a file.
+  tString DEZMOReplayFileName();
+  // Destroys the three filter sets (the stop and the environment's end).
+  void DropReplaySets();
+  tHashMap* replaySrcIncludes = nullptr;  // owned; none: every source
+  tHashMap* replaySrcExcludes = nullptr;  // owned
+  tHashMap* replayFuncIncludes = nullptr;  // owned
+  tString replayOutName;
+  int replayMaxArrayLevel = 0;
+  unsigned char replayNestedObjects = 1;
+  tString replayOption4;  // kept; nothing reads it
+  tCriticalSection replayLock;
+  tString replayPending;  // entry lines of calls not recorded yet
+  std::FILE* replayFile = nullptr;
+
   // ---- Expressions, field sizes and TYPE (envsolve.cpp) ----------------------
   // Compiles and runs the expression in the running frame; a result of a
   // type the variant does not take is the quiet "invalid typecast".

@@ -1,24 +1,38 @@
-// Execution replay lines written by the running statements.
+// Execution replay: the recording points the running nodes call. Each asks
+// the environment's filter first and builds no text when the point is not
+// recorded; the recorder itself (start, stop, record file) is the
+// environment's (the replay block of vm/publicenv.h).
 #pragma once
 
 class tInstrVar;
 class tLocalEnv;
+class tPublicEnv;
 class tString;
 
-// Placeholder: the environment's replay recorder replaces these functions; here lines are collected in memory.
-
-// True when the frame's application records replay lines.
+// True when the frame's application records the current point.
 bool ReplayActive(tLocalEnv* frame);
-// "%s\r\n" with the variable record of the name node and the value.
-void ReplayVariable(tLocalEnv* frame, tInstrVar* name, tInstrVar* value);
-// "<RETURN> %s\r\n" with the value in the recorder's notation.
+// The value line of the target after it received the value (both the same
+// node: the target alone). `evenEmpty` writes an empty line too, as the FOR
+// step, the declarations and the array built-ins do.
+void ReplayVariable(tLocalEnv* frame, tInstrVar* target, tInstrVar* value, bool evenEmpty = false);
+// "<RETURN> %s\r\n" with the value's notation.
 void ReplayReturn(tLocalEnv* frame, tInstrVar* value);
-// The time stamp of a line about to run.
+// A step line for a statement about to run at `line` (the current source
+// line when 0), stamped with the current source's repository date.
 void ReplayTimeStamp(tLocalEnv* frame, int line);
-// The lines written so far, and forgetting them.
-const tString& ReplayLines();
-void ClearReplayLines();
-
-// Operators and increments: the record of a term that names a variable, as
-// an assignment of its own value; a constant or an expression writes nothing.
+// The statement list's step line: only inside a user function with a source
+// and a line.
+void ReplayStatement(tLocalEnv* frame, int line);
+// Operators and increments: the value line of their left operand.
 void ReplayTerm(tLocalEnv* frame, tInstrVar* term);
+// A complete text (lines ending in CR LF) written as it is.
+void ReplayWrite(tPublicEnv* app, const tString& text);
+// "<OutScope>%s (%C) (%d)\r\n" for each variable of the frame, with `kind`.
+void ReplayOutScope(tPublicEnv* app, tLocalEnv* frame, int kind);
+// A call's entry (its "<Push>" line and the argument lines): written when
+// the point is recorded, else the entry line alone waits in the pending
+// text.
+void ReplayCallEntry(tPublicEnv* app, const tString& entry, const tString& arguments);
+// A call's exit: the "<Pop>" line, unless the entry `name` still waits
+// (then that entry goes and nothing is written).
+void ReplayCallExit(tPublicEnv* app, const char* name, const tString& exitLine);

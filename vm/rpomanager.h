@@ -9,6 +9,7 @@
 #include "lib_base/stringz.h"
 
 class tAppMapArray;
+class tStringList;
 class tPublicEnv;
 
 // Repository kinds. 0 searches every repository in the manager's order.
@@ -97,6 +98,11 @@ class tManagerRpo {
   // the default, second-language and custom ones in turn, `*kind` then
   // receiving the one that answered.
   virtual const char* FindClassSource(const char* name, eRpoType* kind) { return nullptr; }
+
+  // The source (function) names matching a wildcard mask, case ignored,
+  // from the custom, Yelk and default repositories in that order.
+  virtual void GetSrcNames(const char* mask, tStringList& out) {}
+  virtual void GetFuncNames(const char* mask, tStringList& out) {}
 
   // The kind the last object loaded came from.
   eRpoType lastLoadedKind = eRpoNone;

@@ -69,9 +69,6 @@ class tCallStack {
   // Raised while the application processes an error (the calls' own depth
   // limit is then 205 frames instead of 200).
   unsigned char processingError = 0;
-  // The execution-replay text of pushes not yet written, and the written log.
-  tString replayPending;
-  tString replayLog;
 
  private:
   void FindLastProgram();

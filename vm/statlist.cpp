@@ -11,6 +11,7 @@
 #include "vm/debugger.h"
 #include "vm/env.h"
 #include "vm/instrname.h"
+#include "vm/replay.h"
 #include "vm/srcfile.h"
 #include "vm/stacklinker.h"
 
@@ -240,7 +241,10 @@ int tStatList::run(tLocalEnv* frame, tDebugger* debugger, int& index) {
   tPublicEnv* e = frame->app;
   for (int p = index;;) {
     tInstrVar* s = stats[p];
-    if (e) ++e->statementCount;
+    if (e) {
+      ++e->statementCount;
+      if (e->getDEZMOReplayProfiler()) ReplayStatement(frame, s->line);
+    }
     int result;
     try {
       s->linkedRun = linkedRun;

@@ -341,7 +341,7 @@ int tCreateVarIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
       if (ref && !ref->var && ref->varName && SameName(ref->varName, varName, NameLength(target))) ref->assignVar(var);
     }
   }
-  ReplayVariable(frame, var, var);
+  ReplayVariable(frame, var, var, true);
   return 0;
 }
 

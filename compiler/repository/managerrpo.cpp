@@ -18,6 +18,7 @@
 #include "lib_base/vektr.h"
 #include "vm/env.h"
 #include "vm/serverlog.h"
+#include "vm/varlist.h"
 
 namespace Halvor::RPO {
 
@@ -226,6 +227,33 @@ tAppMap* tManagerRpo::Take(tAppMap*& held, const tString& path, eRpoType kind) {
 tAppMap* tManagerRpo::DefaultAppMap() { return Take(defaultMap, defaultRpoPath, eRpoDefault); }
 tAppMap* tManagerRpo::CustomtAppMap() { return Take(customMap, customRpoPath, eRpoCustom); }
 tAppMap* tManagerRpo::YelkAppMap() { return Take(yelkMap, yelkRpoPath, eRpoYelk); }
+
+namespace {
+// The texts of an array value appended to the list.
+void AppendNames(tInstrVar& names, tStringList& out) {
+  tVarList* list = names.get_tVarList();
+  for (int i = 0; list && i < list->Count(); ++i)
+    if (tInstrVar* name = (*list)[i]) out.AddString(name->get_tString().Str());
+}
+}  // namespace
+
+void tManagerRpo::GetSrcNames(const char* mask, tStringList& out) {
+  for (eRpoType kind : {eRpoCustom, eRpoYelk, eRpoDefault}) {
+    if ((kind == eRpoCustom && !hasCustomKey) || (kind == eRpoYelk && !hasYelkKey)) continue;
+    tInstrVar names;
+    if (tAppMap* map = MapByType(kind)) map->GetSrcArray(mask, names);
+    AppendNames(names, out);
+  }
+}
+
+void tManagerRpo::GetFuncNames(const char* mask, tStringList& out) {
+  for (eRpoType kind : {eRpoCustom, eRpoYelk, eRpoDefault}) {
+    if ((kind == eRpoCustom && !hasCustomKey) || (kind == eRpoYelk && !hasYelkKey)) continue;
+    tInstrVar names;
+    if (tAppMap* map = MapByType(kind)) map->GetFuncArray(mask, names);
+    AppendNames(names, out);
+  }
+}
 
 tAppMap* tManagerRpo::getMap() { return !hasSourcePath && hasYelkKey ? YelkAppMap() : DefaultAppMap(); }
 

@@ -94,6 +94,8 @@ class tManagerRpo : public ::tManagerRpo {
                   eRpoType* kind) override;
   bool ReadApo(const char* name, int size, void* buffer, eRpoType kind) override;
   int GetSrcStatus(const char* name);
+  void GetSrcNames(const char* mask, tStringList& out) override;
+  void GetFuncNames(const char* mask, tStringList& out) override;
 
   eRpoType GetRpoTypeByStatus(eRpoStatusType status);
   eRpoStatusType getRPOGlobalStatus(eRpoType kind);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/vm/replay_recording.h"
 #include "vm/codeblock.h"
 #include "vm/codeblockenv.h"
 #include "vm/codeblockref.h"
@@ -270,7 +271,7 @@ TEST_F(CodeBlockTest, AConnectionErrorLeavesTheBlockRestored) {
 
 TEST_F(CodeBlockTest, ReplayLines) {
   tPublicEnv app;
-  app.setDEZMOReplayProfiler(1);
+  ReplayRecording recording(app);
   tLocalEnv caller(nullptr, &app, nullptr);
   std::unique_ptr<tCodeBlockRef> block(Compiled(new tVarRefIdConst("A"), {"A", "B"}));
   block->source = "{|a, b| a}";
@@ -278,9 +279,8 @@ TEST_F(CodeBlockTest, ReplayLines) {
   *args[1] = 1.0;
   *args[2] = tString("x");
   tInstrVar result;
-  app.callStack.replayLog = tString();
   block->eval(&caller, nullptr, &args.stats, &result, nullptr);
-  const std::string log = app.callStack.replayLog.Str();
+  const std::string log = recording.Lines();
   const std::string expected[] = {"<Push0x", ">(CB){|a, b| a}\r\n", "<V>A (N) (7) = ", "\r\n<V>B (C) (7) = ",
                                   "\r\n<OutScope>A (N) (7)\r\n<OutScope>B (C) (7)\r\n<Pop>(CB){|a, b| a}\r\n"};
   size_t at = 0;
@@ -291,10 +291,10 @@ TEST_F(CodeBlockTest, ReplayLines) {
   }
   EXPECT_EQ(result.get_vekdouble(), 1);
 
-  app.callStack.replayLog = tString();
+  recording.Clear();
   tStatList none(1);
   block->eval(&caller, nullptr, &none.stats, &result, nullptr);
-  EXPECT_STREQ(app.callStack.replayLog.Str(), "<Push>(CB){|a, b| a}\r\n<Pop>(CB){|a, b| a}\r\n");
+  EXPECT_EQ(recording.Lines(), "<Push>(CB){|a, b| a}\r\n<Pop>(CB){|a, b| a}\r\n");
 }
 
 // A compiled block that counts its deletions.

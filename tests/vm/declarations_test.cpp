@@ -17,7 +17,7 @@
 #include "vm/namedvar.h"
 #include "vm/privateenv.h"
 #include "vm/publicenv.h"
-#include "vm/replay.h"
+#include "tests/vm/replay_recording.h"
 #include "vm/srcfile.h"
 #include "vm/variablelist.h"
 #include "vm/vars.h"
@@ -31,7 +31,6 @@ class DeclTest : public HookedTest {
     AnswerErrors(app);
     app.setVarNameLen(10);
   }
-  ~DeclTest() override { ClearReplayLines(); }
 
   const char* Name(const char* text) { return app.symTab.getSymTabRef(text, 0); }
   tVarRefIdConst* Ref(const char* name, unsigned line = 0) { return new tVarRefIdConst(Name(name), line); }
@@ -427,8 +426,7 @@ TEST_F(DeclTest, ByReferenceCreatesAMissingVariableOnlyOnA4GLServer) {
 // ---- Replay lines ------------------------------------------------------------------------------
 
 TEST_F(DeclTest, DeclarationsWriteReplayLines) {
-  app.setDEZMOReplayProfiler(1);
-  ClearReplayLines();
+  ReplayRecording recording(app);
   tLocalDefs decl(1u);
   auto* assignment = new tAssign(static_cast<tInstrVar*>(Ref("A")));
   assignment->value = Number(1);
@@ -436,9 +434,8 @@ TEST_F(DeclTest, DeclarationsWriteReplayLines) {
   decl.Add(assignment);
   decl.Add(Create("B"));
   decl.run(&local, nullptr);
-  EXPECT_EQ(std::string(ReplayLines().Str()), "A = 1\r\nB = NIL\r\n");
+  EXPECT_EQ(recording.Lines(), "<V>A (N) (4) = 1\r\n<V>B (U) (4) = NIL\r\n");
   EXPECT_EQ(local.declScope, 0);
-  app.setDEZMOReplayProfiler(0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/vm/fake_debugger.h"
+#include "tests/vm/replay_recording.h"
 
 #include <cstring>
 #include <functional>
@@ -524,10 +525,10 @@ TEST_F(CallTest, AnErrorLeavingTheBodyLeavesTheFramesAndCounts) {
 }
 
 TEST_F(CallTest, ReplayLinesOfAPlainCall) {
-  app.setDEZMOReplayProfiler(1);
+  ReplayRecording recording(app);
   Define("F", {{"A", 'U'}}, nullptr);
   Run(Call("F", {Num(2)}));
-  EXPECT_EQ(std::string(app.callStack.replayLog.Str()),
+  EXPECT_EQ(recording.Lines(),
             "<Push>F\r\n<V>A (N) (4) = 2\r\n<Pop>F\r\n<OutScope>A (N) (4)\r\n");
 }
 
@@ -591,7 +592,7 @@ class ObjectMethodCall : public MethodCall {
 };
 
 TEST_F(CallTest, ReplayLinesOfMethodCalls) {
-  app.setDEZMOReplayProfiler(1);
+  ReplayRecording recording(app);
   tClassInterface cls("POINT");
   tClassInstance object(&cls, &app);
   auto* m = static_cast<tInterMethod*>(Define("MOVE", {}, nullptr, true));
@@ -610,7 +611,7 @@ TEST_F(CallTest, ReplayLinesOfMethodCalls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    app.callStack.replayLog = "";
+    recording.Clear();
     MethodCall* call = c.throughObject ? new ObjectMethodCall(7u, nullptr, nullptr, nullptr)
                                        : new MethodCall(7u, nullptr, nullptr, nullptr);
     calls.emplace_back(call);
@@ -618,7 +619,7 @@ TEST_F(CallTest, ReplayLinesOfMethodCalls) {
     call->function = m;
     call->object = c.withObject ? &object : nullptr;
     call->run(&app.baseFrame, nullptr);
-    EXPECT_EQ(std::string(app.callStack.replayLog.Str()), c.expected);
+    EXPECT_EQ(recording.Lines(), c.expected);
   }
   // The method and its frames go before the class and the object they name.
   calls.clear();

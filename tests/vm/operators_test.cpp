@@ -18,7 +18,7 @@
 #include "vm/classinst.h"
 #include "vm/nodereader.h"
 #include "vm/operators.h"
-#include "vm/replay.h"
+#include "tests/vm/replay_recording.h"
 #include "vm/vars.h"
 
 using namespace opfix;
@@ -807,15 +807,16 @@ TEST_F(OperatorTest, ReplayLinesOfTheLeftTerm) {
     node->operand = operand;
     return std::unique_ptr<tInstrVar>(node);
   };
+  ReplayRecording recording(app);
   const Case cases[] = {
-      {"*", [] { return Bin<tMult>(new NamedTerm("N", Num(3)), Num(2)); }, "N = 3\r\n"},
-      {"/", [] { return Bin<tDiv>(new NamedTerm("N", Num(3)), Num(0)); }, "N = 3\r\n"},
-      {"%", [] { return Bin<tMod>(new NamedTerm("N", Num(3)), Num(2)); }, "N = 3\r\n"},
-      {"% by zero", [] { return Bin<tMod>(new NamedTerm("N", Num(3)), Num(0)); }, "N = 3\r\n"},
-      {"* refused", [] { return Bin<tMult>(new NamedTerm("S", Text("x")), Num(2)); }, "S = x\r\n"},
-      {"<<", [] { return Bin<tLeftShift>(new NamedTerm("N", Num(1)), Num(2)); }, "N = 1\r\n"},
-      {"++", [&] { return incr(new tIncr(), new NamedTerm("N", Num(1))); }, "N = 2\r\n"},
-      {"--", [&] { return incr(new tDecr(), new NamedTerm("N", Num(1))); }, "N = 0\r\n"},
+      {"*", [] { return Bin<tMult>(new NamedTerm("N", Num(3)), Num(2)); }, "<V>N (N) (0) = 3\r\n"},
+      {"/", [] { return Bin<tDiv>(new NamedTerm("N", Num(3)), Num(0)); }, "<V>N (N) (0) = 3\r\n"},
+      {"%", [] { return Bin<tMod>(new NamedTerm("N", Num(3)), Num(2)); }, "<V>N (N) (0) = 3\r\n"},
+      {"% by zero", [] { return Bin<tMod>(new NamedTerm("N", Num(3)), Num(0)); }, "<V>N (N) (0) = 3\r\n"},
+      {"* refused", [] { return Bin<tMult>(new NamedTerm("S", Text("x")), Num(2)); }, "<V>S (C) (0) = \"x\"\r\n"},
+      {"<<", [] { return Bin<tLeftShift>(new NamedTerm("N", Num(1)), Num(2)); }, "<V>N (N) (0) = 1\r\n"},
+      {"++", [&] { return incr(new tIncr(), new NamedTerm("N", Num(1))); }, "<V>N (N) (0) = 2\r\n"},
+      {"--", [&] { return incr(new tDecr(), new NamedTerm("N", Num(1))); }, "<V>N (N) (0) = 0\r\n"},
       {"* of a constant", [] { return Bin<tMult>(Num(3), new NamedTerm("N", Num(2))); }, ""},
       {">>", [] { return Bin<tRightShift>(new NamedTerm("N", Num(8)), Num(1)); }, ""},
       {"+", [] { return Bin<tSum>(new NamedTerm("N", Num(3)), Num(2)); }, ""},
@@ -825,14 +826,14 @@ TEST_F(OperatorTest, ReplayLinesOfTheLeftTerm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto tree = c.build();
-    ClearReplayLines();
+    recording.Clear();
     app.setDEZMOReplayProfiler(1);
     Outcome(*tree);
-    EXPECT_EQ(std::string(ReplayLines().Str()), c.lines);
+    EXPECT_EQ(recording.Lines(), c.lines);
     // Nothing without the recorder.
-    ClearReplayLines();
+    recording.Clear();
     app.setDEZMOReplayProfiler(0);
     Outcome(*tree);
-    EXPECT_EQ(std::string(ReplayLines().Str()), "");
+    EXPECT_EQ(recording.Lines(), "");
   }
 }

@@ -21,7 +21,7 @@
 #include "tests/vm/fake_debugger.h"
 #include "vm/env.h"
 #include "vm/factory.h"
-#include "vm/replay.h"
+#include "tests/vm/replay_recording.h"
 #include "vm_fixtures.h"
 #include "builtin_fixtures.h"
 
@@ -578,14 +578,11 @@ TEST_F(RunProtoTest, AForWithoutStartAssignmentIsRefusedAtLink) {
 }
 
 TEST_F(RunProtoTest, ReplayLinesOfReturnAndCounters) {
-  ClearReplayLines();
-  app.setDEZMOReplayProfiler(1);
+  ReplayRecording recording(app);
   tReturn ret(1u);
   ret.value = Number(5);
   ret.run(frame(), nullptr);
-  EXPECT_STREQ(ReplayLines().Str(), "<RETURN> 5\r\n");
-  app.setDEZMOReplayProfiler(0);
-  ClearReplayLines();
+  EXPECT_EQ(recording.Lines(), "<RETURN> 5\r\n");
 }
 
 TEST_F(RunProtoTest, ForCounts) {
