@@ -104,17 +104,15 @@ unsigned char tApplication::Init(const char* environment, const char* mainNameAr
     if (mustEnd) throw new tQuitException();
   }
   if (checkUpdate) {
-    // Placeholder: the environment's WriteRemoteProfStr replaces these direct requests to the client.
+    // Written into the client's own INI file (no file name).
     tString site, general;
     ini->ReadString("GENERAL", "CLIENTUPDATESITE", "-1", general);
     ini->ReadString(envName, "CLIENTUPDATESITE", general.Str(), site);
-    bool ok = false;
-    if (strcmp(site.Str(), "-1") != 0)
-      getProtocolHandler()->SVEK_WRITEPROFILESTR("Config", "UpdateSite", site.Str(), "", ok, 0);
+    if (strcmp(site.Str(), "-1") != 0) WriteRemoteProfStr("Config", "UpdateSite", site.Str(), "", false);
     tString file;
     ini->ReadString("GENERAL", "CLIENTUPDATEFILE", "", general);
     ini->ReadString(envName, "CLIENTUPDATEFILE", general.Str(), file);
-    if (file.Len() > 0) getProtocolHandler()->SVEK_WRITEPROFILESTR("Config", "JSONUPDATEFILE", file.Str(), "", ok, 0);
+    if (file.Len() > 0) WriteRemoteProfStr("Config", "JSONUPDATEFILE", file.Str(), "", false);
   }
   if (!mainNameArg) return 1;
 
