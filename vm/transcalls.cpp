@@ -16,6 +16,7 @@
 #include "vm/publicenv.h"
 #include "vm/statlist.h"
 #include "vm/translate.h"
+#include "vm/variablelist.h"
 #include "vm/vmdiag.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool BlankGeneric(const tString& name, tStatList* args, tLocalEnv* frame, int co
 
 // The record-number field call of the call-back filter.
 bool RecordNumberField(tLocalEnv* frame, tString& out) {
-  tNamedVar* var = frame ? frame->vars(315, "R_E_C_N_O", 1, nullptr) : nullptr;
+  tNamedVar* var = frame ? frame->vars(tVariableList::hashfunc("R_E_C_N_O"), "R_E_C_N_O", 1, nullptr) : nullptr;
   if (!var || var->ContentKind() != ckField) return false;
   auto* field = dynamic_cast<tFld*>(var->Content()->data.fld);
   if (!field) return false;

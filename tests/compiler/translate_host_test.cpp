@@ -7,7 +7,11 @@
 
 #include "host_builtin.h"
 #include "tests/support/engine_host.h"
+#include "vm/dbenvabs.h"
 #include "vm/localenv.h"
+#include "vm/namedvar.h"
+#include "vm/srcfile.h"
+#include "vm/variablelist.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/statlist.h"
@@ -27,6 +31,32 @@ tString TextArg(tStatList* args, int i) {
 int NumberArg(tStatList* args, int i) {
   return args && args->Count() > i && (*args)[i]->currentLetter() == 'N' ? static_cast<int>((*args)[i]->get_vekdouble())
                                                                           : 0;
+}
+
+// A numeric work-area field as generated code sees it.
+class CountField : public tFld {
+ public:
+  const char* Name() override { return "NCOUNT"; }
+  int TypeCode() override { return 2; }
+  int Decimals() override { return 2; }
+  int Size() override { return 9; }
+  int CType() override { return 7; }
+  int OffSet(int) override { return 40; }
+  tString toStr() override { return tString("5"); }
+  double toDbl() override { return 5; }
+  long toLong() override { return 5; }
+  void toNull() override {}
+  aFld& operator=(tString&) override { return *this; }
+  aFld& operator=(double) override { return *this; }
+  aFld& operator=(int) override { return *this; }
+};
+
+// The text compiled apart into a list (empty when it does not compile).
+void CompileApart(tPublicEnv* a, const tString& text, tStatList& list) {
+  tProgramAbs program(a);
+  int errorLine = 0, errorColumn = 0;
+  tString message;
+  if (program.compile(text.Str(), a, errorLine, errorColumn, message, 0, 0, 0)) list.moveInstr(&program);
 }
 
 void RegisterBuiltins(tPublicEnv* app) {
@@ -64,6 +94,48 @@ void RegisterBuiltins(tPublicEnv* app) {
           a->dbLanguage4GL = NumberArg(args, 0);
         *r = tString("");
       }, true),
+      // TN(text): the text compiled apart and printed back as Norel source,
+      // lines joined by "/", after "<result>|".
+      new HostBuiltin("TN", [](tPublicEnv* a, tLocalEnv* f, tStatList* args, tInstrVar* r) {
+        tStatList list(0u);
+        CompileApart(a, TextArg(args, 0), list);
+        tSrcFile file;
+        bool ok = true;
+        for (int i = 0; i < list.Count() && ok; ++i) ok = list[i]->transNorel(f, file);
+        std::string joined;
+        for (const char c : std::string(file.sprintf().Str())) joined += c == '\n' ? '/' : c;
+        while (!joined.empty() && (joined.back() == '/' || joined.back() == ' ')) joined.pop_back();
+        *r = tString(ok ? "1|" : "0|") + tString(joined.c_str());
+      }, true),
+      // TC(text): the C++ lines joined by "/", then "=" and the pending value.
+      new HostBuiltin("TC", [](tPublicEnv* a, tLocalEnv* f, tStatList* args, tInstrVar* r) {
+        tStatList list(0u);
+        CompileApart(a, TextArg(args, 0), list);
+        tSrcFile file;
+        bool ok = list.Count() > 0 && list[0]->transCpp(f, file);
+        std::string joined;
+        for (int i = 1; i < file.Count(); ++i) {
+          joined += file.Get(i)->Str();
+          joined += "/";
+        }
+        *r = tString(ok ? "1|" : "0|") + tString(joined.c_str()) + "=" + file.expr;
+      }, true),
+      // TV(text): the display name of the text's node after it ran.
+      new HostBuiltin("TV", [](tPublicEnv* a, tLocalEnv* f, tStatList* args, tInstrVar* r) {
+        tStatList list(0u);
+        CompileApart(a, TextArg(args, 0), list);
+        if (list.Count() == 0) return;
+        list[0]->run(f, nullptr);
+        *r = list[0]->vName(f);
+      }, true),
+      // TFLD(name): binds the caller's variable of that name to the field.
+      new HostBuiltin("TFLD", [](tPublicEnv*, tLocalEnv* f, tStatList* args, tInstrVar* r) {
+        static CountField field;
+        const tString name = TextArg(args, 0);
+        if (tNamedVar* var = f->vars(tVariableList::hashfunc(name.Str()), name.Str(), 0, nullptr))
+          var->assignFld(&field);
+        *r = tString("");
+      }, true),
       // Sets the significant length of variable names.
       new HostBuiltin("TNAMELEN", [](tPublicEnv* a, tStatList* args, tInstrVar* r) {
         a->setVarNameLen(NumberArg(args, 0));
@@ -71,6 +143,20 @@ void RegisterBuiltins(tPublicEnv* app) {
       }, true),
   };
   for (HostBuiltin* f : all) app->baseFrame.func(f, 0);
+  // Built-ins that the translations know by name; they never run here.
+  static HostBuiltin* named[] = {
+      new HostBuiltin("Left", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+      new HostBuiltin("SUBSTR", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+      new HostBuiltin("UPPER", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+      new HostBuiltin("ASC", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+      new HostBuiltin("STR", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+      new HostBuiltin("DTOS", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+      new HostBuiltin("CTOD", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+      new HostBuiltin("DATE", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+      new HostBuiltin("WEEKDAY", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+      new HostBuiltin("MDY", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
+  };
+  for (HostBuiltin* f : named) app->baseFrame.func(f, 0);
 }
 
 struct Case {
@@ -124,4 +210,88 @@ TEST_F(TranslateHostTest, VariableReferences) {
   Check(cases);
 }
 
+TEST_F(TranslateHostTest, FieldVariables) {
+  const Case cases[] = {
+      {"call-back filter names the field by its layout", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(12, 'nCount')",
+       "1|CTFldFunc(78,7,40,9,2)"},
+      {"other codes print the column", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(16, 'nCount')", "1|NCOUNT"},
+      {"RECNO in C syntax", "", "TR(11, 'RECNO()')", "1|R_E_C_N_O"},
+      {"RECNO in the call-back filter", "PRIVATE R_E_C_N_O := 0~TFLD('R_E_C_N_O')", "TR(12, 'RECNO()')",
+       "1|CTFldFunc(78,7,40,9,2)"},
+      {"RECNO without its field fails", "", "TR(12, 'RECNO()')", "0|"},
+  };
+  Check(cases);
+}
+
+TEST_F(TranslateHostTest, ReferencesPrintedAsSource) {
+  const Case cases[] = {
+      {"a name", "", "TN('cName')", "1|CNAME"},
+      {"SELF as the double-colon form", "", "TN('SELF')", "1|:"},
+      {"M-> before a name", "", "TN('M->cName')", "1|M->CNAME"},
+      {"C++ pending value is the name", "", "TC('cName')", "1|=CNAME"},
+  };
+  Check(cases);
+}
+
 }  // namespace
+
+TEST_F(TranslateHostTest, ArrayElements) {
+  const char* arrays = "PRIVATE A := {10, 20, 30}~PRIVATE I := 3~PRIVATE M := {{1, 2}, {3, 4}}~PRIVATE J := 2";
+  const Case cases[] = {
+      {"the name carries the index value", arrays, "TV('A[I]')", "A[3]"},
+      {"two indexes", arrays, "TV('M[I - 1][J]')", "M[2][2]"},
+      {"printed back", arrays, "TN('M[I][J]')", "1|M[I][J]"},
+      {"Oracle binds each element in turn", arrays, "TR(16, 'A[I]') + TR(16, 'A[1]') + TBOUND()", "1|:p11|:p2/2"},
+      {"Informix binds with a question mark", arrays, "TR(17, 'M[1][J]')", "1|?"},
+      {"SQLite prints the current value", arrays, "TR(21, 'A[I]')", "1|30"},
+  };
+  Check(cases);
+}
+
+TEST_F(TranslateHostTest, BuiltInCalls) {
+  const Case cases[] = {
+      {"LEFT in IBM i", "", "TR(5, 'LEFT(cName, 3)')", "1|%SST(CNAME 1 3)"},
+      {"LEFT in SQLite", "", "TR(21, 'LEFT(cName, 3)')", "1|SUBSTR(CNAME,1,3)"},
+      {"LEFT in xBase", "", "TR(3, 'LEFT(cName, 3)')", "1| LEFT(CNAME,3)"},
+      {"LEFT in exact xBase", "", "TR(7, 'LEFT(cName, 3)')", "1| LEFT(CNAME,3)"},
+      {"LEFT in the call-back filter", "", "TR(12, 'LEFT(cName, 3)')", "1| LEFT(CNAME,3)"},
+      {"LEFT in the IBM i variant", "", "TR(4, 'LEFT(cName, 3)')", "1|LEFT(CNAME,3)"},
+      {"unknown built-in marked in IBM i", "", "TR(5, 'ASC(cName)')", "1|#NOT_SUPPORTED#"},
+      {"unknown built-in marked in SQLite", "", "TR(21, 'ASC(cName)')", "1|#NOT_SUPPORTED#"},
+      {"a marked argument marks the call", "", "TR(21, 'SUBSTR(ASC(cName), 1)')", "1|#NOT_SUPPORTED#"},
+      {"STR is its field in a key", "", "TR(6, 'STR(nValue, 10, 2)')", "1|NVALUE"},
+      {"DTOS is its field in a key", "", "TR(6, 'DTOS(dDay)')", "1|DDAY"},
+      {"unknown built-in fails in a key", "", "TR(6, 'UPPER(cName)')", "0|"},
+      {"field list takes the first argument", "", "TR(8, 'SUBSTR(cName, 2, 3)')", "1|CNAME"},
+      {"unknown built-in fails in a field list", "", "TR(8, 'ASC(cName)')", "0|"},
+      {"STR of a non-zero number in C syntax", "", "TR(11, 'STR(12)')", "1|\"12\""},
+      {"STR of zero fails in C syntax", "", "TR(11, 'STR(0)')", "0|"},
+      {"STR of a variable fails in C syntax", "", "TR(11, 'STR(nValue, 10, 2)')", "0|"},
+      {"CTOD of a variable fails in C syntax", "", "TR(11, 'CTOD(cDay)')", "0|"},
+      {"unknown built-in fails in the call-back filter", "", "TR(12, 'ASC(cName)')", "0|"},
+      {"today in Oracle", "", "TR(16, 'DATE()')", "1|TRUNC(SYSDATE)"},
+      {"today in SQL Server", "", "TR(18, 'DATE()')", "1|convert(VARCHAR, GETDATE(), 112)"},
+      {"C++ call with indentation, the name as registered", "", "TR(10, 'LEFT(cName, 3)', '  ')",
+       "1|  {\n     Left(CNAME,3);\n  }\n"},
+      {"no form in plain language", "", "TR(0, 'LEFT(cName, 3)')", "0|"},
+  };
+  Check(cases);
+}
+
+TEST_F(TranslateHostTest, UserCalls) {
+  const Case cases[] = {
+      {"xBase", "", "TR(3, 'MyFunc()')", "1| MYFUNC()"},
+      {"xBase with arguments", "", "TR(3, 'MyFunc(cName, 2)')", "1| MYFUNC(CNAME,2)"},
+      {"IBM i refuses", "", "TR(5, 'MyFunc(1)')", "0|"},
+      {"IBM i marks under strict translation", "TDB(0, 1)", "TR(5, 'MyFunc(1)')", "1|#NOT_SUPPORTED#"},
+      {"SQLite marks", "", "TR(21, 'MyFunc(1)')", "1|#NOT_SUPPORTED#"},
+      {"call-back filter refuses other names", "", "TR(12, 'MyFunc(1)')", "0|"},
+      {"key form refuses", "", "TR(6, 'MyFunc(1)')", "0|"},
+      {"NVL under PostgreSQL", "TDB(19)", "TR(19, 'NVL(cA, cB)')", "1|COALESCE(CA,CB)"},
+      {"NVL under SQL Server", "TDB(18)", "TR(18, 'NVL(cA, cB)')", "1|ISNULL(CA,CB)"},
+      {"NVL elsewhere", "TDB(17)", "TR(17, 'NVL(cA, cB)')", "1| NVL(CA,CB)"},
+      {"TRIM under SQL Server", "TDB(18)", "TR(18, 'TRIMX(cA)')", "1| RTRIMX(CA)"},
+      {"GETDATE under PostgreSQL", "TDB(19)", "TR(19, 'GETDATE()')", "1|CURRENT_DATE"},
+  };
+  Check(cases);
+}
