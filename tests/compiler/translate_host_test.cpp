@@ -267,6 +267,8 @@ TEST_F(TranslateHostTest, BuiltInCalls) {
       {"STR of a non-zero number in C syntax", "", "TR(11, 'STR(12)')", "1|\"12\""},
       {"STR of zero fails in C syntax", "", "TR(11, 'STR(0)')", "0|"},
       {"STR of a variable fails in C syntax", "", "TR(11, 'STR(nValue, 10, 2)')", "0|"},
+      {"CTOD of a literal is its quoted digits in C syntax", "", "TR(11, 'CTOD(\"03/01/2024\")')",
+       "1|\"20240301\""},
       {"CTOD of a variable fails in C syntax", "", "TR(11, 'CTOD(cDay)')", "0|"},
       {"unknown built-in fails in the call-back filter", "", "TR(12, 'ASC(cName)')", "0|"},
       {"today in Oracle", "", "TR(16, 'DATE()')", "1|TRUNC(SYSDATE)"},
