@@ -11,6 +11,7 @@
 #include "vm/srcfile.h"
 #include "vm/statlist.h"
 #include "vm/translate.h"
+#include "vm/vars.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ int LineOf(tInstrVar* node, tSrcFile& target) { return node->line > 0 ? node->li
 
 // The element's current value as a literal, after running it.
 bool LiteralOfValue(tInstrVar* element, tLocalEnv* frame, eLanguage language, tString& out) {
-  element->run(frame, nullptr);
-  return transConst(element, language, out) != 0;
+  return RunForValue(element, frame) && transConst(element, language, out) != 0;
 }
 
 // Writes the general form of a one-index element: the index node is
@@ -136,7 +136,7 @@ bool tArrayElement::transCpp(tLocalEnv* frame, tSrcFile& target) {
 }
 
 bool tArrayElement::translate(tLocalEnv* frame, eLanguage language, const char*, tString& out) {
-  run(frame, nullptr);
+  if (!RunForValue(this, frame)) return false;
   const int code = static_cast<int>(language);
   if (code < 16 || code > 20) return transConst(this, language, out) != 0;
   tPublicEnv* app = frame ? frame->app : nullptr;

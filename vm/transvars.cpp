@@ -105,6 +105,18 @@ void Placeholders(tInstrVar& value, tLocalEnv* frame, const tString& one, tStrin
 
 }  // namespace
 
+bool RunForValue(tInstrVar* node, tLocalEnv* frame) {
+  if (!frame || !frame->app) return false;
+  tRtErrorSuppression trapped(frame->app);
+  try {
+    node->run(frame, nullptr);
+  } catch (tRtException* error) {
+    delete error;
+    return false;
+  }
+  return true;
+}
+
 bool tVarRefIdConst::translate(tLocalEnv* frame, eLanguage language, const char*, tString& out) {
   const int code = static_cast<int>(language);
   if (code == 15) {
@@ -157,7 +169,7 @@ bool tVarRefIdConst::translate(tLocalEnv* frame, eLanguage language, const char*
     }
   }
   if (code >= 16 && code <= 20) {
-    run(frame, nullptr);
+    if (!RunForValue(this, frame)) return false;
     if (code == 16 && app && app->translateLikeOracle && app->likePattern4GL &&
         currentLetter() == 'C') {
       tString pattern = get_tString();

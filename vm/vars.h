@@ -11,6 +11,10 @@ class tNamedVar;
 
 // The variable the name denotes from the frame (tLocalEnv::vars), or none.
 tNamedVar* FindVisibleVar(tLocalEnv* frame, int bucket, const char* name);
+// Runs the node (no debugger) so that its value is current, with run-time
+// errors trapped: false when one was raised. The printers use it, which
+// must not raise.
+bool RunForValue(tInstrVar* node, tLocalEnv* frame);
 // The first frame of that kind from `frame` outward along the owners, or none.
 tLocalEnv* NearestFrame(tLocalEnv* frame, signed char kind);
 

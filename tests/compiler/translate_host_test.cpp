@@ -244,6 +244,7 @@ TEST_F(TranslateHostTest, ArrayElements) {
       {"Oracle binds each element in turn", arrays, "TR(16, 'A[I]') + TR(16, 'A[1]') + TBOUND()", "1|:p11|:p2/2"},
       {"Informix binds with a question mark", arrays, "TR(17, 'M[1][J]')", "1|?"},
       {"SQLite prints the current value", arrays, "TR(21, 'A[I]')", "1|30"},
+      {"an element that cannot be read fails quietly", arrays, "TR(21, 'A[I + 5]') + TR(16, 'A[9]')", "0|0|"},
   };
   Check(cases);
 }
