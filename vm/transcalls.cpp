@@ -7,7 +7,6 @@
 
 #include "lib_base/datetime.h"
 #include "vm/corefuncs.h"
-#include "vm/dbenvabs.h"
 #include "vm/function.h"
 #include "vm/funcall.h"
 #include "vm/ifuncall.h"
@@ -17,6 +16,7 @@
 #include "vm/statlist.h"
 #include "vm/translate.h"
 #include "vm/variablelist.h"
+#include "vm/vars.h"
 #include "vm/vmdiag.h"
 
 namespace {
@@ -69,15 +69,7 @@ bool BlankGeneric(const tString& name, tStatList* args, tLocalEnv* frame, int co
 
 // The record-number field call of the call-back filter.
 bool RecordNumberField(tLocalEnv* frame, tString& out) {
-  tNamedVar* var = frame ? frame->vars(tVariableList::hashfunc("R_E_C_N_O"), "R_E_C_N_O", 1, nullptr) : nullptr;
-  if (!var || var->ContentKind() != ckField) return false;
-  auto* field = dynamic_cast<tFld*>(var->Content()->data.fld);
-  if (!field) return false;
-  tString text;
-  text.sprintf("CTFldFunc(%d,%d,%d,%d,%d)", static_cast<int>(field->AType()), field->CType(), field->OffSet(-1),
-               field->Size(), field->Decimals());
-  out += text;
-  return true;
+  return frame && FieldCallback(frame->vars(tVariableList::hashfunc("R_E_C_N_O"), "R_E_C_N_O", 1, nullptr), out);
 }
 
 // The c-tree C-syntax forms shared by built-in and user calls.

@@ -105,6 +105,17 @@ void Placeholders(tInstrVar& value, tLocalEnv* frame, const tString& one, tStrin
 
 }  // namespace
 
+bool FieldCallback(tNamedVar* var, tString& out) {
+  if (!var || var->ContentKind() != ckField) return false;
+  auto* field = dynamic_cast<tFld*>(var->Content()->data.fld);
+  if (!field) return false;
+  tString text;
+  text.sprintf("CTFldFunc(%d,%d,%d,%d,%d)", static_cast<int>(field->AType()), field->CType(), field->OffSet(-1),
+               field->Size(), field->Decimals());
+  out += text;
+  return true;
+}
+
 bool RunForValue(tInstrVar* node, tLocalEnv* frame) {
   if (!frame || !frame->app) return false;
   tRtErrorSuppression trapped(frame->app);
@@ -134,13 +145,7 @@ bool tVarRefIdConst::translate(tLocalEnv* frame, eLanguage language, const char*
       out += UpperName(name(), 10);
       return true;
     }
-    auto* field = dynamic_cast<tFld*>(found->Content()->data.fld);
-    if (!field) return false;
-    tString text;
-    text.sprintf("CTFldFunc(%d,%d,%d,%d,%d)", static_cast<int>(field->AType()), field->CType(), field->OffSet(-1),
-                 field->Size(), field->Decimals());
-    out += text;
-    return true;
+    return FieldCallback(found, out);
   }
   if (LiteralTarget(code)) {
     switch (found->currentLetter()) {

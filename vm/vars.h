@@ -15,6 +15,10 @@ tNamedVar* FindVisibleVar(tLocalEnv* frame, int bucket, const char* name);
 // errors trapped: false when one was raised. The printers use it, which
 // must not raise.
 bool RunForValue(tInstrVar* node, tLocalEnv* frame);
+// Appends "CTFldFunc(...)" with the layout of the work-area field the
+// variable holds (type letter, storage type, offset, size, decimals), as
+// the call-back filter reads fields; false when it holds none.
+bool FieldCallback(tNamedVar* var, tString& out);
 // The first frame of that kind from `frame` outward along the owners, or none.
 tLocalEnv* NearestFrame(tLocalEnv* frame, signed char kind);
 
