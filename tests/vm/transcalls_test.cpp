@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builtin_fixtures.h"
+#include "lib_base/assertexp.h"
 #include "vm/funcall.h"
 #include "vm/publicenv.h"
 
@@ -97,7 +98,8 @@ TEST(BuiltinSqlTranslation, SubstringsAreEvaluatedAtOnce) {
     bool raised = false;
     try {
       call.translate(registry.frame(), static_cast<eLanguage>(16), ",", out);
-    } catch (...) {
+    } catch (tAssertException* failure) {
+      delete failure;
       raised = true;
     }
     EXPECT_EQ(raised, c.raises) << c.what;
