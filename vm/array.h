@@ -55,6 +55,15 @@ class tArrayElement : public tInstrVar {
   tInstrVar* clone() override;
   // The 4GL compiler's walks (see array4gl.h); `data` is its walk context.
   tInstrVar* walkNode(eWalkOp op, void* data) override;
+  // The array's name and each index in brackets: its current value in
+  // replay notation with a frame, else the index node's own name.
+  tString vName(tLocalEnv* frame) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // The indexes, then the array, on the calculator; always 1.
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  // Runs itself; a placeholder bound to the element in 16 to 20, else its
+  // current value as a literal.
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 
   tInstrVar* arrayNode = nullptr;
   tInstrVar* indexList = nullptr;
@@ -63,7 +72,7 @@ class tArrayElement : public tInstrVar {
   int boundIndex = 0;
 };
 
-// a[i] with a computed subscript. Owns both nodes. Never stored: the reader
+// a[i] with a computed subscript. Owns both nodes. Stored as the general form; the reader
 // makes it of a one-subscript access.
 class tUniArrayElement : public tInstrVar {
  public:
@@ -72,6 +81,13 @@ class tUniArrayElement : public tInstrVar {
   tUniArrayElement(tInstrVar* arrayNode_, tInstrVar* subscript_) : arrayNode(arrayNode_), subscript(subscript_) {}
   ~tUniArrayElement() override;
   int eType() override { return 98; }
+  // Written as a general element with one index, which the reader turns
+  // back into this form.
+  void save(tInstrVarStream* stream) override;
+  tString vName(tLocalEnv* frame) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
   void reset() override;
   void newValue() override;
   void deleteValue() override;
@@ -82,7 +98,7 @@ class tUniArrayElement : public tInstrVar {
   tInstrVar* subscript = nullptr;
 };
 
-// a[3]: the subscript kept as an integer. Owns the array node. Never stored.
+// a[3]: the subscript kept as an integer. Owns the array node. Stored as the general form.
 class tUniConstArrayElement : public tInstrVar {
  public:
   VM_CLASS_ALLOC("array")
@@ -90,6 +106,12 @@ class tUniConstArrayElement : public tInstrVar {
   tUniConstArrayElement(tInstrVar* arrayNode_, int index_) : arrayNode(arrayNode_), index(index_) {}
   ~tUniConstArrayElement() override;
   int eType() override { return 97; }
+  // Written as a general element with one constant index.
+  void save(tInstrVarStream* stream) override;
+  tString vName(tLocalEnv* frame) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
   void ForceSourceLine(unsigned l) override;
   void reset() override;
   void newValue() override;

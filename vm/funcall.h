@@ -71,6 +71,9 @@ class tDirectFunctionCall : public tInstrVar {
   // "__rpnCalc.<name>(...);" after the arguments pushed their values; the
   // result is left as "__rpnCalc.Use()". Always succeeds.
   bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  // The built-in in the target's own syntax, a marker, or false (nothing
+  // appended) where the target has no form for it.
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
   // Walks 2, 5, 6 and 7 walk the argument list and keep what it returns;
   // walk 4 gives nothing.
   tInstrVar* walkNode(eWalkOp op, void* data) override;

@@ -29,6 +29,9 @@ class tInterFunctionCall : public tFunctionCall {
   // Leaves "NAME(__PelmApp, &__LocalEnv, <arguments>)" as the pending value;
   // the arguments print without the stack calculator. Always succeeds.
   bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  // A call of the target's function of that name, a marker, or false
+  // (nothing appended).
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
   // Detaches the node from its callee; it binds anew at its next run.
   virtual void ifcUnlink();
   // The method-call nodes answer these.

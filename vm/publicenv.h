@@ -353,6 +353,10 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // Raised by the 4GL SQL translation while it translates an expression with
   // an undefined operand: LIKE patterns are then left unanchored.
   unsigned char translating4GL = 0;
+  // Marks what a dialect cannot express instead of refusing it; set nowhere.
+  unsigned char strictTranslation = 0;
+  // Set by the 4GL LIKE node while its Oracle regular-expression pattern translates.
+  unsigned char likePattern4GL = 0;
 
   // ---- The end (envdone.cpp) ---------------------------------------------------
   // Gives back everything the environment acquired, in guarded blocks that

@@ -11,6 +11,14 @@ class tNamedVar;
 
 // The variable the name denotes from the frame (tLocalEnv::vars), or none.
 tNamedVar* FindVisibleVar(tLocalEnv* frame, int bucket, const char* name);
+// Runs the node (no debugger) so that its value is current, with run-time
+// errors trapped: false when one was raised. The printers use it, which
+// must not raise.
+bool RunForValue(tInstrVar* node, tLocalEnv* frame);
+// Appends "CTFldFunc(...)" with the layout of the work-area field the
+// variable holds (type letter, storage type, offset, size, decimals), as
+// the call-back filter reads fields; false when it holds none.
+bool FieldCallback(tNamedVar* var, tString& out);
 // The first frame of that kind from `frame` outward along the owners, or none.
 tLocalEnv* NearestFrame(tLocalEnv* frame, signed char kind);
 
@@ -141,6 +149,14 @@ class tVarRefIdConst : public tCreateVarAbs {
   void newValue() override;
   void deleteValue() override;
   tString vName(tLocalEnv*) override { return tString(varName ? varName : ""); }
+  // The name ("SELF" as ":", for the double-colon member form).
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // The name as the pending value.
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  // A column, a literal of the current value or a bind placeholder, by
+  // target; 0 only for a call-back filter on a field variable without field,
+  // or a literal value that no delimiter of the target can hold.
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
   bool isEquals(tInstrVar* other) override;
   // A plain unbound, unlinked reference of the same line and name (also for
   // the variants).
@@ -189,6 +205,10 @@ class tHttpVarRefIdConst : public tVarRefIdConst {
   // session loaded first): a parameter the request did not send is a new
   // NIL variable, never an error.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
+  // The list's alias, then the name; nothing for a kind outside 0 to 5.
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   int kind = 0;
 };
@@ -208,6 +228,9 @@ class tAssignVarRefIdConst : public tVarRefIdConst {
   void reset() override;
   void newValue() override;
   void deleteValue() override;
+  bool transNorel(tLocalEnv*, tSrcFile&) override { return false; }
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* value = nullptr;
 };
@@ -228,6 +251,10 @@ class tMemVar : public tInstrVar {
   void newValue() override;
   void deleteValue() override;
   tString vName(tLocalEnv* frame) override;
+  // "M->" and the inner reference (parenthesised unless it is a name).
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  bool transCpp(tLocalEnv*, tSrcFile&) override { return false; }
+  bool translate(tLocalEnv* frame, eLanguage language, const char* separator, tString& out) override;
 
   tInstrVar* inner = nullptr;
 };
@@ -244,6 +271,10 @@ class tReference : public tInstrVar {
   // parameter shares the caller's variable.
   int run(tLocalEnv* frame, tDebugger* debugger) override;
   tString vName(tLocalEnv* frame) override;
+  bool transNorel(tLocalEnv* frame, tSrcFile& target) override;
+  // The inner reference preceded by the by-reference flag.
+  bool transCpp(tLocalEnv* frame, tSrcFile& target) override;
+  bool translate(tLocalEnv*, eLanguage, const char*, tString&) override { return false; }
 
   tInstrVar* inner = nullptr;
 };
