@@ -2,7 +2,8 @@
 // trap count raised as a speculative evaluation does, must neither crash,
 // leak nor hang. Errors come out as run-time exceptions; a text that
 // evaluates itself stops at the depth limit. No built-in is registered, so
-// nothing the text calls can have side effects.
+// nothing the text calls can have side effects. The compiled text is then
+// translated into every language code and printed as Norel and C++.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +13,9 @@
 #include "rudex/sqlnodes.h"
 #include "vm/localenv.h"
 #include "vm/macro.h"
+#include "vm/program.h"
 #include "vm/publicenv.h"
+#include "vm/srcfile.h"
 #include "vm/statlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,6 +35,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (tAssertException* failure) {
       delete failure;
     }
+  }
+  for (int code = 0; code <= 22; ++code) {
+    tString out;
+    try {
+      env.translate(static_cast<eLanguage>(code), text.c_str(), code == 10 ? "" : ",", out);
+    } catch (tRtException* error) {
+      delete error;
+    } catch (tAssertException* failure) {
+      delete failure;
+    }
+  }
+  // The macro program still holds the last translated text.
+  try {
+    tSrcFile norel;
+    env.getMacroProgram()->transNorel(&env.baseFrame, norel);
+    norel.sprintf();
+    tSrcFile cpp;
+    env.getMacroProgram()->transCpp(&env.baseFrame, cpp);
+    cpp.sprintf();
+  } catch (tRtException* error) {
+    delete error;
+  } catch (tAssertException* failure) {
+    delete failure;
   }
   return 0;
 }

@@ -72,6 +72,9 @@ struct tPublicGlobalValues {
   int monitorControlUserMsgs = 0;
   int maxNumberProfiles4GL = 0;
   unsigned char translateLikeOracle = 0;
+  // Set, a translation whose term cannot be expressed fails instead of
+  // leaving the term out of a conjunction. No setting turns it on.
+  unsigned char strictTranslation = 0;
   int serverType = 13;  // 13 the Norel server, 14 the 4GL server
   unsigned char noUpperFilial = 0;
   unsigned char softSeek = 0, unique = 0, exclusive = 0, deleted = 0, globalExact = 0, fixed = 0;
@@ -570,6 +573,12 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // The TYPE letter of the expression: "U" when it does not compile, fails
   // or names a variable that is neither public, private nor a member.
   char Type(tMacroAbs* macro, tStatList* list, const char* expression);
+  // The frame running code sees: the innermost call's that has one (a
+  // built-in's call has none), else the outermost.
+  tLocalEnv* RunningFrame();
+  // Compiles the expression into the macro program and appends its text in
+  // the target language; 0 when it does not compile or cannot be expressed.
+  int translate(eLanguage language, const char* expression, const char* separator, tString& out);
   // The list of live JSON objects, made on the first one.
   tHashMapManager* HashMapManager();
   tHashMapManager* HashMapManagerIfAny() const { return hashMapManager; }

@@ -711,7 +711,7 @@ TEST_F(FunctionPrintTest, CppTextIsAMemberWithItsFrameSetUpAndScopeLines) {
   tSrcFile file;
   file.name = "PRG";
   EXPECT_TRUE(f->transCpp(&app.baseFrame, file));
-  EXPECT_EQ(Text(file.header),
+  EXPECT_EQ(Text(file.Header()),
             "tLocalEnv *__FLocalEnv;\n"
             "virtual tInstrVar F(tPelmApp *sapp, tLocalEnv *ple, vekint pcnt, vekboolean __isRefA, tInstrVar &__parmA,"
             "vekboolean __isRefB, tInstrVar &__parmB,...);\n");
@@ -736,7 +736,7 @@ TEST_F(FunctionPrintTest, CppTextIsAMemberWithItsFrameSetUpAndScopeLines) {
                         before.find("evtNone") + 1),
             std::string::npos);
   EXPECT_EQ(rest.substr(rest.size() - 3), "}\n\n");
-  EXPECT_EQ(file.declarations.Count(), 0);
+  EXPECT_EQ(file.Declarations().Count(), 0);
   EXPECT_EQ(file.identLevel(), 0);
 }
 
