@@ -72,9 +72,6 @@ struct tPublicGlobalValues {
   int monitorControlUserMsgs = 0;
   int maxNumberProfiles4GL = 0;
   unsigned char translateLikeOracle = 0;
-  // Set, a translation whose term cannot be expressed fails instead of
-  // leaving the term out of a conjunction. No setting turns it on.
-  unsigned char strictTranslation = 0;
   int serverType = 13;  // 13 the Norel server, 14 the 4GL server
   unsigned char noUpperFilial = 0;
   unsigned char softSeek = 0, unique = 0, exclusive = 0, deleted = 0, globalExact = 0, fixed = 0;
@@ -349,6 +346,7 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // Raised by the 4GL SQL translation while it translates an expression with
   // an undefined operand: LIKE patterns are then left unanchored.
   unsigned char translating4GL = 0;
+  unsigned char strictTranslation = 0;
 
   // ---- The end (envdone.cpp) ---------------------------------------------------
   // Gives back everything the environment acquired, in guarded blocks that

@@ -18,6 +18,6 @@ tSrcFile& tSrcFile::Declarations() {
 }
 
 void tSrcFile::appendLines(int index, tSrcFile& source) {
-  if (index < 0 || index > Count()) vmAssert("srcfile", __LINE__, "line index out of range");
+  if (index < 0 || index >= Count()) vmAssert("srcfile", __LINE__, "line index out of range");
   for (int at = index; source.Count() > 0; ++at) Insert(source.Remove(0), at);
 }

@@ -21,7 +21,7 @@ class tSrcFile : public tSrcFileBase {
 
   // Moves every line of `source`, in order, to positions index, index + 1,
   // ... (from 0; the lines there move down); `source` keeps no lines. An
-  // index past the lines present is an engine assertion.
+  // index that is not a line present is an engine assertion.
   void appendLines(int index, tSrcFile& source);
 
   // The name of the C++ class the printed functions belong to.

@@ -740,6 +740,23 @@ TEST_F(FunctionPrintTest, CppTextIsAMemberWithItsFrameSetUpAndScopeLines) {
   EXPECT_EQ(file.identLevel(), 0);
 }
 
+TEST_F(FunctionPrintTest, CppTextWithoutParametersOpensNoLocalScope) {
+  tInterFunction* f = Define("G", {}, [](tStatList* body, tInterFunction*) { body->line = 4; });
+  f->line = 3;
+  tSrcFile file;
+  file.name = "PRG";
+  ASSERT_TRUE(f->transCpp(&app.baseFrame, file));
+  EXPECT_EQ(Text(file.Header()), "tLocalEnv *__GLocalEnv;\nvirtual tInstrVar G(tPelmApp *sapp, tLocalEnv *ple, vekint pcnt, ...);\n");
+  const std::string text = Text(file);
+  EXPECT_EQ(text.find("evtLocal"), std::string::npos) << text;
+  EXPECT_NE(text.find("tInstrVar PRG::G(tPelmApp *__PelmApp, tLocalEnv *__callerLocEnv, vekint __pcnt, ...)\n{\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n\n__LocalEnv.createScope(evtNone);\ntAutoPtrLocalEnv __apLocalEnv( &__LocalEnv);\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(FunctionPrintTest, TheCppDialectPrintsAVoidFunction) {
   tInterFunction* f = Printable("F", eFuncNormal, {});
   struct Case {
