@@ -409,6 +409,8 @@ bool tInterFunction::transNorel(tLocalEnv* frame, tSrcFile& target) {
   tInstrVar* code = Block(app);
   if (!code) return false;
   target.function = this;
+  // Constant references print the entries of this function's table.
+  if (app) app->printingFunction = this;
   TakeBodyLine(*this, code);
   tString* header = target.line(line);
   if (header->Len() > 0) *header += ";";
