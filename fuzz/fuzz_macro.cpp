@@ -2,8 +2,8 @@
 // trap count raised as a speculative evaluation does, must neither crash,
 // leak nor hang. Errors come out as run-time exceptions; a text that
 // evaluates itself stops at the depth limit. No built-in is registered, so
-// nothing the text calls can have side effects. What compiled into a list is
-// then translated in every dialect and printed as Norel and C++ text.
+// nothing the text calls can have side effects. The text is then translated
+// into every language code and printed as Norel and C++ text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +13,7 @@
 #include "rudex/sqlnodes.h"
 #include "vm/localenv.h"
 #include "vm/macro.h"
+#include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/srcfile.h"
 #include "vm/statlist.h"
@@ -34,27 +35,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (tAssertException* failure) {
       delete failure;
     }
-    for (int code = 0; road == 2 && code <= 22; ++code) {
-      tString out;
-      try {
-        list.translate(&env.baseFrame, static_cast<eLanguage>(code), code == 21 ? "," : nullptr, out);
-      } catch (tRtException* error) {
-        delete error;
-      } catch (tAssertException* failure) {
-        delete failure;
-      }
+  }
+  for (int code = 0; code <= 22; ++code) {
+    tString out;
+    try {
+      env.translate(static_cast<eLanguage>(code), text.c_str(), code == 10 ? "" : ",", out);
+    } catch (tRtException* error) {
+      delete error;
+    } catch (tAssertException* failure) {
+      delete failure;
     }
-    if (road == 2) {
-      tSrcFile norel, cpp;
-      try {
-        list.transNorel(&env.baseFrame, norel);
-        list.transCpp(&env.baseFrame, cpp);
-      } catch (tRtException* error) {
-        delete error;
-      } catch (tAssertException* failure) {
-        delete failure;
-      }
-    }
+  }
+  // The macro program still holds the last translated text.
+  try {
+    tSrcFile norel;
+    env.getMacroProgram()->transNorel(&env.baseFrame, norel);
+    norel.sprintf();
+    tSrcFile cpp;
+    env.getMacroProgram()->transCpp(&env.baseFrame, cpp);
+    cpp.sprintf();
+  } catch (tRtException* error) {
+    delete error;
+  } catch (tAssertException* failure) {
+    delete failure;
   }
   return 0;
 }

@@ -19,20 +19,12 @@
 
 namespace {
 
-// The frame running code sees: the innermost call's that has one (a
-// built-in's call has none), else the outermost.
-tLocalEnv* RunningFrame(tPublicEnv* app) {
-  for (int i = app->callStack.Depth(); i >= 0; --i)
-    if (tLocalEnv* local = app->callStack[i].local) return local;
-  return &app->baseFrame;
-}
-
 [[noreturn]] void InvalidTypecast(unsigned line) { vmAssert("publicenv", line, "invalid typecast", 1); }
 
 // Runs the expression in the running frame, without a debugger; the
 // macro node holds the result (or the answer its error got).
 void Evaluate(tPublicEnv* app, const char* expression, tMacroAbs& macro) {
-  macro.doIt(expression, RunningFrame(app), nullptr, 1, nullptr);
+  macro.doIt(expression, app->RunningFrame(), nullptr, 1, nullptr);
 }
 
 // "YYYYMMDD", eight blanks for the empty date.
@@ -169,7 +161,7 @@ int tPublicEnv::CalcFieldSize(const char* type, int length, int, const char* pic
 }
 
 char tPublicEnv::Type(tMacroAbs* macro, tStatList* list, const char* expression) {
-  tLocalEnv* frame = RunningFrame(this);
+  tLocalEnv* frame = RunningFrame();
   try {
     tRtErrorSuppression speculative(this);
     if (!macro->doItReg(expression, frame, nullptr, 1, list)) return 'U';

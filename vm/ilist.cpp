@@ -177,8 +177,8 @@ bool tPrivateDefs::transCpp(tLocalEnv* frame, tSrcFile& target) {
   target.line(-1);
   const auto declare = [&](const char* scope) {
     // The declaration part takes the file's indentation.
-    target.declarations.identLevel() = target.identLevel();
-    tString* line = target.declarations.line(-1);
+    target.Declarations().identLevel() = target.identLevel();
+    tString* line = target.Declarations().line(-1);
     *line += "__LocalEnv.createScope(";
     *line += scope;
     *line += ");";

@@ -394,6 +394,8 @@ bool tInterFunction::transNorel(tLocalEnv* frame, tSrcFile& target) {
   tInstrVar* code = Block(app);
   if (!code) return false;
   target.function = this;
+  // Constant references print the entries of this function's table.
+  if (app) app->printingFunction = this;
   TakeBodyLine(*this, code);
   tString* header = target.line(line);
   if (header->Len() > 0) *header += ";";
@@ -443,8 +445,9 @@ bool tInterFunction::transCpp(tLocalEnv* frame, tSrcFile& target) {
   const char* fn = name() ? name() : "";
   const tString parameters = CppParameters(*this);
 
-  *target.header.line(-1) += tString("tLocalEnv *__") + fn + "LocalEnv;";
-  tString* declaration = target.header.line(-1);
+  tSrcFile& header = target.Header();
+  *header.line(-1) += tString("tLocalEnv *__") + fn + "LocalEnv;";
+  tString* declaration = header.line(-1);
   *declaration += tString("virtual tInstrVar ") + fn + "(tPelmApp *sapp, tLocalEnv *ple, vekint pcnt, " + parameters + ");";
   if (eType() == 68 && printClass) {
     *declaration += " class ";
@@ -465,10 +468,11 @@ bool tInterFunction::transCpp(tLocalEnv* frame, tSrcFile& target) {
   };
   for (const char* text : kFrameLines) *target.line(-1) += text;
 
-  target.declarations.identLevel() = target.identLevel();
-  target.declarations.line(-1);
-  if (Count() > 0) *target.declarations.line(-1) += "__LocalEnv.createScope(evtLocal);";
-  *target.declarations.line(-1) += "__LocalEnv.createScope(evtNone);";
+  tSrcFile& scopes = target.Declarations();
+  scopes.identLevel() = target.identLevel();
+  scopes.line(-1);
+  if (Count() > 0) *scopes.line(-1) += "__LocalEnv.createScope(evtLocal);";
+  *scopes.line(-1) += "__LocalEnv.createScope(evtNone);";
 
   const int guard = target.lastLine();
   if (!code->transCpp(frame, target)) {
@@ -476,9 +480,8 @@ bool tInterFunction::transCpp(tLocalEnv* frame, tSrcFile& target) {
     return false;
   }
   // The scope lines stand before the frame guard.
-  target.declarations.identLevel() = target.identLevel();
-  for (int moved = 0; target.declarations.Count() > 0; ++moved)
-    target.Insert(target.declarations.Remove(0), guard + moved);
+  scopes.identLevel() = target.identLevel();
+  target.appendLines(guard, scopes);
 
   target.identLevel() -= 2;
   tString* closing = target.line(-1);

@@ -312,10 +312,6 @@ void AppendOperand(tString& out, tInstrVar* term, const tString& text) {
   if (enclose) out += ")";
 }
 
-// The strict translation of the application makes a conjunction with an
-// untranslatable term fail; no setting turns it on yet.
-constexpr bool kStrictTranslation = false;
-
 // The right term of .AND. or .OR. runs only inside a condition on the left
 // value; the indentation steps back also when printing the right term throws.
 bool ConditionalCpp(tSum& node, tLocalEnv* frame, tSrcFile& target, const char* condition, const char* operation) {
@@ -533,7 +529,7 @@ bool tAnd::translate(tLocalEnv* frame, eLanguage language, const char* separator
       out += kNotSupported;
       return true;
     }
-    if (kStrictTranslation && (!hasLeft || !hasRight)) return false;
+    if (frame && frame->app && frame->app->strictTranslation && (!hasLeft || !hasRight)) return false;
     const bool leftCounts = Counts(left, hasLeft), rightCounts = Counts(right, hasRight);
     if (!leftCounts && !rightCounts) return false;
     if (leftCounts) AppendOperand(out, left, l);

@@ -711,6 +711,12 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   // The TYPE letter of the expression: "U" when it does not compile, fails
   // or names a variable that is neither public, private nor a member.
   char Type(tMacroAbs* macro, tStatList* list, const char* expression);
+  // The frame running code sees: the innermost call's that has one (a
+  // built-in's call has none), else the outermost.
+  tLocalEnv* RunningFrame();
+  // Compiles the expression into the macro program and appends its text in
+  // the target language; 0 when it does not compile or cannot be expressed.
+  int translate(eLanguage language, const char* expression, const char* separator, tString& out);
   // The list of live JSON objects, made on the first one.
   tHashMapManager* HashMapManager();
   tHashMapManager* HashMapManagerIfAny() const { return hashMapManager; }

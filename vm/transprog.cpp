@@ -12,10 +12,6 @@
 
 namespace {
 
-// Placeholder: the functions' own Norel and C++ translations (the object model's function printers) replace this;
-// until then a function adds nothing and counts as translated.
-bool TranslateFunction(tFunction*, tLocalEnv*, tSrcFile&, bool) { return true; }
-
 // A line the translation never wrote on holds at most its indentation.
 bool Blank(const tString& text) {
   for (int i = 0; i < text.Len(); ++i)
@@ -86,13 +82,13 @@ bool tProgram::transNorel(tLocalEnv* frame, tSrcFile& file) {
     for (int m = 0; m < c->methodList.Count(); ++m) {
       auto* method = c->methodList[m]->eType() == 68 ? dynamic_cast<tInterMethod*>(c->methodList[m]) : nullptr;
       if (!method) continue;
-      method->cls = c;
-      if (!TranslateFunction(method, frame, file, true)) return false;
+      method->printClass = c;
+      if (!method->transNorel(frame, file)) return false;
     }
   }
   tFunctionList& functions = own->FunctionList();
   for (int i = 0; i < functions.Count(); ++i)
-    if (!TranslateFunction(functions[i], frame, file, true)) return false;
+    if (auto* user = dynamic_cast<tInterFunction*>(functions[i]); user && !user->transNorel(frame, file)) return false;
   if (classes.Count() > 0) WriteClassSection(file, classes);
   return true;
 }
@@ -102,15 +98,17 @@ bool tProgram::transCpp(tLocalEnv* frame, tSrcFile& file) {
   SplitPath(srcName.Str(), drive, folder, base, extension, false, false);
   tString bare(extension.Len() > 0 && extension[0] == '.' ? extension.Str() + 1 : extension.Str());
   file.name = tString("t") + base + "_" + bare;
-  file.declarations.line(-1);
+  tSrcFile& header = file.Header();
+  header.line(-1);
   file.line(-1);
-  *file.declarations.line(-1) += tString("class t") + base + "_" + bare + " : public tProgram ";
-  *file.declarations.line(-1) += "{";
-  file.declarations.identLevel() = 2;
+  *header.line(-1) += tString("class t") + base + "_" + bare + " : public tProgram ";
+  *header.line(-1) += "{";
+  header.identLevel() = 2;
   tFunctionList& functions = staticEnv()->FunctionList();
-  for (int i = 0; i < functions.Count(); ++i) TranslateFunction(functions[i], frame, file, false);
-  file.declarations.identLevel() = 0;
-  *file.declarations.line(-1) += "};";
-  file.declarations.line(-1);
+  for (int i = 0; i < functions.Count(); ++i)
+    if (auto* user = dynamic_cast<tInterFunction*>(functions[i])) user->transCpp(frame, file);
+  header.identLevel() = 0;
+  *header.line(-1) += "};";
+  header.line(-1);
   return true;
 }

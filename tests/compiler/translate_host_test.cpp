@@ -1,300 +1,181 @@
-// Expression texts compiled in running programs and printed in the query and
-// filter dialects: variable references, array elements, built-in and user
-// calls, with the variables the running function made.
+// Expression texts compiled by the application and translated into the
+// query and filter languages of the table drivers, from running programs.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
 #include "host_builtin.h"
 #include "tests/support/engine_host.h"
-#include "vm/dbenvabs.h"
-#include "vm/localenv.h"
-#include "vm/namedvar.h"
-#include "vm/srcfile.h"
-#include "vm/variablelist.h"
-#include "vm/program.h"
 #include "vm/publicenv.h"
 #include "vm/statlist.h"
 
 namespace {
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
-
-tString TextArg(tStatList* args, int i) {
-  return args && args->Count() > i && (*args)[i]->currentLetter() == 'C' ? (*args)[i]->get_tString() : tString();
-}
-
-int NumberArg(tStatList* args, int i) {
-  return args && args->Count() > i && (*args)[i]->currentLetter() == 'N' ? static_cast<int>((*args)[i]->get_vekdouble())
-                                                                          : 0;
-}
-
-// A numeric work-area field as generated code sees it.
-class CountField : public tFld {
- public:
-  const char* Name() override { return "NCOUNT"; }
-  int TypeCode() override { return 2; }
-  int Decimals() override { return 2; }
-  int Size() override { return 9; }
-  int CType() override { return 7; }
-  int OffSet(int) override { return 40; }
-  tString toStr() override { return tString("5"); }
-  double toDbl() override { return 5; }
-  long toLong() override { return 5; }
-  void toNull() override {}
-  aFld& operator=(tString&) override { return *this; }
-  aFld& operator=(double) override { return *this; }
-  aFld& operator=(int) override { return *this; }
-};
-
-// The text compiled apart into a list (empty when it does not compile).
-void CompileApart(tPublicEnv* a, const tString& text, tStatList& list) {
-  tProgramAbs program(a);
-  int errorLine = 0, errorColumn = 0;
-  tString message;
-  if (program.compile(text.Str(), a, errorLine, errorColumn, message, 0, 0, 0)) list.moveInstr(&program);
-}
+// What the built-in TRANS() translates, set by the test before each run.
+int gCode = 0;
+std::string gExpression;
+const char* gSeparator = nullptr;
+unsigned char gStrict = 0;
 
 void RegisterBuiltins(tPublicEnv* app) {
   static HostBuiltin* all[] = {
-      // TR(code, text[, separator]): "<result>|<output>" of the text compiled
-      // apart and translated in the caller's frame; "compile" when it does
-      // not compile.
-      new HostBuiltin("TR", [](tPublicEnv* a, tLocalEnv* f, tStatList* args, tInstrVar* r) {
-        tProgramAbs program(a);
-        int errorLine = 0, errorColumn = 0;
-        tString message;
-        if (!program.compile(TextArg(args, 1).Str(), a, errorLine, errorColumn, message, 0, 0, 0)) {
-          *r = tString("compile");
-          return;
-        }
-        tStatList list(0u);
-        list.moveInstr(&program);
-        const tString separator = TextArg(args, 2);
-        tString out("=");
-        const bool ok = list.translate(f, static_cast<eLanguage>(NumberArg(args, 0)),
-                                          args->Count() > 2 ? separator.Str() : nullptr, out);
-        *r = tString(ok ? "1|" : "0|") + tString(out.Str() + 1);
-      }, true),
-      // The number of values bound for the statement being translated.
-      new HostBuiltin("TBOUND", [](tPublicEnv* a, tStatList*, tInstrVar* r) {
-        tString text;
-        text.sprintf("/%d", a->get4GLValueList()->Count());
-        *r = text;
-      }),
-      // Sets the 4GL database dialect, or with a second argument the strict flag.
-      new HostBuiltin("TDB", [](tPublicEnv* a, tStatList* args, tInstrVar* r) {
-        if (args->Count() > 1)
-          a->strictTranslation = static_cast<unsigned char>(NumberArg(args, 1));
+      // The translation, or "fails" when refused (adding " wrote" when
+      // something was written).
+      new HostBuiltin("TRANS", [](tPublicEnv* a, tStatList*, tInstrVar* r) {
+        tString out;
+        a->strictTranslation = gStrict;
+        if (a->translate(static_cast<eLanguage>(gCode), gExpression.c_str(), gSeparator, out))
+          *r = out;
         else
-          a->dbLanguage4GL = NumberArg(args, 0);
-        *r = tString("");
-      }, true),
-      // TN(text): the text compiled apart and printed back as Norel source,
-      // lines joined by "/", after "<result>|".
-      new HostBuiltin("TN", [](tPublicEnv* a, tLocalEnv* f, tStatList* args, tInstrVar* r) {
-        tStatList list(0u);
-        CompileApart(a, TextArg(args, 0), list);
-        tSrcFile file;
-        bool ok = true;
-        for (int i = 0; i < list.Count() && ok; ++i) ok = list[i]->transNorel(f, file);
-        std::string joined;
-        for (const char c : std::string(file.sprintf().Str())) joined += c == '\n' ? '/' : c;
-        while (!joined.empty() && (joined.back() == '/' || joined.back() == ' ')) joined.pop_back();
-        *r = tString(ok ? "1|" : "0|") + tString(joined.c_str());
-      }, true),
-      // TC(text): the C++ lines joined by "/", then "=" and the pending value.
-      new HostBuiltin("TC", [](tPublicEnv* a, tLocalEnv* f, tStatList* args, tInstrVar* r) {
-        tStatList list(0u);
-        CompileApart(a, TextArg(args, 0), list);
-        tSrcFile file;
-        bool ok = list.Count() > 0 && list[0]->transCpp(f, file);
-        std::string joined;
-        for (int i = 1; i < file.Count(); ++i) {
-          joined += file.Get(i)->Str();
-          joined += "/";
-        }
-        *r = tString(ok ? "1|" : "0|") + tString(joined.c_str()) + "=" + file.expr;
-      }, true),
-      // TV(text): the display name of the text's node after it ran.
-      new HostBuiltin("TV", [](tPublicEnv* a, tLocalEnv* f, tStatList* args, tInstrVar* r) {
-        tStatList list(0u);
-        CompileApart(a, TextArg(args, 0), list);
-        if (list.Count() == 0) return;
-        list[0]->run(f, nullptr);
-        *r = list[0]->vName(f);
-      }, true),
-      // TFLD(name): binds the caller's variable of that name to the field.
-      new HostBuiltin("TFLD", [](tPublicEnv*, tLocalEnv* f, tStatList* args, tInstrVar* r) {
-        static CountField field;
-        const tString name = TextArg(args, 0);
-        if (tNamedVar* var = f->vars(tVariableList::hashfunc(name.Str()), name.Str(), 0, nullptr))
-          var->assignFld(&field);
-        *r = tString("");
-      }, true),
-      // Sets the significant length of variable names.
-      new HostBuiltin("TNAMELEN", [](tPublicEnv* a, tStatList* args, tInstrVar* r) {
-        a->setVarNameLen(NumberArg(args, 0));
-        *r = tString("");
-      }, true),
+          *r = tString(out.Len() == 0 ? "fails" : "fails wrote");
+      }),
   };
   for (HostBuiltin* f : all) app->baseFrame.func(f, 0);
-  // Built-ins that the translations know by name; they never run here.
-  static HostBuiltin* named[] = {
-      new HostBuiltin("Left", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-      new HostBuiltin("SUBSTR", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-      new HostBuiltin("UPPER", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-      new HostBuiltin("ASC", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-      new HostBuiltin("STR", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-      new HostBuiltin("DTOS", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-      new HostBuiltin("CTOD", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-      new HostBuiltin("DATE", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-      new HostBuiltin("WEEKDAY", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-      new HostBuiltin("MDY", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true),
-  };
-  for (HostBuiltin* f : named) app->baseFrame.func(f, 0);
 }
-
-struct Case {
-  const char* what;
-  const char* declarations;
-  const char* expression;
-  const char* prints;
-};
 
 class TranslateHostTest : public ::testing::Test {
  protected:
-  template <size_t N>
-  void Check(const Case (&cases)[N]) {
-    for (const Case& c : cases) EXPECT_EQ(Run(c.declarations, c.expression), c.prints) << c.what;
+  void SetUp() override { EngineHost::prepareApp = RegisterBuiltins; }
+  void TearDown() override {
+    EngineHost::prepareApp = nullptr;
+    gSeparator = nullptr;
+    gStrict = 0;
   }
 
-  void SetUp() override { EngineHost::prepareApp = RegisterBuiltins; }
-  void TearDown() override { EngineHost::prepareApp = nullptr; }
-
-  // Runs U_T with the declarations, returning the expression.
-  std::string Run(const std::string& declarations, const std::string& expression) {
+  std::string Translate(int code, const std::string& expression) {
+    gCode = code;
+    gExpression = expression;
     EngineHost host(false);
-    return host.Run(Lines("FUNCTION U_T()~" + declarations + "~RETURN " + expression), "tr.yelk", "U_T");
+    return host.Run("FUNCTION U_T()\nRETURN TRANS()\n", "trans.yelk", "U_T");
   }
 };
 
+struct Case {
+  int code;
+  const char* expression;
+  const char* want;
+};
 
-
-TEST_F(TranslateHostTest, VariableReferences) {
+// Constant terms and expressions of them: variables print through their
+// own nodes.
+TEST_F(TranslateHostTest, OperatorsPerLanguage) {
   const Case cases[] = {
-      {"unknown name upper-cased", "", "TR(3, 'cName')", "1|CNAME"},
-      {"unknown long name cut to 10", "", "TR(16, 'customerName')", "1|CUSTOMERNA"},
-      {"unknown long name kept whole with long names", "TNAMELEN(255)", "TR(16, 'customerName')", "1|CUSTOMERNAME"},
-      {"names-only form as stored", "PRIVATE cName := 'x'", "TR(15, 'cName')", "1|CNAME"},
-      {"number without zero fraction in 3", "PRIVATE n := 10.00", "TR(3, 'n')", "1|10"},
-      {"number with fraction kept in 3", "PRIVATE n := 10.50", "TR(3, 'n')", "1|10.5"},
-      {"text in double quotes in 3", "PRIVATE c := 'ab'", "TR(3, 'c')", "1|\"ab\""},
-      {"text with a double quote in 4", "PRIVATE c := 'a\"b'", "TR(4, 'c')", "1|'a\"b'"},
-      {"text with a double quote in 3 takes single quotes", "PRIVATE c := 'a\"b'", "TR(3, 'c')", "1|'a\"b'"},
-      {"text with both quotes fails in 3", "PRIVATE c := 'a\"b' + \"'\"", "TR(3, 'c')", "0|"},
-      {"text with a double quote fails in C syntax", "PRIVATE c := 'a\"b'", "TR(11, 'c')", "0|"},
-      {"logical display text in 3", "PRIVATE l := .T.", "TR(3, 'l')", "1|.T."},
-      {"other codes quote with single quotes", "PRIVATE c := 'ab'", "TR(0, 'c')", "1|'ab'"},
-      {"single quote doubled in 21", "PRIVATE c := \"O'Brien\"", "TR(21, 'c')", "1|'O''Brien'"},
-      {"single quote takes double quotes in 13", "PRIVATE c := \"O'Brien\"", "TR(13, 'c')", "1|\"O'Brien\""},
-      {"Oracle placeholder", "PRIVATE n := 5", "TR(16, 'n') + TBOUND()", "1|:p1/1"},
-      {"two placeholders numbered", "PRIVATE n := 5", "TR(16, 'n') + TR(16, 'n')", "1|:p11|:p2"},
-      {"Informix placeholder", "PRIVATE c := 'x'", "TR(17, 'c')", "1|?"},
-      {"unknown name binds nothing", "", "TR(16, 'zz') + TBOUND()", "1|ZZ/0"},
+      // Concatenation and sums.
+      {3, "1 + 2", "1+2"},
+      {16, "1 + 2", "1+2"},
+      {4, "'a' + 'b'", "\"a\" *CAT \"b\""},
+      {21, "'a' + 'b'", "'a' || 'b'"},
+      {8, "1 + 2", "1,2"},
+      {11, "'ab' + 'cd'", "\"abcd\""},
+      {11, "'ab' + 2", "fails"},
+      {17, "(4 - 1) * 2 / 5", "((4-1)*(2))/(5)"},
+      // Powers only in the xBase-like languages, the remainder nowhere.
+      {3, "2 ^ 3", "(2)^(3)"},
+      {7, "2 ^ 3", "(2)^(3)"},
+      {12, "2 ^ 3", "(2)^(3)"},
+      {16, "2 ^ 3", "fails"},
+      {21, "2 ^ 3", "fails"},
+      {3, "5 % 2", "fails"},
+      {21, "5 % 2", "fails"},
+      // The substring test; a term that is no constant must not be empty.
+      {21, "'a' $ 'abc'", " INSTR('abc','a') > 0 "},
+      {21, "('x' + 'a') $ 'abc'", " INSTR('abc','x' || 'a') > 0  AND LENGTH('x' || 'a') > 0 "},
+      {3, "'a' $ 'abc'", "(\"a\")$(\"abc\")"},
+      {4, "'a' $ 'abc'", " (\"abc\") *CT (\"a\")"},
+      // Conjunctions and disjunctions.
+      {4, "'a' $ 'b' .AND. 'c' $ 'd'", " (\"b\") *CT (\"a\") *AND  (\"d\") *CT (\"c\")"},
+      {21, ".F. .AND. .F.", " \"F\"  AND  \"F\" "},
+      {21, ".T. .AND. .F.", " \"F\" "},
+      {21, ".T. .AND. .T.", "fails"},
+      {5, ".F. .OR. .T.", "( \"F\" ) *OR ( \"T\" )"},
+      {0, ".F. .OR. .T.", " false  or  true "},
+      {11, ".T. .AND. .F.", "( 1 )&&( 0 )"},
+      {11, ".T. .OR. .F.", "( 1 )||( 0 )"},
+      {3, ".F. .AND. .T.", " .F. .and. .T. "},
+      // In the description and SQL a term that cannot be expressed drops
+      // out of a conjunction.
+      {0, "5 % 2 .AND. .T.", "( true )"},
+      {16, "1 + 1 .AND. 5 % 2", "(1+1)"},
+      {16, "5 % 2 .AND. 5 % 2", ""},
   };
-  Check(cases);
+  for (const Case& c : cases) EXPECT_EQ(Translate(c.code, c.expression), c.want) << c.code << ": " << c.expression;
 }
 
-TEST_F(TranslateHostTest, FieldVariables) {
+TEST_F(TranslateHostTest, ConstantsAndRefusals) {
   const Case cases[] = {
-      {"call-back filter names the field by its layout", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(12, 'nCount')",
-       "1|CTFldFunc(78,7,40,9,2)"},
-      {"other codes print the column", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(16, 'nCount')", "1|NCOUNT"},
-      {"RECNO in C syntax", "", "TR(11, 'RECNO()')", "1|R_E_C_N_O"},
-      {"RECNO in the call-back filter", "PRIVATE R_E_C_N_O := 0~TFLD('R_E_C_N_O')", "TR(12, 'RECNO()')",
-       "1|CTFldFunc(78,7,40,9,2)"},
-      {"RECNO without its field fails", "", "TR(12, 'RECNO()')", "0|"},
+      {13, "123.456", "123.456"},
+      {16, "\"O'Brien\"", "'O''Brien'"},
+      {21, "\"O'Brien\"", "'O''Brien'"},
+      {13, "\"O'Brien\"", "\"O'Brien\""},
+      {3, "'say \"hi\"'", "'say \"hi\"'"},
+      {18, "NIL", "NULL"},
+      {21, "NIL", "fails"},
+      {21, ".T.", " \"T\" "},
+      {16, ".T.", "fails"},
+      // A text that does not compile translates to nothing.
+      {21, "1 +", "fails"},
   };
-  Check(cases);
+  for (const Case& c : cases) EXPECT_EQ(Translate(c.code, c.expression), c.want) << c.code << ": " << c.expression;
 }
 
-TEST_F(TranslateHostTest, ReferencesPrintedAsSource) {
-  const Case cases[] = {
-      {"a name", "", "TN('cName')", "1|CNAME"},
-      {"SELF as the double-colon form", "", "TN('SELF')", "1|:"},
-      {"M-> before a name", "", "TN('M->cName')", "1|M->CNAME"},
-      {"C++ pending value is the name", "", "TC('cName')", "1|=CNAME"},
+TEST_F(TranslateHostTest, StrictTranslationKeepsEveryTermOfAConjunction) {
+  EXPECT_EQ(Translate(21, "'a' $ 'b' .AND. 5 % 2"), " INSTR('b','a') > 0 ");
+  EXPECT_EQ(Translate(4, "5 % 2 .AND. 'a' $ 'b'"), " (\"b\") *CT (\"a\")");
+  gStrict = 1;
+  EXPECT_EQ(Translate(21, "'a' $ 'b' .AND. 5 % 2"), "fails");
+  EXPECT_EQ(Translate(4, "5 % 2 .AND. 'a' $ 'b'"), "fails");
+  EXPECT_EQ(Translate(21, ".F. .AND. .F."), " \"F\"  AND  \"F\" ");
+}
+
+TEST_F(TranslateHostTest, TheSeparatorFollowsEachElementButTheLast) {
+  gSeparator = ",";
+  EXPECT_EQ(Translate(21, "(1, 'a', 2)"), "1,'a',2");
+}
+
+// The SQLite filters select the rows the expression selects.
+TEST_F(TranslateHostTest, SqliteFiltersRunOnARealDatabase) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE t(NAME TEXT, QTY REAL, CODE TEXT);"
+                         "INSERT INTO t VALUES('O''Brien', 3, 'ab'), ('Smith', 1, 'xa'), ('Lee', 5, 'zz');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // Constant filters select every row or none.
+  const struct {
+    const char* expression;
+    const char* rows;
+  } cases[] = {
+      {"('a' + 'b') $ 'xaby' .AND. 5 > 2", "Lee O'Brien Smith"},
+      {".T. .AND. 'b' $ 'abc' .AND. 'ab' + 'c' == 'abc'", "Lee O'Brien Smith"},
+      {"'d' $ 'abc' .OR. 'e' $ 'abc'", ""},
+      {"'abc' == 'ab' + 'c' .AND. .F.", ""},
+      {"\"O'Brien\" == \"O'Brien\"", "Lee O'Brien Smith"},
+      // A value cannot end its literal and widen the filter.
+      {"\"x' OR 1=1 --\" == 'y'", ""},
   };
-  Check(cases);
+  gSeparator = ",";
+  for (const auto& c : cases) {
+    const std::string filter = Translate(21, std::string("(") + c.expression + ")");
+    ASSERT_NE(filter, "fails") << c.expression;
+    const std::string query = "SELECT NAME FROM t WHERE " + filter + " ORDER BY NAME";
+    std::string rows;
+    char* error = nullptr;
+    const int rc = sqlite3_exec(
+        db, query.c_str(),
+        [](void* sink, int, char** values, char**) {
+          auto* out = static_cast<std::string*>(sink);
+          if (!out->empty()) *out += " ";
+          *out += values[0] ? values[0] : "NULL";
+          return 0;
+        },
+        &rows, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << query << ": " << (error ? error : "");
+    sqlite3_free(error);
+    EXPECT_EQ(rows, c.rows) << query;
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace
-
-TEST_F(TranslateHostTest, ArrayElements) {
-  const char* arrays = "PRIVATE A := {10, 20, 30}~PRIVATE I := 3~PRIVATE M := {{1, 2}, {3, 4}}~PRIVATE J := 2";
-  const Case cases[] = {
-      {"the name carries the index value", arrays, "TV('A[I]')", "A[3]"},
-      {"two indexes", arrays, "TV('M[I - 1][J]')", "M[2][2]"},
-      {"printed back", arrays, "TN('M[I][J]')", "1|M[I][J]"},
-      {"Oracle binds each element in turn", arrays, "TR(16, 'A[I]') + TR(16, 'A[1]') + TBOUND()", "1|:p11|:p2/2"},
-      {"Informix binds with a question mark", arrays, "TR(17, 'M[1][J]')", "1|?"},
-      {"SQLite prints the current value", arrays, "TR(21, 'A[I]')", "1|30"},
-      {"an element that cannot be read fails quietly", arrays, "TR(21, 'A[I + 5]') + TR(16, 'A[9]')", "0|0|"},
-  };
-  Check(cases);
-}
-
-TEST_F(TranslateHostTest, BuiltInCalls) {
-  const Case cases[] = {
-      {"LEFT in IBM i", "", "TR(5, 'LEFT(cName, 3)')", "1|%SST(CNAME 1 3)"},
-      {"LEFT in SQLite", "", "TR(21, 'LEFT(cName, 3)')", "1|SUBSTR(CNAME,1,3)"},
-      {"LEFT in xBase", "", "TR(3, 'LEFT(cName, 3)')", "1| LEFT(CNAME,3)"},
-      {"LEFT in exact xBase", "", "TR(7, 'LEFT(cName, 3)')", "1| LEFT(CNAME,3)"},
-      {"LEFT in the call-back filter", "", "TR(12, 'LEFT(cName, 3)')", "1| LEFT(CNAME,3)"},
-      {"LEFT in the IBM i variant", "", "TR(4, 'LEFT(cName, 3)')", "1|LEFT(CNAME,3)"},
-      {"unknown built-in marked in IBM i", "", "TR(5, 'ASC(cName)')", "1|#NOT_SUPPORTED#"},
-      {"unknown built-in marked in SQLite", "", "TR(21, 'ASC(cName)')", "1|#NOT_SUPPORTED#"},
-      {"a marked argument marks the call", "", "TR(21, 'SUBSTR(ASC(cName), 1)')", "1|#NOT_SUPPORTED#"},
-      {"STR is its field in a key", "", "TR(6, 'STR(nValue, 10, 2)')", "1|NVALUE"},
-      {"DTOS is its field in a key", "", "TR(6, 'DTOS(dDay)')", "1|DDAY"},
-      {"unknown built-in fails in a key", "", "TR(6, 'UPPER(cName)')", "0|"},
-      {"field list takes the first argument", "", "TR(8, 'SUBSTR(cName, 2, 3)')", "1|CNAME"},
-      {"unknown built-in fails in a field list", "", "TR(8, 'ASC(cName)')", "0|"},
-      {"STR of a non-zero number in C syntax", "", "TR(11, 'STR(12)')", "1|\"12\""},
-      {"STR of zero fails in C syntax", "", "TR(11, 'STR(0)')", "0|"},
-      {"STR of a variable fails in C syntax", "", "TR(11, 'STR(nValue, 10, 2)')", "0|"},
-      {"CTOD of a literal is its quoted digits in C syntax", "", "TR(11, 'CTOD(\"03/01/2024\")')",
-       "1|\"20240301\""},
-      {"CTOD of a variable fails in C syntax", "", "TR(11, 'CTOD(cDay)')", "0|"},
-      {"unknown built-in fails in the call-back filter", "", "TR(12, 'ASC(cName)')", "0|"},
-      {"today in Oracle", "", "TR(16, 'DATE()')", "1|TRUNC(SYSDATE)"},
-      {"today in SQL Server", "", "TR(18, 'DATE()')", "1|convert(VARCHAR, GETDATE(), 112)"},
-      {"C++ call with indentation, the name as registered", "", "TR(10, 'LEFT(cName, 3)', '  ')",
-       "1|  {\n     Left(CNAME,3);\n  }\n"},
-      {"no form in plain language", "", "TR(0, 'LEFT(cName, 3)')", "0|"},
-  };
-  Check(cases);
-}
-
-TEST_F(TranslateHostTest, UserCalls) {
-  const Case cases[] = {
-      {"xBase", "", "TR(3, 'MyFunc()')", "1| MYFUNC()"},
-      {"xBase with arguments", "", "TR(3, 'MyFunc(cName, 2)')", "1| MYFUNC(CNAME,2)"},
-      {"IBM i refuses", "", "TR(5, 'MyFunc(1)')", "0|"},
-      {"IBM i marks under strict translation", "TDB(0, 1)", "TR(5, 'MyFunc(1)')", "1|#NOT_SUPPORTED#"},
-      {"SQLite marks", "", "TR(21, 'MyFunc(1)')", "1|#NOT_SUPPORTED#"},
-      {"call-back filter refuses other names", "", "TR(12, 'MyFunc(1)')", "0|"},
-      {"key form refuses", "", "TR(6, 'MyFunc(1)')", "0|"},
-      {"NVL under PostgreSQL", "TDB(19)", "TR(19, 'NVL(cA, cB)')", "1|COALESCE(CA,CB)"},
-      {"NVL under SQL Server", "TDB(18)", "TR(18, 'NVL(cA, cB)')", "1|ISNULL(CA,CB)"},
-      {"NVL elsewhere", "TDB(17)", "TR(17, 'NVL(cA, cB)')", "1| NVL(CA,CB)"},
-      {"TRIM under SQL Server", "TDB(18)", "TR(18, 'TRIMX(cA)')", "1| RTRIMX(CA)"},
-      {"GETDATE under PostgreSQL", "TDB(19)", "TR(19, 'GETDATE()')", "1|CURRENT_DATE"},
-  };
-  Check(cases);
-}

@@ -23,6 +23,7 @@
 #include "vm/hashmap.h"
 #include "vm/ilist.h"
 #include "vm/vars.h"
+#include "vm/identifier.h"
 #include "vm/interfunct.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
@@ -712,7 +713,7 @@ TEST_F(FunctionPrintTest, CppTextIsAMemberWithItsFrameSetUpAndScopeLines) {
   tSrcFile file;
   file.name = "PRG";
   EXPECT_TRUE(f->transCpp(&app.baseFrame, file));
-  EXPECT_EQ(Text(file.header),
+  EXPECT_EQ(Text(file.Header()),
             "tLocalEnv *__FLocalEnv;\n"
             "virtual tInstrVar F(tPelmApp *sapp, tLocalEnv *ple, vekint pcnt, vekboolean __isRefA, tInstrVar &__parmA,"
             "vekboolean __isRefB, tInstrVar &__parmB,...);\n");
@@ -737,8 +738,68 @@ TEST_F(FunctionPrintTest, CppTextIsAMemberWithItsFrameSetUpAndScopeLines) {
                         before.find("evtNone") + 1),
             std::string::npos);
   EXPECT_EQ(rest.substr(rest.size() - 3), "}\n\n");
-  EXPECT_EQ(file.declarations.Count(), 0);
+  EXPECT_EQ(file.Declarations().Count(), 0);
   EXPECT_EQ(file.identLevel(), 0);
+}
+
+TEST_F(FunctionPrintTest, ConstantReferencesPrintTheEntriesOfTheFunctionBeingPrinted) {
+  tInterFunction* f = Define("K", {}, [](tStatList* body, tInterFunction*) {
+    body->line = 4;
+    auto* ref = new tConstRef(4u);
+    ref->index = 0;
+    body->Add(ref);
+  });
+  f->line = 3;
+  f->constList = new tAutoArray<tInstrVar>();
+  auto* entry = new tInstrVar();
+  *entry = tString("O'Brien");
+  f->constList->Add(entry);
+  tSrcFile file;
+  ASSERT_TRUE(f->transNorel(&app.baseFrame, file));
+  EXPECT_EQ(Text(file), "\n\nfunction K()\n\"O'Brien\"\n");
+}
+
+TEST_F(FunctionPrintTest, ABodyWithoutLinesPlacesItsStatementsFromTheFunctionsLine) {
+  // Statement lines count from the function's; one without a line shares
+  // the line before.
+  tInterFunction* f = Define("F", {}, [](tStatList* body, tInterFunction*) {
+    body->line = 0;
+    const std::pair<const char*, unsigned> steps[] = {{"a", 0}, {"b", 0}, {"c", 2}, {"d", 0}};
+    for (const auto& [text, at] : steps) {
+      auto* step = new Printed(text);
+      step->line = at;
+      body->Add(step);
+    }
+  });
+  f->line = 3;
+  tSrcFile file;
+  ASSERT_TRUE(f->transNorel(&app.baseFrame, file));
+  EXPECT_EQ(Text(file), "\n\nfunction F(); a; b\n\nc; d\n");
+}
+
+TEST_F(FunctionPrintTest, AHeaderOnAnOccupiedLineFollowsASemicolon) {
+  tInterFunction* f = Printable("F", eFuncNormal, {"return A"});
+  tSrcFile file;
+  *file.line(3) += "return 1";
+  ASSERT_TRUE(f->transNorel(&app.baseFrame, file));
+  EXPECT_EQ(Text(file), "\n\nreturn 1;function F(A,B)\nreturn A\n");
+}
+
+TEST_F(FunctionPrintTest, CppTextWithoutParametersOpensNoLocalScope) {
+  tInterFunction* f = Define("G", {}, [](tStatList* body, tInterFunction*) { body->line = 4; });
+  f->line = 3;
+  tSrcFile file;
+  file.name = "PRG";
+  ASSERT_TRUE(f->transCpp(&app.baseFrame, file));
+  EXPECT_EQ(Text(file.Header()), "tLocalEnv *__GLocalEnv;\nvirtual tInstrVar G(tPelmApp *sapp, tLocalEnv *ple, vekint pcnt, ...);\n");
+  const std::string text = Text(file);
+  EXPECT_EQ(text.find("evtLocal"), std::string::npos) << text;
+  EXPECT_NE(text.find("tInstrVar PRG::G(tPelmApp *__PelmApp, tLocalEnv *__callerLocEnv, vekint __pcnt, ...)\n{\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n\n__LocalEnv.createScope(evtNone);\ntAutoPtrLocalEnv __apLocalEnv( &__LocalEnv);\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(FunctionPrintTest, TheCppDialectPrintsAVoidFunction) {

@@ -33,6 +33,9 @@ tClassInterface* Shape(tProgram& program, const char* name) {
   auto* method = new tInterMethod();
   method->fname = "RESIZE";
   for (const char* parameter : {"DX", "", "DY"}) method->Add(new tParmDefDet(parameter, 'U', nullptr));
+  // Printed far below the lines the class section uses.
+  method->line = 40;
+  method->body = new tStatList(41u);
   c->methodList.Add(method);
   return c;
 }
@@ -97,7 +100,7 @@ TEST_F(TransProgramTest, TheCppSkeletonIsNamedAfterTheFileAndItsExtension) {
   tSrcFile file;
   ASSERT_TRUE(program.transCpp(&app.baseFrame, file));
   EXPECT_STREQ(file.name.Str(), "torders_GDW");
-  EXPECT_EQ(Lines(file.declarations),
+  EXPECT_EQ(Lines(file.Header()),
             (std::vector<std::string>{"", "class torders_GDW : public tProgram ", "{", "};", ""}));
   EXPECT_EQ(Lines(file), std::vector<std::string>{""});
 }

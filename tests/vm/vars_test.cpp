@@ -265,7 +265,7 @@ TEST_F(VarTest, DeclarationsOpenAndCloseTheirScopeInTheDeclarationPart) {
     c.defs->Add(new Probe(nullptr, "x"));
     tSrcFile file;
     EXPECT_TRUE(c.defs->transCpp(&local, file));
-    EXPECT_EQ(std::string(file.declarations.sprintf().Str()),
+    EXPECT_EQ(std::string(file.Declarations().sprintf().Str()),
               std::string("__LocalEnv.createScope(") + c.scope + ");\n__LocalEnv.createScope(evtNone);\n");
   }
 }
