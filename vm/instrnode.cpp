@@ -74,7 +74,11 @@ tString* tSrcFileBase::line(int n) {
 }
 
 tString tSrcFileBase::sprintf() {
-  tString all;
+  // Room for every line first: appending line by line to a text that grows
+  // only as far as each append needs copied the whole text again each time.
+  long long total = 1;
+  for (int i = 0; i < Count(); ++i) total += Get(i)->Len() + 1;
+  tString all(total < 0x7FFFFFF0 ? static_cast<int>(total) : 0);
   for (int i = 0; i < Count(); ++i) {
     all += *Get(i);
     all += "\n";
