@@ -206,6 +206,10 @@ TEST_F(TranslateOperandsHostTest, VariableReferences) {
       {"two placeholders numbered", "PRIVATE n := 5", "TR(16, 'n') + TR(16, 'n')", "1|:p11|:p2"},
       {"Informix placeholder", "PRIVATE c := 'x'", "TR(17, 'c')", "1|?"},
       {"unknown name binds nothing", "", "TR(16, 'zz') + TBOUND()", "1|ZZ/0"},
+      // The error class's properties are not data members.
+      {"an object without data members binds no placeholder", "PRIVATE o := ErrorClass():New(1, 'x')",
+       "TR(17, 'o')", "1|"},
+      {"nor in Oracle", "PRIVATE o := ErrorClass():New(1, 'x')", "TR(16, 'o')", "1|"},
   };
   Check(cases);
 }
@@ -215,6 +219,7 @@ TEST_F(TranslateOperandsHostTest, FieldVariables) {
       {"call-back filter names the field by its layout", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(12, 'nCount')",
        "1|CTFldFunc(78,7,40,9,2)"},
       {"other codes print the column", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(16, 'nCount')", "1|NCOUNT"},
+      {"the column in the xBase dialect too", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(3, 'nCount')", "1|NCOUNT"},
       {"RECNO in C syntax", "", "TR(11, 'RECNO()')", "1|R_E_C_N_O"},
       {"RECNO in the call-back filter", "PRIVATE R_E_C_N_O := 0~TFLD('R_E_C_N_O')", "TR(12, 'RECNO()')",
        "1|CTFldFunc(78,7,40,9,2)"},
