@@ -7,6 +7,7 @@
 
 #include "host_builtin.h"
 #include "tests/support/engine_host.h"
+#include "vm/classinst.h"
 #include "vm/dbenvabs.h"
 #include "vm/localenv.h"
 #include "vm/namedvar.h"
@@ -136,6 +137,16 @@ void RegisterBuiltins(tPublicEnv* app) {
           var->assignFld(&field);
         *r = tString("");
       }, true),
+      // TOBJ(): a new object of a class with the data members X and Y.
+      new HostBuiltin("TOBJ", [](tPublicEnv* a, tStatList*, tInstrVar* r) {
+        static tClassInterface* point = [] {
+          auto* cls = new tClassInterface("TPOINT");
+          cls->AddDataMember("X");
+          cls->AddDataMember("Y");
+          return cls;
+        }();
+        r->assignObj(new tClassInstance(point, a));
+      }),
       // Sets the significant length of variable names.
       new HostBuiltin("TNAMELEN", [](tPublicEnv* a, tStatList* args, tInstrVar* r) {
         a->setVarNameLen(NumberArg(args, 0));
@@ -206,6 +217,9 @@ TEST_F(TranslateOperandsHostTest, VariableReferences) {
       {"two placeholders numbered", "PRIVATE n := 5", "TR(16, 'n') + TR(16, 'n')", "1|:p11|:p2"},
       {"Informix placeholder", "PRIVATE c := 'x'", "TR(17, 'c')", "1|?"},
       {"unknown name binds nothing", "", "TR(16, 'zz') + TBOUND()", "1|ZZ/0"},
+      {"an object binds one placeholder per data member", "PRIVATE o := TOBJ()", "TR(17, 'o') + TBOUND()",
+       "1|?,?/1"},
+      {"in Oracle every member repeats the value's number", "PRIVATE o := TOBJ()", "TR(16, 'o')", "1|:p1,:p1"},
       // The error class's properties are not data members.
       {"an object without data members binds no placeholder", "PRIVATE o := ErrorClass():New(1, 'x')",
        "TR(17, 'o')", "1|"},
