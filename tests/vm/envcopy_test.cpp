@@ -16,20 +16,13 @@
 #include "client_files.h"
 #include "lib_base/stringlist.h"
 #include "test_hooks.h"
+#include "tests/support/files.h"
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::Exists;
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
+std::string Slurp(const std::string& path) { return testsupport::ReadFile(path); }
 
 std::string Bytes(size_t size) {
   std::mt19937 random(static_cast<unsigned>(size));

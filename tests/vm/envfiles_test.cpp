@@ -17,22 +17,15 @@
 #include "lib_base/servername.h"
 #include "loopback_client.h"
 #include "test_hooks.h"
+#include "tests/support/files.h"
 #include "vm/fileserverclient.h"
 #include "vm/initglbs.h"
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::Exists;
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
+std::string Slurp(const std::string& path) { return testsupport::ReadFile(path); }
 
 class EnvFilesTest : public HookedTest {
  protected:
