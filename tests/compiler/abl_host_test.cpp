@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
-
 // The miscellaneous family's ABL built-ins, where the compiler and the
 // reader of each application look them up.
 void RegisterBuiltins(tPublicEnv* app) {
@@ -52,7 +46,7 @@ TEST_F(AblHostTest, BuiltinsByName) {
   for (const auto& c : cases) {
     for (bool reloaded : {false, true}) {
       EngineHost host(reloaded);
-      const std::string out = host.Run(Lines(c.source), "abl.yelk", "U_T");
+      const std::string out = host.Run(SourceLines(c.source), "abl.yelk", "U_T");
       EXPECT_EQ(out.rfind(c.prints, 0), 0u) << c.what << (reloaded ? " reloaded: " : ": ") << out;
     }
   }
@@ -75,7 +69,7 @@ TEST_F(AblHostTest, MemPtrThroughMethodCalls) {
     for (bool reloaded : {false, true}) {
       EngineHost host(reloaded);
       const std::string source = std::string("FUNCTION U_T()~LOCAL m := MEMPTR():New(0)~") + c.body;
-      const std::string out = host.Run(Lines(source), "abl.yelk", "U_T");
+      const std::string out = host.Run(SourceLines(source), "abl.yelk", "U_T");
       EXPECT_EQ(out, c.prints) << c.what << (reloaded ? " (reloaded)" : "");
     }
   }

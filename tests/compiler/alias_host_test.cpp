@@ -75,11 +75,7 @@ void Prepare(tPublicEnv* app) {
   for (HostBuiltin* b : builtins) app->baseFrame.func(b, 0);
 }
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '|') c = '\n';
-  return text + "\n";
-}
+std::string Lines(const std::string& text) { return SourceLines(text, '|'); }
 
 class AliasHostTest : public ::testing::Test {
  protected:

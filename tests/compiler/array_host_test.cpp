@@ -65,11 +65,7 @@ class ArrayHostTest : public ::testing::Test {
   void TearDown() override { EngineHost::prepareApp = nullptr; }
 };
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '|') c = '\n';
-  return text + "\n";
-}
+std::string Lines(const std::string& text) { return SourceLines(text, '|'); }
 
 struct Case {
   const char* what;

@@ -10,11 +10,7 @@
 namespace {
 
 // "/" stands for a line break.
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '/') c = '\n';
-  return text + "\n";
-}
+std::string Lines(const std::string& text) { return SourceLines(text, '/'); }
 
 struct Case {
   const char* what;

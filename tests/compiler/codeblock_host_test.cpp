@@ -14,11 +14,6 @@
 namespace {
 
 // "~" stands for a line break ("|" belongs to the blocks).
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
 
 // TEVAL(block, arguments...): runs the block with copies of its arguments
 // (a nested activation gives the argument nodes fresh value levels before it
@@ -78,7 +73,7 @@ TEST_F(CodeBlockHostTest, BlocksInPrograms) {
   for (const Case& c : cases) {
     for (bool reloaded : {false, true}) {
       EngineHost host(reloaded);
-      EXPECT_EQ(host.Run(Lines(c.source), "src/t.gdw", "T"), c.prints) << c.what << (reloaded ? " (reloaded)" : "");
+      EXPECT_EQ(host.Run(SourceLines(c.source), "src/t.gdw", "T"), c.prints) << c.what << (reloaded ? " (reloaded)" : "");
     }
   }
 }
@@ -89,8 +84,8 @@ TEST_F(CodeBlockHostTest, NestedActivationsStopAfter201) {
                           "RETURN TEVAL(b, depth)";
   for (bool reloaded : {false, true}) {
     EngineHost host(reloaded);
-    EXPECT_EQ(host.Run(Lines(recursion), "src/t.gdw", "T", {201}), "201");
-    EXPECT_EQ(host.Run(Lines(recursion), "src/t.gdw", "T", {202}).rfind(
+    EXPECT_EQ(host.Run(SourceLines(recursion), "src/t.gdw", "T", {201}), "201");
+    EXPECT_EQ(host.Run(SourceLines(recursion), "src/t.gdw", "T", {202}).rfind(
                   "error 56: Stack depth overflow in CodeBlock in file ", 0),
               0u);
   }

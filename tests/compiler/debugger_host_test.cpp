@@ -20,12 +20,6 @@
 
 namespace {
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
-
 tString TextArg(tStatList* args, int i) {
   return args && args->Count() > i && (*args)[i]->currentLetter() == 'C' ? (*args)[i]->get_tString() : tString();
 }
@@ -136,7 +130,7 @@ class DebuggerHostTest : public ::testing::Test {
   void Check(const char* what, const char* source, const std::string& prints) {
     for (bool reloaded : {false, true}) {
       EngineHost host(reloaded);
-      EXPECT_EQ(host.Run(Lines(source), "debug.yelk", "U_T"), prints) << what << (reloaded ? " reloaded" : "");
+      EXPECT_EQ(host.Run(SourceLines(source), "debug.yelk", "U_T"), prints) << what << (reloaded ? " reloaded" : "");
     }
   }
 };

@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
-
 // TSETERRBLOCK(block): installs the application's error block, as the
 // error-block built-in will.
 class SetErrorBlock : public tFunction {
@@ -90,14 +84,14 @@ TEST_F(ErrorsHostTest, HandledAndUnhandledErrors) {
   for (const auto& c : cases) {
     for (bool reloaded : {false, true}) {
       EngineHost host(reloaded);
-      EXPECT_EQ(host.Run(Lines(c.source), "errors.yelk", "U_T"), c.prints) << c.what << (reloaded ? " reloaded" : "");
+      EXPECT_EQ(host.Run(SourceLines(c.source), "errors.yelk", "U_T"), c.prints) << c.what << (reloaded ? " reloaded" : "");
     }
   }
 }
 
 TEST_F(ErrorsHostTest, AnUnhandledErrorWritesTheErrorLog) {
   EngineHost host;
-  EXPECT_EQ(host.Run(Lines("FUNCTION U_T()~LOCAL a := 2, s := \"x\"~RETURN a * s"), "fails.gdw", "U_T"),
+  EXPECT_EQ(host.Run(SourceLines("FUNCTION U_T()~LOCAL a := 2, s := \"x\"~RETURN a * s"), "fails.gdw", "U_T"),
             "error 33: type mismatch on * ");
   const std::string log = host.ErrorLog();
   EXPECT_EQ(log.rfind(std::string(73, '*') + "\r\n", 0), 0u) << log;
@@ -117,8 +111,8 @@ TEST_F(ErrorsHostTest, RtErrHandlerFromTheRepository) {
   };
   for (const auto& c : cases) {
     EngineHost host(true);
-    ASSERT_EQ(host.Store(Lines(c.handler), "handler.gdw"), "");
-    EXPECT_EQ(host.Run(Lines("FUNCTION U_T()~LOCAL s := \"x\"~TSETERRBLOCK({|e| 7})~RETURN 1 + s"), "main.gdw", "U_T"),
+    ASSERT_EQ(host.Store(SourceLines(c.handler), "handler.gdw"), "");
+    EXPECT_EQ(host.Run(SourceLines("FUNCTION U_T()~LOCAL s := \"x\"~TSETERRBLOCK({|e| 7})~RETURN 1 + s"), "main.gdw", "U_T"),
               c.prints)
         << c.handler;
   }

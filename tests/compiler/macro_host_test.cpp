@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
-
 tString TextArg(tStatList* args, int i) {
   return args && args->Count() > i && (*args)[i]->currentLetter() == 'C' ? (*args)[i]->get_tString() : tString();
 }
@@ -93,13 +87,13 @@ class MacroHostTest : public ::testing::Test {
   void Check(const char* what, const char* source, const std::string& prints) {
     for (bool reloaded : {false, true}) {
       EngineHost host(reloaded);
-      EXPECT_EQ(host.Run(Lines(source), "macro.yelk", "U_T"), prints) << what << (reloaded ? " reloaded" : "");
+      EXPECT_EQ(host.Run(SourceLines(source), "macro.yelk", "U_T"), prints) << what << (reloaded ? " reloaded" : "");
     }
   }
   void CheckPrefix(const char* what, const char* source, const std::string& prefix) {
     for (bool reloaded : {false, true}) {
       EngineHost host(reloaded);
-      const std::string out = host.Run(Lines(source), "macro.yelk", "U_T");
+      const std::string out = host.Run(SourceLines(source), "macro.yelk", "U_T");
       EXPECT_EQ(out.rfind(prefix, 0), 0u) << what << (reloaded ? " reloaded: " : ": ") << out;
     }
   }

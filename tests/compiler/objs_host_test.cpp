@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
-
 class TallyObject : public tClassInstance {
  public:
   using tClassInstance::tClassInstance;
@@ -56,7 +50,7 @@ class ObjectsHostTest : public ::testing::Test {
   void Check(const char* what, const char* source, const std::string& prints, bool prefix = false) {
     for (bool reloaded : {false, true}) {
       EngineHost host(reloaded);
-      const std::string out = host.Run(Lines(source), "objs.yelk", "U_T");
+      const std::string out = host.Run(SourceLines(source), "objs.yelk", "U_T");
       if (prefix)
         EXPECT_EQ(out.rfind(prints, 0), 0u) << what << (reloaded ? " reloaded: " : ": ") << out;
       else

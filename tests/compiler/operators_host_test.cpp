@@ -23,11 +23,7 @@
 namespace {
 
 // "|" stands for a line break ("/" is an operator here).
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '|') c = '\n';
-  return text + "\n";
-}
+std::string Lines(const std::string& text) { return SourceLines(text, '|'); }
 
 // Test-only built-ins until the built-in families exist: values of the types
 // source text cannot write, a switch for the settings, a marker that tells

@@ -58,11 +58,6 @@ void RegisterReplay(tPublicEnv* app) {
 }
 
 // "~" stands for a line break.
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
 
 // Step lines with their time and date replaced by "T" and "D"; the date
 // must have its "d/m/y h:m:s" form.
@@ -93,7 +88,7 @@ TEST_F(ReplayHostTest, ARunLeavesItsLinesInOrder) {
   for (bool reloaded : {false, true}) {
     SCOPED_TRACE(reloaded ? "reloaded" : "compiled");
     EngineHost host(reloaded);
-    EXPECT_EQ(host.Run(Lines(source), "src/t.gdw", "T"), "4");
+    EXPECT_EQ(host.Run(SourceLines(source), "src/t.gdw", "T"), "4");
     EXPECT_EQ(Stable(Recorded()), expected);
   }
 }

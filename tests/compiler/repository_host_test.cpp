@@ -17,11 +17,7 @@ using testsupport::TempDir;
 using namespace std::chrono_literals;
 
 // "/" stands for a line break.
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '/') c = '\n';
-  return text + "\n";
-}
+std::string Lines(const std::string& text) { return SourceLines(text, '/'); }
 
 std::string Number(double n) { return std::to_string(n); }
 

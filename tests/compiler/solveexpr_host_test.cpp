@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
-
 tString TextArg(tStatList* args) {
   return args && args->Count() > 0 && (*args)[0]->currentLetter() == 'C' ? (*args)[0]->get_tString() : tString();
 }
@@ -69,7 +63,7 @@ class SolveExprHostTest : public ::testing::Test {
 
   std::string Run(const char* source) {
     EngineHost host(false);
-    return host.Run(Lines(source), "solve.yelk", "U_T");
+    return host.Run(SourceLines(source), "solve.yelk", "U_T");
   }
 };
 

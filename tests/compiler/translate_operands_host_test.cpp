@@ -19,12 +19,6 @@
 
 namespace {
 
-std::string Lines(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\n';
-  return text + "\n";
-}
-
 tString TextArg(tStatList* args, int i) {
   return args && args->Count() > i && (*args)[i]->currentLetter() == 'C' ? (*args)[i]->get_tString() : tString();
 }
@@ -190,11 +184,9 @@ class TranslateOperandsHostTest : public ::testing::Test {
   // Runs U_T with the declarations, returning the expression.
   std::string Run(const std::string& declarations, const std::string& expression) {
     EngineHost host(false);
-    return host.Run(Lines("FUNCTION U_T()~" + declarations + "~RETURN " + expression), "tr.yelk", "U_T");
+    return host.Run(SourceLines("FUNCTION U_T()~" + declarations + "~RETURN " + expression), "tr.yelk", "U_T");
   }
 };
-
-
 
 TEST_F(TranslateOperandsHostTest, VariableReferences) {
   const Case cases[] = {

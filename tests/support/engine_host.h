@@ -7,6 +7,14 @@
 
 class tPublicEnv;
 
+// A source written on one line for a test table: each `separator` becomes a
+// line end, and the text ends with one.
+inline std::string SourceLines(std::string text, char separator = '~') {
+  for (char& c : text)
+    if (c == separator) c = '\n';
+  return text + "\n";
+}
+
 class EngineHost {
  public:
   // With `reloaded`, each compiled program is saved through the
