@@ -25,8 +25,6 @@ namespace {
 
 constexpr char kFile[] = "ablfuncs.cpp";
 
-tInstrVar* Arg(tStatList* arguments, int i) { return arguments && i < arguments->Count() ? (*arguments)[i] : nullptr; }
-
 bool IsNumber(tInstrVar* value) { return value && value->currentLetter() == 'N'; }
 
 // A number truncated toward zero, held inside the 64-bit range (NaN is 0).
@@ -133,8 +131,8 @@ void tMemPtrInt::MethodCall(tLocalEnv* frame, tClassInstance* object, int index,
   auto* memPtr = dynamic_cast<tMemPtrClass*>(object);
   if (!memPtr) return;
   TMemoryStream& buffer = *memPtr->memBuffer;
-  tInstrVar* first = Arg(arguments, 0);
-  tInstrVar* second = Arg(arguments, 1);
+  tInstrVar* first = ArgAt(arguments, 0);
+  tInstrVar* second = ArgAt(arguments, 1);
   switch (index) {
     case mSetSize:
       SetSize(*memPtr, first);
@@ -210,15 +208,15 @@ void tMemPtrInt::MethodCall(tLocalEnv* frame, tClassInstance* object, int index,
 // ---- Built-ins ------------------------------------------------------------------------------
 
 void tHaltAbl::staticExecute(tPublicEnv*, tLocalEnv*, tStatList* args, tInstrVar*) {
-  tInstrVar* message = Arg(args, 0);
+  tInstrVar* message = ArgAt(args, 0);
   const tString text = message && message->currentLetter() == 'C' ? message->get_tString() : tString("halt abl");
   DoAssert(kFile, __LINE__, text.Str(), 0);
 }
 
 void tAblRecoverableException::staticExecute(tPublicEnv* app, tLocalEnv*, tStatList* args, tInstrVar* result) {
   if (!app) return;
-  tInstrVar* message = Arg(args, 0);
-  tInstrVar* number = Arg(args, 1);
+  tInstrVar* message = ArgAt(args, 0);
+  tInstrVar* number = ArgAt(args, 1);
   const tString description = message && message->currentLetter() == 'C' ? message->get_tString() : tString();
   const double code = 10000 + (number ? number->get_vekdouble() : 0);
   tInstrVar* answer = app->RecoverableException(2, code, description.Str(), app->getSourceLine());

@@ -75,8 +75,6 @@ constexpr const char* kDefaultPassword = "norel@localhost";
 constexpr const char kPropertyTypes[] = "NNNNLNNNNNCL";
 constexpr int kBufferSize = 2048;
 
-tInstrVar* Arg(tStatList* args, int i) { return args && i >= 0 && i < args->Count() ? (*args)[i] : nullptr; }
-
 int Passed(tStatList* args) {
   if (!args) return 0;
   return args->passedCount >= 0 ? args->passedCount : args->Count();
@@ -85,7 +83,7 @@ int Passed(tStatList* args) {
 // A text argument for the client: null unless the value is a text; `keep`
 // holds the characters while the call runs.
 const char* TextArg(tStatList* args, int i, tString& keep) {
-  tInstrVar* value = Arg(args, i);
+  tInstrVar* value = ArgAt(args, i);
   if (!value || value->currentLetter() != 'C') return nullptr;
   keep = value->get_tString();
   return keep.Str();
@@ -154,7 +152,7 @@ void AddDirectoryRow(tVarList* rows, const VEK_DIRINFOTag& entry, const tString&
 }
 
 void Directory(tFtpClientAbs& client, tPublicEnv* app, tStatList* args, tInstrVar* result) {
-  const bool keepCase = Passed(args) == 2 && LogicalOf(Arg(args, 1));
+  const bool keepCase = Passed(args) == 2 && LogicalOf(ArgAt(args, 1));
   result->setNil();
   result->ValueType('A');
   if (client.GetDirInfo() != 0) return;
@@ -346,7 +344,7 @@ void tFtpClientClassInt::MethodCall(tLocalEnv* frame, tClassInstance* object, in
       SetText(result, client.GetLastResponse());
       break;
     case tFtpClientClass::mFTPConnect: {
-      if (tInstrVar* port = Arg(args, 1); port && port->currentLetter() == 'N') client.SetControlPort(IntOf(port));
+      if (tInstrVar* port = ArgAt(args, 1); port && port->currentLetter() == 'N') client.SetControlPort(IntOf(port));
       tString user, password, account;
       const char* u = TextArg(args, 2, user);
       const char* p = TextArg(args, 3, password);
@@ -375,7 +373,7 @@ void tFtpClientClassInt::MethodCall(tLocalEnv* frame, tClassInstance* object, in
       const int code = client.GetCurDir(buffer, kBufferSize);
       buffer[kBufferSize - 1] = 0;
       SetNumber(result, code);
-      SetText(Arg(args, 0), buffer);
+      SetText(ArgAt(args, 0), buffer);
       break;
     }
     case tFtpClientClass::mChDir:
@@ -400,10 +398,10 @@ void tFtpClientClassInt::MethodCall(tLocalEnv* frame, tClassInstance* object, in
         break;
       }
       char buffer[kBufferSize] = {};
-      const int code = client.GetDirEntry(IntOf(Arg(args, 0)), buffer, kBufferSize);
+      const int code = client.GetDirEntry(IntOf(ArgAt(args, 0)), buffer, kBufferSize);
       buffer[kBufferSize - 1] = 0;
       SetNumber(result, code);
-      SetText(Arg(args, 1), buffer);
+      SetText(ArgAt(args, 1), buffer);
       break;
     }
     case tFtpClientClass::mGetHelp:
@@ -416,13 +414,13 @@ void tFtpClientClassInt::MethodCall(tLocalEnv* frame, tClassInstance* object, in
       SetNumber(result, client.GetMultiLineResponseLineCount());
       break;
     case tFtpClientClass::mGetMLLine:
-      SetText(result, client.GetMultiLineResponse(IntOf(Arg(args, 0))));
+      SetText(result, client.GetMultiLineResponse(IntOf(ArgAt(args, 0))));
       break;
     case tFtpClientClass::mDirectory:
       if (result) Directory(client, app, args, result);
       break;
     case tFtpClientClass::mSetType:
-      SetNumber(result, client.SetTransferType(IntOf(Arg(args, 0))));
+      SetNumber(result, client.SetTransferType(IntOf(ArgAt(args, 0))));
       break;
     case tFtpClientClass::mGetType:
       SetNumber(result, client.GetTransferType());

@@ -21,8 +21,6 @@ int Truncated(tInstrVar* value) {
   return static_cast<int>(static_cast<long long>(number));
 }
 
-tInstrVar* Arg(tStatList* arguments, int i) { return arguments && i < arguments->Count() ? (*arguments)[i] : nullptr; }
-
 void SetLogical(tInstrVar* result, bool on) {
   if (result) *result = static_cast<unsigned char>(on ? 1 : 0);
 }
@@ -227,26 +225,26 @@ void tHashMapClassInt::MethodCall(tLocalEnv* frame, tClassInstance* object, int 
       break;
     }
     case tHashMapClass::mGet:
-      SetLogical(result, map->Get(Arg(arguments, 0), Arg(arguments, 1)));
+      SetLogical(result, map->Get(ArgAt(arguments, 0), ArgAt(arguments, 1)));
       break;
     case tHashMapClass::mSet:
-      SetLogical(result, map->Set(Arg(arguments, 0), Arg(arguments, 1)));
+      SetLogical(result, map->Set(ArgAt(arguments, 0), ArgAt(arguments, 1)));
       break;
     case tHashMapClass::mDel:
-      SetLogical(result, map->Del(Arg(arguments, 0)));
+      SetLogical(result, map->Del(ArgAt(arguments, 0)));
       break;
     case tHashMapClass::mList:
-      map->getList(Arg(arguments, 0));
+      map->getList(ArgAt(arguments, 0));
       SetLogical(result, true);
       break;
     case tHashMapClass::mClean:
       SetLogical(result, map->Clean());
       break;
     case tHashMapClass::mGetN:
-      SetLogical(result, map->GetN(static_cast<unsigned int>(Truncated(Arg(arguments, 0))), Arg(arguments, 1)));
+      SetLogical(result, map->GetN(static_cast<unsigned int>(Truncated(ArgAt(arguments, 0))), ArgAt(arguments, 1)));
       break;
     case tHashMapClass::mSetN:
-      SetLogical(result, map->SetN(static_cast<unsigned int>(Truncated(Arg(arguments, 0))), Truncated(Arg(arguments, 1))));
+      SetLogical(result, map->SetN(static_cast<unsigned int>(Truncated(ArgAt(arguments, 0))), Truncated(ArgAt(arguments, 1))));
       break;
     case tHashMapClass::mCount:
       if (result) *result = static_cast<double>(map->Count());

@@ -12,8 +12,6 @@ int (*glbReflectRunNode)(tInstrVar* node, tLocalEnv* frame, tDebugger* debugger)
 
 namespace {
 
-tInstrVar* Arg(tStatList* arguments, int i) { return arguments && i < arguments->Count() ? (*arguments)[i] : nullptr; }
-
 unsigned CallLine(tLocalEnv* frame) {
   return frame && frame->app ? static_cast<unsigned>(frame->app->getSourceLine()) : 0;
 }
@@ -22,7 +20,7 @@ tDebugger* DebuggerOf(tLocalEnv* frame) { return frame && frame->app ? frame->ap
 
 // The first argument's object; anything else is a run-time error.
 tClassInstance* TargetObject(tLocalEnv* frame, tStatList* arguments, const char* operation) {
-  tInstrVar* first = Arg(arguments, 0);
+  tInstrVar* first = ArgAt(arguments, 0);
   tClassInstance* object = first ? first->get_tClassInstance() : nullptr;
   if (!object) {
     tString text("Attribute:");
@@ -131,7 +129,7 @@ void tMethodInterface::MethodCall(tLocalEnv* frame, tClassInstance* object, int 
     auto* rest = new tStatList();
     for (int i = 1; arguments && i < arguments->Count(); ++i) rest->Add((*arguments)[i]);
     tBuiltNode<tMethodCall> built{
-        new tMethodCall(line, Arg(arguments, 0), new tIdentifier(line, described->methodName.Str()), rest), rest};
+        new tMethodCall(line, ArgAt(arguments, 0), new tIdentifier(line, described->methodName.Str()), rest), rest};
     glbReflectRunNode(built.node, frame, DebuggerOf(frame));
     result->assign(*built.node);
   }
@@ -166,7 +164,7 @@ void tAttributeInterface::MethodCall(tLocalEnv* frame, tClassInstance* object, i
   tInstrVar holder;
   target->GetProperty(described->attributeName.Str(), frame, &holder, DebuggerOf(frame), 1);
   if (index == 2) {
-    if (tInstrVar* value = Arg(arguments, 1)) holder.assign(*value);
+    if (tInstrVar* value = ArgAt(arguments, 1)) holder.assign(*value);
   } else {
     result->assign(holder);
   }

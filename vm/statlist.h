@@ -124,6 +124,12 @@ class tStatList : public tInstrVar {
   eJumpEnd ResolveJump(tLocalEnv* frame, tDebugger* debugger, tInstrVar* s, int& result, int& landed);
 };
 
+// The value at `i` of a call's argument list; none when the list is missing
+// or shorter.
+inline tInstrVar* ArgAt(const tStatList* args, int i) {
+  return args && i >= 0 && i < args->Count() ? (*args)[i] : nullptr;
+}
+
 // A statement list that stands in for a missing one (same record).
 class tStatListDummy : public tStatList {
  public:
