@@ -7,6 +7,7 @@
 #include "lib_base/list.h"
 #include "lib_base/stringz.h"
 
+class tInstrVar;
 class tProgramAbs;
 class tPublicEnv;
 
@@ -56,6 +57,13 @@ class tYaccClassAbs {
   // Empty while the lines belong to the program's own source; otherwise the
   // file (name and extension) the last line directive named.
   virtual const char* currentSourceName() const = 0;
+
+  // What the type checker asks of the parser while it reduces: the type
+  // letter of a node (U: not known), the line it reports declarations at,
+  // and its reports (collected as compile errors, or stopping the compile).
+  virtual char getDatatype(tInstrVar* node) = 0;
+  virtual int parseLine() const = 0;
+  virtual void typeError(int line, const char* text) = 0;
 };
 
 // Makes an environment's parser object; set by the parser when it is linked

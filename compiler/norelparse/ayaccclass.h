@@ -190,6 +190,10 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   const char* warning(int i) const override { return warnings[i]->Str(); }
   int annotationDefinitionCount() const override { return annotationDefs.Count(); }
   const char* currentSourceName() const override { return curSourceName.Str(); }
+  // The type letter of a node while the program is parsed (U: not known).
+  char getDatatype(tInstrVar* node) override;
+  int parseLine() const override;
+  void typeError(int line, const char* text) override;
 
   // ---- state (Part names in the comments of ayaccclass.cpp) --------------------
   bool complexityGuard = true;
@@ -282,8 +286,6 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   // qualified with the namespace and checked against their parameters.
   void checkFunctionCall();
   void checkFunctionCallType(tInstrVar* argument, tParmDefDet* parameter, int index, const char* name);
-  // The type letter of a node while the program is parsed (U: not known).
-  char getDatatype(tInstrVar* node);
   // The operand check outside Yelk mode: W0015 for an incompatible pair; a
   // compatible pair is handed to the operator node in *result, if any.
   void checkDataType(tInstrVar* left, tInstrVar* right, tInstrVar** result = nullptr);

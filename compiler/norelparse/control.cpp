@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "compiler/norelparse/ayaccclass.h"
-#include "compiler/norelparse/checktype.h"
+#include "vm/checktype.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/vektr.h"
 #include "vm/assign.h"
@@ -49,7 +49,7 @@ bool AYaccClass::reduceControl(int production, tInstrVar*& node) {
       loop->condition = eleFromProd(1)->take();
       TakeBlock(loop, eleFromProd(3)->take());
       loop->doStackLink();
-      if (yelk()) tCheckType::checkType(8, loop->condition, getDatatype(loop->condition));
+      if (yelk()) TheCheckType.checkType(8, this, nullptr, loop->condition);
       node = loop;
       return true;
     }
@@ -88,10 +88,10 @@ bool AYaccClass::reduceControl(int production, tInstrVar*& node) {
         const int kind = start->target ? start->target->eType() : 0;
         if (kind != 96 && (kind != 77 || yelk())) compilerWarning(4, start->line, nullptr);
         if (yelk()) {
-          tCheckType::checkTypeGroup(getDatatype(start->target), "INU", start->line);
-          tCheckType::checkTypeGroup(getDatatype(start->value), "INU", start->line);
-          tCheckType::checkTypeGroup(getDatatype(loop->limit), "INU", start->line);
-          if (eleFromProd(4)->line() > 0) tCheckType::checkTypeGroup(getDatatype(loop->step), "INU", start->line);
+          TheCheckType.checkTypeGroup(this, start->target, "INU", start->line);
+          TheCheckType.checkTypeGroup(this, start->value, "INU", start->line);
+          TheCheckType.checkTypeGroup(this, loop->limit, "INU", start->line);
+          if (eleFromProd(4)->line() > 0) TheCheckType.checkTypeGroup(this, loop->step, "INU", start->line);
         }
       }
       return true;
@@ -120,7 +120,7 @@ bool AYaccClass::reduceControl(int production, tInstrVar*& node) {
       } else {
         branch->elsePart = otherwise;
       }
-      if (yelk()) tCheckType::checkType(8, branch->condition, getDatatype(branch->condition));
+      if (yelk()) TheCheckType.checkType(8, this, nullptr, branch->condition);
       node = branch;
       return true;
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compiler/norelparse/ayaccclass.h"
-#include "compiler/norelparse/checktype.h"
+#include "vm/checktype.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
@@ -168,7 +168,12 @@ bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
       program->missingReturn = 0;
       if (production == 268 && yelk() && currentFunction) {
         auto* function = dynamic_cast<tInterFunction*>(currentFunction);
-        tCheckType::checkType(12, nullptr, function ? function->returnLetter : 'U', getDatatype(ret->value));
+        {
+          // The declared type travels as a value of that letter.
+          tInstrVar declared(0);
+          declared.ValueType(function ? function->returnLetter : 'U');
+          TheCheckType.checkType(12, this, nullptr, &declared, ret->value);
+        }
       }
       node = ret;
       return true;
@@ -357,7 +362,7 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       if (production == 91 && yelk() && eleFromProd(4)->node && currentFunction) {
         const char letter = getDatatypeName(getVarType(NodeText(eleFromProd(4)->node).Str()));
         if (currentFunction->eType() == 68)
-          tCheckType::checkMethodImpl(currentFunction, letter);
+          TheCheckType.checkMethodImpl(this, currentFunction, letter);
         else if (auto* function = dynamic_cast<tInterFunction*>(currentFunction))
           function->returnLetter = letter;
       }
@@ -374,9 +379,9 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       newFunction(nullptr, name, eleFromProd(2), eleFromProd(7));
       if (yelk()) {
         const tString type = NodeText(eleFromProd(3)->node);
-        tCheckType::preChecking(type.Str(), false);
-        const char letter = type.Len() > 0 ? tCheckType::getValType(type.Str()) : 'U';
-        if (currentFunction && currentFunction->eType() == 68) tCheckType::checkMethodImpl(currentFunction, letter);
+        TheCheckType.preChecking(this, type.Str(), false);
+        const char letter = type.Len() > 0 ? TheCheckType.getValType(type.Str()) : 'U';
+        if (currentFunction && currentFunction->eType() == 68) TheCheckType.checkMethodImpl(this, currentFunction, letter);
       }
       return true;
     }
@@ -415,7 +420,7 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       } else if (production == 106) {
         while (parameterAnnotations.Count() > 0) implicitAnnotations.Add(parameterAnnotations.Remove(0));
       }
-      if (production == 103 && yelk()) tCheckType::checkType(10, parms);
+      if (production == 103 && yelk()) TheCheckType.checkType(10, this, nullptr, parms);
       node = parms;
       return true;
     }
@@ -523,7 +528,7 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
         // be read back out of step.
         create->descriptor = rContentTypeFactory::CreateContentFor(contentType);
         create->typeLetter = getDatatypeName(create->contentType);
-        if (yelk()) tCheckType::checkType(11, create, create->typeLetter);
+        if (yelk()) TheCheckType.checkType(11, this, nullptr, create, type);
         node = create;
       } else if (name->node && name->node->eType() == 27) {
         auto* create = new tCreateVarIdConst(name->line());
@@ -548,7 +553,7 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
         chain->value = value;
         if (yelk() && chain->Count() >= 2)
           if (auto* before = dynamic_cast<tAssign*>((*chain)[chain->Count() - 2]))
-            tCheckType::checkType(0, before, getDatatype(before->target), getDatatype(value));
+            TheCheckType.checkType(0, this, before, before->target, value);
       } else if (auto* assignment = dynamic_cast<tAssignBase*>(node)) {
         assignment->value = value;
         assignment->hasValue = 1;
@@ -601,7 +606,7 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
         auto* before = dynamic_cast<tAssign*>((*chain)[chain->Count() - 2]);
         auto* last = dynamic_cast<tAssign*>((*chain)[chain->Count() - 1]);
         if (before && before->target && last && last->target)
-          tCheckType::checkType(0, last, getDatatype(before->target), getDatatype(last->target));
+          TheCheckType.checkType(0, this, last, before->target, last->target);
       }
       return true;
     }
@@ -619,7 +624,7 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
 
 void AYaccClass::checkAssignment(tAssignBase* assignment) {
   if (yelk())
-    tCheckType::checkType(0, assignment, getDatatype(assignment->target), getDatatype(assignment->value));
+    TheCheckType.checkType(0, this, assignment, assignment->target, assignment->value);
   else
     checkDataType(assignment->target, assignment->value);
 }
@@ -635,13 +640,13 @@ tInstrVar* AYaccClass::typedInitialisation(tInstrVar* node, const tString& typeN
     create->varName = GlobalSymTab().getSymTabRef(target->name(), 1);
     create->typeLetter = 'F';
     create->contentType = 5;
-    tCheckType::checkType(11, create, 'F');
+    TheCheckType.checkType(11, this, nullptr, create, nullptr);
     auto* list = new tVarDefList(static_cast<unsigned>(create->line));
     list->stats.Add(create);
     list->stats.Add(node);
     node = list;
   }
-  if (assignment) tCheckType::checkType(0, assignment, getDatatype(assignment->target), getDatatype(assignment->value));
+  if (assignment) TheCheckType.checkType(0, this, assignment, assignment->target, assignment->value);
   return node;
 }
 
@@ -753,7 +758,7 @@ bool AYaccClass::reduceExpression(int production, tInstrVar*& node) {
         node = new tOr(line, left, right);
       else
         node = new tAnd(line, left, right);
-      if (yelk()) tCheckType::checkType(4, node, getDatatype(left), getDatatype(right));
+      if (yelk()) TheCheckType.checkType(4, this, node, left, right);
       return true;
     }
     case 168:
@@ -766,7 +771,8 @@ bool AYaccClass::reduceExpression(int production, tInstrVar*& node) {
       binary->right = eleFromProd(2)->take();
       const int operation = production == 168 ? 6 : production == 180 ? 1 : 2;
       if (yelk())
-        tCheckType::checkType(operation, node, getDatatype(binary->left), getDatatype(binary->right));
+        operation == 6 ? TheCheckType.checkType(6, this, node, getDatatype(binary->left), getDatatype(binary->right))
+                     : TheCheckType.checkType(operation, this, node, binary->left, binary->right);
       else
         checkDataType(binary->left, binary->right, production == 168 ? nullptr : &node);
       return true;
@@ -775,20 +781,20 @@ bool AYaccClass::reduceExpression(int production, tInstrVar*& node) {
     case 179: {
       node = eleFromProd(0)->take();
       static_cast<tUnary*>(node)->operand = eleFromProd(1)->take();
-      if (yelk()) tCheckType::checkType(5, node, getDatatype(static_cast<tUnary*>(node)->operand));
+      if (yelk()) TheCheckType.checkType(5, this, node, static_cast<tUnary*>(node)->operand);
       return true;
     }
     case 187: {
       // a * -b: the sign takes only the next operand.
       auto* sign = static_cast<tUnary*>(eleFromProd(2)->take());
       sign->operand = eleFromProd(3)->take();
-      if (yelk()) tCheckType::checkType(5, sign, getDatatype(sign->operand));
+      if (yelk()) TheCheckType.checkType(5, this, sign, sign->operand);
       node = eleFromProd(1)->take();
       auto* binary = static_cast<tSum*>(node);
       binary->left = eleFromProd(0)->take();
       binary->right = sign;
       if (yelk())
-        tCheckType::checkType(2, node, getDatatype(binary->left), getDatatype(binary->right));
+        TheCheckType.checkType(2, this, node, binary->left, binary->right);
       else
         checkDataType(binary->left, binary->right, &node);
       return true;
@@ -853,7 +859,7 @@ bool AYaccClass::reduceExpression(int production, tInstrVar*& node) {
       tIncr* step = production <= 264 ? new tIncr(operand ? operand->line : 0) : new tDecr(operand ? operand->line : 0);
       step->operand = operand;
       step->position = prefix ? 0 : 1;
-      if (yelk()) tCheckType::checkType(7, step, getDatatype(operand));
+      if (yelk()) TheCheckType.checkType(7, this, step, operand);
       node = step;
       return true;
     }

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "compiler/norelparse/ayaccclass.h"
-#include "compiler/norelparse/checktype.h"
+#include "vm/checktype.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/platform.h"
 #include "lib_base/veklog.h"
@@ -87,11 +87,11 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
         auto* element = static_cast<tArrayElement*>(node);
         const char letter = getDatatype(element->arrayNode);
         const int at = eleFromProd(1)->line();
-        tCheckType::checkTypeGroup(letter, production == 212 ? "AJOU" : "AJU", at);
+        TheCheckType.checkTypeGroup(this, element->arrayNode, production == 212 ? "AJOU" : "AJU", at);
         const char owner = production == 212 ? 'O' : 'J';
         const char* subscriptsOf = letter == owner ? "UC" : letter == 'A' ? "UIN" : "UINC";
         if (auto* list = dynamic_cast<tStatList*>(element->indexList))
-          for (int i = 0; i < list->Count(); ++i) tCheckType::checkTypeGroup(getDatatype((*list)[i]), subscriptsOf, at);
+          for (int i = 0; i < list->Count(); ++i) TheCheckType.checkTypeGroup(this, (*list)[i], subscriptsOf, at);
       }
       return true;
     }
@@ -273,8 +273,8 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
       iif->thenPart = eleFromProd(3)->take();
       iif->elsePart = eleFromProd(5)->take();
       if (yelk()) {
-        tCheckType::checkType(8, iif->condition, getDatatype(iif->condition));
-        tCheckType::checkType(9, iif, getDatatype(iif->thenPart), getDatatype(iif->elsePart));
+        TheCheckType.checkType(8, this, nullptr, iif->condition);
+        TheCheckType.checkType(9, this, iif, iif->thenPart, iif->elsePart);
       }
       node = iif;
       return true;
@@ -491,7 +491,7 @@ void AYaccClass::checkFunctionCallType(tInstrVar* argument, tParmDefDet* paramet
   const char found = getDatatype(argument);
   const char expected = parameter->type;
   if (yelk()) {
-    if (tCheckType::checkType(argument && argument->eType() == 61 ? 14 : 13, argument, expected, found)) return;
+    if (TheCheckType.checkType(argument && argument->eType() == 61 ? 14 : 13, this, argument, expected, found)) return;
   } else if (found == expected || found == 'U' || expected == 'H' || expected == 'U') {
     return;
   }

@@ -3,27 +3,14 @@
 #include <cstring>
 
 #include "compiler/norelparse/ayaccclass.h"
-#include "compiler/norelparse/checktype.h"
+#include "vm/checktype.h"
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
 
 namespace norelparse {
 
-int tCheckType::getContentType(const char* name) {
-  for (const tCheckTypeName& type : kCheckTypeNames)
-    if (_stricmp(type.name, name) == 0) return type.contentType;
-  return 0;
-}
-
-char tCheckType::getValType(const char* name) {
-  if (!name || !*name) return 'U';
-  for (const tCheckTypeName& type : kCheckTypeNames)
-    if (_stricmp(type.name, name) == 0) return type.letter;
-  return 'U';
-}
-
 int getNorelVarType(const char* name, bool yelk) {
-  if (yelk) return tCheckType::getContentType(name);
+  if (yelk) return TheCheckType.getContentType(name);
   static const struct {
     const char* name;
     int contentType;
@@ -50,10 +37,14 @@ int AYaccClass::getVarType(const char* name) {
       stopAt(0, text.Str());
     }
   } else {
-    tCheckType::preChecking(name, false);
+    TheCheckType.preChecking(this, name, false);
   }
   return getNorelVarType(name, yelk());
 }
+
+// Placeholder: the type checker's reporting (collected errors, the stopping form) replaces these two.
+int AYaccClass::parseLine() const { return currentLine_; }
+void AYaccClass::typeError(int line, const char* text) { compilerError(0, line, text); }
 
 char AYaccClass::DataTypeOf(const tString& typeName) { return getDatatypeName(getVarType(typeName.Str())); }
 

@@ -43,6 +43,9 @@ class ScriptedParser : public tYaccClassAbs {
   const char* warning(int) const override { return ""; }
   int annotationDefinitionCount() const override { return annotations; }
   const char* currentSourceName() const override { return ""; }
+  char getDatatype(tInstrVar*) override { return 'U'; }
+  int parseLine() const override { return line; }
+  void typeError(int, const char*) override {}
 
   std::function<bool(tString&)> script;
   std::string text;
