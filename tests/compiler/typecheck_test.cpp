@@ -139,3 +139,59 @@ TEST_F(TypeCheckTest, ArithmeticTakesItsTypedCode) {
 }
 
 }  // namespace
+
+#include "tests/support/engine_host.h"
+
+namespace {
+
+// Typed Yelk programs, run as compiled and as stored and read back.
+TEST(TypeCheckHostTest, TypedYelkProgramsRun) {
+  const struct {
+    const char* source;
+    const char* yelk;
+    const char* other;  // as a source of the other dialect ("": not run)
+  } rows[] = {
+      // Typed locals start at their type's value in Yelk code only.
+      {"FUNCTION T()~LOCAL n AS integer~RETURN n", "0", "NIL"},
+      {"FUNCTION T()~LOCAL n AS numeric, e AS double~RETURN n + e", "0", ""},
+      {"FUNCTION T()~LOCAL c AS character~RETURN c + '|'", "|", ""},
+      {"FUNCTION T()~LOCAL l AS logical~RETURN l", ".F.", ".F."},
+      {"FUNCTION T()~LOCAL d AS date~RETURN d", "12/31/99", "12/31/99"},
+      // Typed arithmetic runs its typed nodes.
+      {"FUNCTION T()~LOCAL a AS integer, b AS integer~a := 7~b := 2~RETURN a + b * 10 - a / b", "23.5", ""},
+      {"FUNCTION T()~LOCAL e AS double~e := 1.5~RETURN e * e + 1 + 2", "5.25", ""},
+      {"FUNCTION T()~LOCAL n := 1~RETURN G(n, @n)~FUNCTION G(a AS integer, b AS numeric)~RETURN a + b", "2", ""},
+  };
+  for (bool reloaded : {false, true}) {
+    for (const auto& row : rows) {
+      EngineHost yelk(reloaded), other(reloaded);
+      EXPECT_EQ(yelk.Run(SourceLines(row.source), "src/t.yelk", "T"), row.yelk) << row.source << reloaded;
+      if (*row.other) EXPECT_EQ(other.Run(SourceLines(row.source), "src/t.gdw", "T"), row.other) << row.source << reloaded;
+    }
+  }
+}
+
+// Yelk calls check every argument with the argument table, those passed by
+// reference and arrays too; other code lets them through. (Parameters are
+// stored as names only, so this holds for compiled programs.)
+TEST(TypeCheckHostTest, YelkCallsCheckEveryArgument) {
+  const struct {
+    const char* source;
+    const char* yelk;
+    const char* other;
+  } rows[] = {
+      {"FUNCTION T()~LOCAL n := 1~RETURN G(@n)~FUNCTION G(c AS character)~RETURN c",
+       "error 33: *** Warning - Mismatched parameters type calling G at parameter 1 - expected C->N\n", "1"},
+      {"FUNCTION T()~LOCAL a := {1}~RETURN G(a)~FUNCTION G(n AS numeric)~RETURN n",
+       "error 33: *** Warning - Mismatched parameters type calling G at parameter 1 - expected N->A\n", "{1}"},
+      {"FUNCTION T()~LOCAL c := 'x'~RETURN G(c)~FUNCTION G(d AS date)~RETURN d",
+       "error 33: *** Warning - Mismatched parameters type calling G at parameter 1 - expected D->C\n", ""},
+      {"FUNCTION T()~LOCAL n := NIL~RETURN G(n)~FUNCTION G(c AS character)~RETURN c", "NIL", "NIL"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(EngineHost().Run(SourceLines(row.source), "src/t.yelk", "T"), row.yelk) << row.source;
+    if (*row.other) EXPECT_EQ(EngineHost().Run(SourceLines(row.source), "src/t.gdw", "T"), row.other) << row.source;
+  }
+}
+
+}  // namespace
