@@ -121,9 +121,8 @@ bool tCheckType::preCheckingProperty(tYaccClassAbs* parser, const char* name, bo
 bool tCheckType::checkTypeGroup(tYaccClassAbs* parser, tInstrVar* node, const char* letters, int line) {
   const char letter = LetterOf(parser, node);
   if (letters && std::strchr(letters, letter) && letter) return true;
-  tString text;
-  text.sprintf("%s %c", vekTr("Incompatible type").Str(), letter);
-  Report(parser, line ? line : LineOf(node), text);
+  // The one-operand message.
+  tTypeCartesian4Condition::instance().error(parser, letter, line ? line : LineOf(node));
   return false;
 }
 

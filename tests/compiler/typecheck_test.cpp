@@ -108,6 +108,35 @@ TEST_F(TypeCheckTest, CollectingOrStoppingAtTheFirst) {
   EXPECT_FALSE(env.errorsCollected);
 }
 
+// A report that stops the compile in the middle of a reduction leaves no node
+// behind (the sanitizer build sees a leak).
+TEST_F(TypeCheckTest, StoppingInsideAnyConstructLeavesNothingBehind) {
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"FUNCTION F(a AS variadic, b)\nRETURN 1\n", "'Variadic' parameter must be the last"},
+      {"FUNCTION F()\nLOCAL v AS variadic\nRETURN 1\n", "A variable cannot be declared as 'variadic' type"},
+      {"FUNCTION F() AS character\nRETURN 1\n", "'return': cannot convert from N to C"},
+      {"FUNCTION F()\nLOCAL c AS character\nc := 1\nRETURN 1\n", "Incompatible types between C and N"},
+      {"FUNCTION F()\nLOCAL d := 1 AS decimal\nRETURN 1\n", "Incompatible types between F and N"},
+      {"FUNCTION F()\nLOCAL c AS character\nc++\nRETURN 1\n", "Incompatible type C"},
+      {"FUNCTION F()\nWHILE 'a'\nENDDO\nRETURN 1\n", "Incompatible type C"},
+      {"FUNCTION F()\nIF 'a'\nENDIF\nRETURN 1\n", "Incompatible type C"},
+      {"FUNCTION F()\nLOCAL i\nFOR i := 'a' TO 3\nNEXT\nRETURN 1\n", "Incompatible type C"},
+      {"FUNCTION F()\nLOCAL c AS character\nFOR c := 1 TO 3\nNEXT\nRETURN 1\n", "Incompatible types between C and N"},
+      {"FUNCTION F()\nx := IIF('a', 1, 2)\nRETURN 1\n", "Incompatible type C"},
+      {"FUNCTION F()\nx := 2 * -'a'\nRETURN 1\n", "Incompatible type C"},
+      {"FUNCTION F()\nx := .T. .and. 'a' == 1\nRETURN 1\n", "Incompatible types between C and N"},
+      {"FUNCTION F()\nLOCAL c AS character\nx := c[1]\nRETURN 1\n", "Incompatible type C"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Compile(c.source, "src/dir/Report.gdw", false, true)) << c.source;
+    EXPECT_EQ(message, c.message) << c.source;
+  }
+}
+
 // Plain arithmetic nodes take the code of their typed form only when both
 // operand types are known.
 TEST_F(TypeCheckTest, ArithmeticTakesItsTypedCode) {
