@@ -1,7 +1,8 @@
 // The Norel parser over a generated, already preprocessed source of more than
 // 100,000 lines: functions with declarations, loops, IF and CASE chains,
-// calls, code blocks, arrays, aliases and embedded SQL. Reports lines per
-// second.
+// calls, code blocks, arrays, aliases and embedded SQL; and a typed Yelk
+// source of the same size, which the type checker checks while it is parsed.
+// Reports lines per second.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -69,27 +70,58 @@ std::string Function(int i) {
          "RETURN nTotal\n\n";
 }
 
-std::string Source() {
+// One typed function of a Yelk source, numbered i: every construct the type
+// checker looks at.
+std::string TypedFunction(int i) {
+  const std::string n = std::to_string(i);
+  return "STATIC FUNCTION Ty" + n + "(nCount AS integer, nRate AS double, cName AS character) AS numeric\n" +
+         "LOCAL nTotal AS numeric, i AS integer, e AS double, lDone AS logical\n" +
+         "LOCAL dDay AS date, cText AS character, aList AS array\n" +
+         "LOCAL nStep := 2 AS integer\n" +
+         "nTotal := nCount * nRate + nCount / 3 - 1\n" +
+         "e := nRate * nRate + nRate / 2\n" +
+         "i := nCount + nStep\n" +
+         "cText := cName + '-' + 'ty" + n + "'\n" +
+         "dDay := dDay + nCount\n" +
+         "lDone := nTotal > 100 .and. !Empty(cText) .or. cText $ 'XYZ'\n" +
+         "IF nTotal >= 1000 .and. i < 10\n" +
+         "nTotal := nTotal - 1000\n" +
+         "ELSEIF nTotal == 0\n" +
+         "nTotal := 1\n" +
+         "ENDIF\n" +
+         "FOR i := 1 TO nCount STEP nStep\n" +
+         "nTotal += i * 2\n" +
+         "e -= nRate\n" +
+         "NEXT\n" +
+         "WHILE !lDone\n" +
+         "i++\n" +
+         "lDone := i > nCount\n" +
+         "ENDDO\n" +
+         "nTotal := IIF(lDone, nTotal + e, nTotal - e)\n" +
+         "nTotal := nTotal + Ty" + std::to_string(i > 0 ? i - 1 : 0) + "(i, e, cText)\n" +
+         "RETURN nTotal\n\n";
+}
+
+std::string Source(std::string (*function)(int) = Function) {
   std::string text;
   int lines = 0;
   for (int i = 0; lines < kMinLines; ++i) {
-    const std::string function = Function(i);
-    for (char c : function) lines += c == '\n';
-    text += function;
+    const std::string one = function(i);
+    for (char c : one) lines += c == '\n';
+    text += one;
   }
   return text;
 }
 
-void BM_CompileSource(benchmark::State& state) {
-  norelparse::RegisterNorelParser();
-  RegisterSqlNodes();
-  const std::string text = Source();
+// Compiles the source (Yelk: type-checked) once per iteration.
+void CompileSource(benchmark::State& state, const std::string& text, bool yelk) {
   int lines = 0;
   for (char c : text) lines += c == '\n';
   tPublicEnv env;
   for (auto _ : state) {
     auto program = std::make_unique<tProgram>(&env);
-    program->SrcName("bench.gdw");
+    program->SrcName(yelk ? "bench.yelk" : "bench.gdw");
+    program->yelkSource = yelk ? 1 : 0;
     int line = 0, column = 0;
     tString message;
     const bool ok = program->compile(text.c_str(), &env, line, column, message, 0, 0, 0);
@@ -102,7 +134,20 @@ void BM_CompileSource(benchmark::State& state) {
   state.counters["lines"] = lines;
   state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_CompileSource(benchmark::State& state) {
+  norelparse::RegisterNorelParser();
+  RegisterSqlNodes();
+  CompileSource(state, Source(), false);
+}
 BENCHMARK(BM_CompileSource)->Unit(benchmark::kMillisecond);
+
+void BM_CompileTypedYelkSource(benchmark::State& state) {
+  norelparse::RegisterNorelParser();
+  RegisterSqlNodes();
+  CompileSource(state, Source(TypedFunction), true);
+}
+BENCHMARK(BM_CompileTypedYelkSource)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -41,6 +41,14 @@ class tCheckType {
   bool checkMethodImpl(tYaccClassAbs* parser, tInterFunctionAbs* method, char letter);
   // The initial value of a typed variable by its content type; false when typed variables cannot hold the type.
   bool initialize(tNamedVar* variable, int contentType);
+
+ private:
+  // The multiplicative table, then the typed node code.
+  bool checkMultiplicative(tYaccClassAbs* parser, tInstrVar* node, tInstrVar* left, tInstrVar* right);
+  // At most one variadic parameter, and only as the last one.
+  bool checkParameters(tYaccClassAbs* parser, tInstrVar* list);
+  // No variadic variables; a typed creation takes the type name's content type.
+  bool checkDeclaration(tYaccClassAbs* parser, tInstrVar* declaration, tInstrVar* typeName);
 };
 
 // The one checker of the process.

@@ -9,6 +9,7 @@
 #include "lib_base/threadid.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
+#include "vm/checktype.h"
 #include "vm/contenttype.h"
 #include "vm/hashmap.h"
 #include "vm/interfunct.h"
@@ -159,6 +160,9 @@ tLocalEnv* tClassInstance::ClassEnv(tLocalEnv* caller) {
         if (own->Find(bucket, member->name.Str(), 255, nullptr)) continue;
         auto* var = new tMemberVar(bucket, member->name.Str(), own, member->scope);
         var->assign(member->initialValue);
+        // Objects made from Yelk code start typed members at their type's initial value.
+        if (caller->extendedDialect && var->Type() == 'U')
+          TheCheckType.initialize(var, TheCheckType.getContentType(member->typeName.Str()));
         if (member->contentType && var->content) {
           var->content->contType = member->contentType;
           if (member->contentInfo) var->content->pType = member->contentInfo->clone();

@@ -9,6 +9,7 @@
 #include "lib_base/hosthooks.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
+#include "vm/checktype.h"
 #include "vm/contenttype.h"
 #include "vm/hashmap.h"
 #include "vm/ifuncall.h"
@@ -147,18 +148,25 @@ int tInterFunctionAbs::createParmVars(tLocalEnv* frame, tArray<tInstrVar>* args,
     var->setNil();
     if (yelk && var->Content() && var->Content()->pType) var->Content()->pType->setInit(0);
     var->unlinkRefs();
+    const char letter = arg ? arg->currentLetter() : 'U';
+    // Yelk code checks every argument against the parameter's declared type
+    // with the compiler's argument table; other code only refuses a typed
+    // parameter a copied value of another type.
+    bool mismatch =
+        arg && yelk && !TheCheckType.checkType(IsReferenceNode(arg) ? 14 : 13, nullptr, nullptr, parm->type, letter);
     if (parm->type == 'H') {
       BindRest(frame, *var, args, at, passed, i);
       if (arg) break;
       continue;
     }
     if (!arg) continue;
-    const char letter = arg->currentLetter();
-    if (IsReferenceNode(arg) || letter == 'A' || letter == 'R') {
+    const bool shared = IsReferenceNode(arg) || letter == 'A' || letter == 'R';
+    if (!yelk && !shared) mismatch = parm->type != 'U' && letter != 'U' && letter != parm->type;
+    if (!mismatch && shared) {
       var->assignRef(*arg);
       continue;
     }
-    if (parm->type != 'U' && letter != 'U' && letter != parm->type) {
+    if (mismatch) {
       tString text;
       text.sprintf("%s %s %s %d - %s %c->%c\n", vekTr("*** Warning - Mismatched parameters type calling").Str(),
                    name() ? name() : "", vekTr("at parameter").Str(), i + 1, vekTr("expected").Str(), parm->type,

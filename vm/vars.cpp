@@ -7,6 +7,7 @@
 #include "lib_base/datetime.h"
 #include "lib_base/vektr.h"
 #include "vm/begseq.h"
+#include "vm/checktype.h"
 #include "vm/contenttype.h"
 #include "vm/corefuncs.h"
 #include "vm/dbenvabs.h"
@@ -333,7 +334,10 @@ int tCreateVarIdConst::run(tLocalEnv* frame, tDebugger* debugger) {
   const bool initialised = content && content->pType && content->pType->init;
   if (var->Type() == 'U' && !initialised) {
     if (content && content->pType) content->pType->setInit(1);
-    GiveInitialValue(*var, contentType);
+    // Yelk code gives typed variables the checker's initial values (numbers
+    // of every kind start at 0, texts empty); the types it leaves alone get
+    // the general ones.
+    if (!frame->extendedDialect || !TheCheckType.initialize(var, contentType)) GiveInitialValue(*var, contentType);
   }
   if (frame->declScope == 2 && linkedFunction) {
     for (int i = 0; i < linkedFunction->localSlots.Count(); ++i) {

@@ -49,8 +49,8 @@ bool AYaccClass::reduceControl(int production, tInstrVar*& node) {
       loop->condition = eleFromProd(1)->take();
       TakeBlock(loop, eleFromProd(3)->take());
       loop->doStackLink();
-      if (yelk()) TheCheckType.checkType(8, this, nullptr, loop->condition);
       node = loop;
+      if (yelk()) TheCheckType.checkType(8, this, nullptr, loop->condition);
       return true;
     }
     case 279:
@@ -102,8 +102,8 @@ bool AYaccClass::reduceControl(int production, tInstrVar*& node) {
       start->line = start->target ? start->target->line : eleFromProd(1)->line();
       start->value = eleFromProd(2)->take();
       start->hasValue = 1;
-      checkAssignment(start);
       node = start;
+      checkAssignment(start);
       return true;
     }
     case 286:
@@ -120,8 +120,8 @@ bool AYaccClass::reduceControl(int production, tInstrVar*& node) {
       } else {
         branch->elsePart = otherwise;
       }
-      if (yelk()) TheCheckType.checkType(8, this, nullptr, branch->condition);
       node = branch;
+      if (yelk()) TheCheckType.checkType(8, this, nullptr, branch->condition);
       return true;
     }
     case 294:

@@ -157,6 +157,8 @@ bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
       assignment->line = assignment->target ? assignment->target->line : eleFromProd(1)->line();
       assignment->value = eleFromProd(2)->take();
       assignment->hasValue = 1;
+      // Held as the result first: a check that stops the compile frees it.
+      node = assignment;
       checkAssignment(assignment);
       node = expressionStatement(assignment, eleFromProd(3));
       return true;
@@ -164,6 +166,7 @@ bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
     case 267:
     case 268: {
       auto* ret = new tReturn(eleFromProd(0)->line());
+      node = ret;
       if (production == 268) ret->value = eleFromProd(1)->take();
       program->missingReturn = 0;
       if (production == 268 && yelk() && currentFunction) {
@@ -175,7 +178,6 @@ bool AYaccClass::reduceProgram(int production, tInstrVar*& node) {
           TheCheckType.checkType(12, this, nullptr, &declared, ret->value);
         }
       }
-      node = ret;
       return true;
     }
     default:
@@ -420,8 +422,8 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       } else if (production == 106) {
         while (parameterAnnotations.Count() > 0) implicitAnnotations.Add(parameterAnnotations.Remove(0));
       }
-      if (production == 103 && yelk()) TheCheckType.checkType(10, this, nullptr, parms);
       node = parms;
+      if (production == 103 && yelk()) TheCheckType.checkType(10, this, nullptr, parms);
       return true;
     }
     case 105:
@@ -528,8 +530,8 @@ bool AYaccClass::reduceDeclaration(int production, tInstrVar*& node) {
         // be read back out of step.
         create->descriptor = rContentTypeFactory::CreateContentFor(contentType);
         create->typeLetter = getDatatypeName(create->contentType);
-        if (yelk()) TheCheckType.checkType(11, this, nullptr, create, type);
         node = create;
+        if (yelk()) TheCheckType.checkType(11, this, nullptr, create, type);
       } else if (name->node && name->node->eType() == 27) {
         auto* create = new tCreateVarIdConst(name->line());
         create->varName = GlobalSymTab().getSymTabRef(NodeText(name->node).Str(), 1);
@@ -634,6 +636,10 @@ tInstrVar* AYaccClass::typedInitialisation(tInstrVar* node, const tString& typeN
   auto* assignment = node && node->eType() == 36 ? static_cast<tAssign*>(node) : nullptr;
   auto* target = assignment ? dynamic_cast<tCreateVarAbs*>(assignment->target) : nullptr;
   if (target && (target->eType() == 31 || target->eType() == 96)) target->typeLetter = letter;
+  // The assignment is checked before the decimal's creation joins it, so that
+  // a check that stops the compile leaves the caller's node whole. (The
+  // creation's own check reports nothing: it is of type F.)
+  if (assignment) TheCheckType.checkType(0, this, assignment, assignment->target, assignment->value);
   if (letter == 'F' && target) {
     // A decimal needs its typed variable made before the value is assigned.
     auto* create = new tCreateTypedVarIdConst(static_cast<unsigned>(std::max(target->line, 0)));
@@ -646,7 +652,6 @@ tInstrVar* AYaccClass::typedInitialisation(tInstrVar* node, const tString& typeN
     list->stats.Add(node);
     node = list;
   }
-  if (assignment) TheCheckType.checkType(0, this, assignment, assignment->target, assignment->value);
   return node;
 }
 
@@ -788,15 +793,16 @@ bool AYaccClass::reduceExpression(int production, tInstrVar*& node) {
       // a * -b: the sign takes only the next operand.
       auto* sign = static_cast<tUnary*>(eleFromProd(2)->take());
       sign->operand = eleFromProd(3)->take();
-      if (yelk()) TheCheckType.checkType(5, this, sign, sign->operand);
       node = eleFromProd(1)->take();
       auto* binary = static_cast<tSum*>(node);
       binary->left = eleFromProd(0)->take();
       binary->right = sign;
-      if (yelk())
+      if (yelk()) {
+        TheCheckType.checkType(5, this, sign, sign->operand);
         TheCheckType.checkType(2, this, node, binary->left, binary->right);
-      else
+      } else {
         checkDataType(binary->left, binary->right, &node);
+      }
       return true;
     }
     case 170:
@@ -859,8 +865,8 @@ bool AYaccClass::reduceExpression(int production, tInstrVar*& node) {
       tIncr* step = production <= 264 ? new tIncr(operand ? operand->line : 0) : new tDecr(operand ? operand->line : 0);
       step->operand = operand;
       step->position = prefix ? 0 : 1;
-      if (yelk()) TheCheckType.checkType(7, this, step, operand);
       node = step;
+      if (yelk()) TheCheckType.checkType(7, this, step, operand);
       return true;
     }
     case 272:

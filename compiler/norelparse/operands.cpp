@@ -272,11 +272,11 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
       iif->condition = eleFromProd(1)->take();
       iif->thenPart = eleFromProd(3)->take();
       iif->elsePart = eleFromProd(5)->take();
+      node = iif;
       if (yelk()) {
         TheCheckType.checkType(8, this, nullptr, iif->condition);
         TheCheckType.checkType(9, this, iif, iif->thenPart, iif->elsePart);
       }
-      node = iif;
       return true;
     }
     case 262:

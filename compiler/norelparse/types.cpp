@@ -4,6 +4,7 @@
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "vm/checktype.h"
+#include "vm/publicenv.h"
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
 
@@ -42,9 +43,19 @@ int AYaccClass::getVarType(const char* name) {
   return getNorelVarType(name, yelk());
 }
 
-// Placeholder: the type checker's reporting (collected errors, the stopping form) replaces these two.
 int AYaccClass::parseLine() const { return currentLine_; }
-void AYaccClass::typeError(int line, const char* text) { compilerError(0, line, text); }
+
+// A compile whose messages are reported collects every type error and fails
+// at its end; any other compile (macros, code blocks made from text) stops at
+// the first one, since nobody would read the collected text.
+void AYaccClass::typeError(int line, const char* text) {
+  if (env && !messagesSuppressed) {
+    compilerError(0, line, text);
+    env->errorsCollected = 1;
+    return;
+  }
+  stopAt(0, text ? text : "");
+}
 
 char AYaccClass::DataTypeOf(const tString& typeName) { return getDatatypeName(getVarType(typeName.Str())); }
 

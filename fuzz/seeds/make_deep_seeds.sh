@@ -35,6 +35,8 @@ mkdir -p "$c"
 { for _ in $(seq 100000); do printf 'IF a\n'; done; for _ in $(seq 100000); do printf 'ENDIF\n'; done; } > $c/deep_if_100000
 { printf 'x := {'; repeat '{' 100000; printf '\n'; } > $c/unfinished_braces_100000
 { printf 'x := "'; repeat 'a' 500000; printf '"\n'; } > $c/long_string
+{ printf 'LOCAL a AS integer, e AS double\nx := a'; for _ in $(seq 50000); do printf ' + a * e'; done; printf '\n'; } > $c/typed_long_sum
+{ printf 'LOCAL c AS character\n'; for _ in $(seq 10000); do printf 'c := c * 2 - NIL\n'; done; } > $c/typed_many_errors
 { for _ in $(seq 50000); do printf 'x := 1\r'; done; } > $c/many_cr_lines
 { printf '20.3.0.'; repeat '9' 100000; printf '_beta - '; repeat '7' 1000; } > $c/long_client_version
 

@@ -43,7 +43,11 @@ TEST(CallsHostTest, TypedParametersAndDeclarationsAsCompiled) {
   const char* mismatch = "FUNCTION T()/RETURN F(1, \"x\")/FUNCTION F(a, b AS NUMERIC)/RETURN 1";
   const std::string warning = "(2) warning W0017 Argument  #1 error, expected N found C,  function F\n";
   EXPECT_EQ(EngineHost(false).Run(Lines(mismatch), "src/t.gdw", "T"), warning + "1");
+  // Yelk: a known argument type is refused when compiled, an untyped one when the call binds.
   EXPECT_EQ(EngineHost(false).Run(Lines(mismatch), "src/t.yelk", "T"),
+            "compile error 0:0 C9902 argument #1 error, expected N found C,  function F");
+  EXPECT_EQ(EngineHost(false).Run(Lines("FUNCTION T()/LOCAL c := \"x\"/RETURN F(1, c)/FUNCTION F(a, b AS NUMERIC)/RETURN 1"),
+                                  "src/t.yelk", "T"),
             "error 33: *** Warning - Mismatched parameters type calling F at parameter 2 - expected N->C\n");
   EXPECT_EQ(EngineHost(false).Run(Lines("FUNCTION T()/LOCAL d AS DATE/RETURN d"), "src/t.gdw", "T"), "12/31/99");
   EXPECT_EQ(EngineHost(false).Run(Lines("FUNCTION T()/LOCAL l AS LOGICAL/RETURN l"), "src/t.gdw", "T"), ".F.");

@@ -187,22 +187,23 @@ TEST(EngineHostTest, SequencesAndTries) {
       {"FUNCTION T()/LOCAL e := 1/BEGIN SEQUENCE/BREAK(5)/RECOVER USING e/END SEQUENCE/RETURN e", "1"},
   };
   RunBothWays(rows, std::size(rows));
+  // Yelk sources refuse "1 + \"x\"" at compile time: an untyped operand defers the refusal to the run.
   const Row yelk[] = {
       {"FUNCTION T()/LOCAL s := \"\"/TRY/s += \"t\"/THROW(5)/s += \"x\"/CATCH e/s += \"c\"/FINALLY/"
        "s += \"f\"/ENDTRY/RETURN s",
        "tcf"},
       {"FUNCTION T()/LOCAL s := \"\"/TRY/s += \"t\"/CATCH e/s += \"c\"/FINALLY/s += \"f\"/ENDTRY/RETURN s", "tf"},
-      {"FUNCTION T()/LOCAL n := 0/TRY/n := 1 + \"x\"/n := 5/CATCH e/n := 7/ENDTRY/RETURN n", "7"},
+      {"FUNCTION T()/LOCAL n := 0, c := \"x\"/TRY/n := 1 + c/n := 5/CATCH e/n := 7/ENDTRY/RETURN n", "7"},
       // After a sequence inside the TRY part, the TRY catches again.
-      {"FUNCTION T()/LOCAL n := 0/TRY/BEGIN SEQUENCE/BREAK(1)/END SEQUENCE/n := 1 + \"x\"/CATCH e/n := 8/ENDTRY/"
+      {"FUNCTION T()/LOCAL n := 0, c := \"x\"/TRY/BEGIN SEQUENCE/BREAK(1)/END SEQUENCE/n := 1 + c/CATCH e/n := 8/ENDTRY/"
        "RETURN n",
        "8"},
-      {"FUNCTION T()/LOCAL n := 0/TRY/TRY/n := 1 + \"x\"/CATCH e/n := 1/ENDTRY/n := n + \"y\"/CATCH f/n := 2/ENDTRY/"
+      {"FUNCTION T()/LOCAL n := 0, c := \"x\"/TRY/TRY/n := 1 + c/CATCH e/n := 1/ENDTRY/n := n + \"y\"/CATCH f/n := 2/ENDTRY/"
        "RETURN n",
        "2"},
-      {"FUNCTION T()/TRY/n := 1 + \"x\"/CATCH e/RETURN 6/ENDTRY/RETURN 0", "6"},
+      {"FUNCTION T()/LOCAL c := \"x\"/TRY/n := 1 + c/CATCH e/RETURN 6/ENDTRY/RETURN 0", "6"},
       // An error inside a called function reaches the CATCH of its caller.
-      {"FUNCTION T()/TRY/RETURN Inner()/CATCH e/RETURN 6/ENDTRY/FUNCTION Inner()/RETURN 1 + \"x\"", "6"},
+      {"FUNCTION T()/TRY/RETURN Inner()/CATCH e/RETURN 6/ENDTRY/FUNCTION Inner()/LOCAL c := \"x\"/RETURN 1 + c", "6"},
   };
   RunBothWays(yelk, std::size(yelk), "src/t.yelk");
 }

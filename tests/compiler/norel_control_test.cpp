@@ -58,9 +58,10 @@ TEST_F(NorelControlTest, DefaultStepTakesTheForLineWhenLinked) {
 }
 
 TEST_F(NorelControlTest, TryOnlyInYelk) {
+  // The type checker stamps N on the assignments (their value shows as 0).
   EXPECT_EQ(Statements("try\nx := 1\ncatch e\nx := 2\nendtry\n", true),
-            "101(36(31 X, 25 1), 102(27 E, 36(31 X, 25 2)), -)");
-  EXPECT_EQ(Statements("try\ncatch e\nfinally\nx := 3\nendtry\n", true), "101(26, 102(27 E, 26), 36(31 X, 25 3))");
+            "101(36 0(31 X, 25 1), 102(27 E, 36 0(31 X, 25 2)), -)");
+  EXPECT_EQ(Statements("try\ncatch e\nfinally\nx := 3\nendtry\n", true), "101(26, 102(27 E, 26), 36 0(31 X, 25 3))");
   const char* text = "C9907 Invalid use of Try..Catch section in NOREL source file. Used YELK instead.";
   ExpectError("FUNCTION F()\n\ntry\nx := 1\ncatch e\nendtry\n", text, 3);
   // FINALLY is reduced first: its line is the one reported.

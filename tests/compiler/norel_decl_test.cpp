@@ -68,12 +68,15 @@ TEST_F(NorelDeclTest, YelkTypes) {
   };
   const Case cases[] = {
       {"LOCAL x AS double\n", "6(500 X E/24)"},
-      {"LOCAL c AS char\n", "6(500 C U/0)"},
+      // The checker refuses the name, then reports it unknown (the current line is 0 here).
+      {"LOCAL c AS char\n", "error: (0) Error: Use Character Type instead of Char Type.\r\n(0) Error: Invalid Type CHAR\r\n"},
       {"LOCAL x AS decimal\n", "6(500 X F/5)"},
       {"LOCAL i AS integer\n", "6(500 I I/25)"},
-      // An initialised typed declaration types its target; a decimal is made first.
-      {"LOCAL n := 1 AS numeric\n", "6(36(31 N N, 25 1))"},
-      {"LOCAL d := 1 AS decimal\n", "6(3(500 D F/5, 36(31 D F, 25 1)))"},
+      // An initialised typed declaration types its target (the checker stamps
+      // the assignment); a decimal is made first, and takes no number.
+      {"LOCAL n := 1 AS numeric\n", "6(36 0(31 N N, 25 1))"},
+      {"LOCAL d := NIL AS decimal\n", "6(3(500 D F/5, 36(31 D F, 26)))"},
+      {"LOCAL d := 1 AS decimal\n", "error: (2) Error: Incompatible types between F and N\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(First(c.lines, true), c.dump) << c.lines;
 }

@@ -137,8 +137,9 @@ TEST_F(NorelExprTest, OperandCheckOutsideYelk) {
   EXPECT_TRUE(Compile("FUNCTION F()\nx := 'a' * 'b'\nRETURN x\n")) << message;
   // A compatible pair that the operator does not take stops the compile.
   ExpectError("FUNCTION F()\nx := .T. + .F.\n", "C9909 Operation not supported between types L and L at line 2");
-  // Yelk mode leaves it to the type checker.
-  EXPECT_TRUE(Compile("FUNCTION F()\nx := 'a' + 1\nRETURN x\n", "src/dir/Report.gdw", true, true)) << message;
+  // Yelk mode leaves it to the type checker: an error, no warning.
+  EXPECT_FALSE(Compile("FUNCTION F()\nx := 'a' + 1\nRETURN x\n", "src/dir/Report.gdw", true, true));
+  EXPECT_EQ(message, "(2) Error: Incompatible types between C and N\r\n");
   EXPECT_EQ(Warnings(), V{});
 }
 

@@ -33,13 +33,15 @@ TEST_F(NorelYelkTest, DeclaredReturnTypes) {
       {"FUNCTION F() AS Numeric", false, 'U'},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(Compile(std::string(c.heading) + "\nRETURN 1\n", "src/dir/Report.gdw", true, c.yelk))
+    // An undeclared name has no known type: any declared return type takes it.
+    ASSERT_TRUE(Compile(std::string(c.heading) + "\nRETURN x\n", "src/dir/Report.gdw", true, c.yelk))
         << c.heading << ": " << message;
     EXPECT_EQ(ReturnLetter(), c.letter) << c.heading;
   }
 }
 
-// Calls take the declared type of the source's function they call; lists take the type of their last item.
+// Calls take the declared type of the source's function they call; lists take the type of their last item
+// (and the checker stamps an assignment with the type it takes).
 TEST_F(NorelYelkTest, ValueTypesOfCallsAndLists) {
   struct Case {
     const char* source;
@@ -50,12 +52,12 @@ TEST_F(NorelYelkTest, ValueTypesOfCallsAndLists) {
       // G is defined before F calls it; H only after, K nowhere.
       {"FUNCTION G() AS character\nRETURN ''\nFUNCTION F()\nx := G()\ny := H(1)\nz := K()\nRETURN 1\n"
        "FUNCTION H(n) AS Numeric\nRETURN n\n",
-       true, "2(36(31 X, 50 G :C(27 G, 92)), 36(31 Y, 50 H(27 H, 93 0(25 1))), 36(31 Z, 50 K(27 K, 92)), 72(25 1))"},
+       true, "2(36 ''(31 X, 50 G :C(27 G, 92)), 36(31 Y, 50 H(27 H, 93 0(25 1))), 36(31 Z, 50 K(27 K, 92)), 72(25 1))"},
       {"FUNCTION G() AS character\nRETURN ''\nFUNCTION F()\nx := G()\nRETURN 1\n", false,
        "2(36(31 X, 50 G(27 G, 92)), 72(25 1))"},
       {"FUNCTION F()\nx := K(1, 'a')\nRETURN 1\n", true, "2(36(31 X, 50 K(27 K, 93 ''(25 1, 25 'a'))), 72(25 1))"},
       {"FUNCTION F()\nx := K('a', 1)\nRETURN 1\n", true, "2(36(31 X, 50 K(27 K, 93 0(25 'a', 25 1))), 72(25 1))"},
-      {"FUNCTION F()\nx := (1, 'a')\nRETURN 1\n", true, "2(36(31 X, 2 ''(25 1, 25 'a')), 72(25 1))"},
+      {"FUNCTION F()\nx := (1, 'a')\nRETURN 1\n", true, "2(36 ''(31 X, 2 ''(25 1, 25 'a')), 72(25 1))"},
       {"FUNCTION F()\nx := K(1, 'a')\nRETURN 1\n", false, "2(36(31 X, 50 K(27 K, 93(25 1, 25 'a'))), 72(25 1))"},
   };
   for (const Case& c : cases) {

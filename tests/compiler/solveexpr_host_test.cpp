@@ -118,7 +118,7 @@ TEST_F(SolveExprHostTest, TypeLetters) {
       {"a run-time error", "FUNCTION U_T()~RETURN TTYPE(\"1 + 'x'\")", "U"},
       {"a missing variable", "FUNCTION U_T()~RETURN TTYPE(\"nothere\")", "U"},
       {"errors after it still reach the program",
-       "FUNCTION U_T()~LOCAL r := TTYPE(\"1 +\")~TRY~r := r + (1 + 'x')~CATCH e~r := r + \"!\"~ENDTRY~RETURN r", "U!"},
+       "FUNCTION U_T()~LOCAL r := TTYPE(\"1 +\"), c := 'x'~TRY~r := r + (1 + c)~CATCH e~r := r + \"!\"~ENDTRY~RETURN r", "U!"},
   };
   for (const auto& c : cases) EXPECT_EQ(Run(c.source), c.prints) << c.what;
 }

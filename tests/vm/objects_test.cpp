@@ -232,6 +232,41 @@ TEST_F(ObjectTest, TheClassFrameHoldsSelfAndMembersSubclassFirst) {
   EXPECT_EQ(kept->Type(), 'U');
 }
 
+// Typed members left nil get their type's initial value when the object is
+// made from Yelk code; a member with a value keeps it.
+TEST_F(ObjectTest, TypedMembersStartAtTheirTypesValueFromYelkCode) {
+  for (bool yelk : {false, true}) {
+    SCOPED_TRACE(yelk ? "Yelk" : "other");
+    auto* cls = UserClass(yelk ? "TYPEDY" : "TYPEDN");
+    const struct {
+      const char* name;
+      const char* type;
+      char letter;
+      unsigned char contentType;
+    } members[] = {{"count", "integer", 'I', 25}, {"when", "date", 'D', 7}, {"flag", "logical", 'L', 6},
+                   {"title", "character", 'C', 1}, {"any", "", 'U', 0}};
+    for (const auto& m : members)
+      cls->members.Add(new tClassData(cls->members.Count(), m.name, m.type, m.letter, 0, nullptr, nullptr,
+                                      m.contentType, 0, 0, nullptr));
+    AddMember(cls, "named", "kept");
+    app.baseFrame.cls(cls);
+    auto* object = new tClassInstance(cls, &app.baseFrame, 0);
+    tInstrVar holder;
+    holder.assignObj(object);
+    tLocalEnv caller(&app.baseFrame, &app, nullptr);
+    caller.extendedDialect = yelk ? 1 : 0;
+    tLocalEnv* own = object->ClassEnv(&caller);
+    EXPECT_EQ(VarOf(own, "COUNT")->currentLetter(), yelk ? 'N' : 'U');
+    EXPECT_EQ(VarOf(own, "WHEN")->currentLetter(), yelk ? 'D' : 'U');
+    EXPECT_EQ(VarOf(own, "FLAG")->currentLetter(), yelk ? 'L' : 'U');
+    EXPECT_EQ(VarOf(own, "TITLE")->currentLetter(), yelk ? 'C' : 'U');
+    EXPECT_EQ(VarOf(own, "ANY")->currentLetter(), 'U');
+    EXPECT_STREQ(VarOf(own, "NAMED")->get_tString().Str(), "kept");
+    if (yelk) EXPECT_EQ(VarOf(own, "COUNT")->get_vekdouble(), 0);
+    object->ClassEnv(&app.baseFrame);
+  }
+}
+
 TEST_F(ObjectTest, ObjectsJoinTheirApplicationAndDieBeforeItsJsonObjects) {
   struct Watcher : tClassInstance {
     Watcher(tClassInterface* cls, tLocalEnv* frame, tHashMap* map_, bool* mapAlive_)
