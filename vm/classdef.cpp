@@ -1,6 +1,7 @@
 // Class definitions: names, the FROM chain, the long-name rule, the mixed
 // test, annotations, and the dispatch operations of language classes.
 #include <cstring>
+#include <unordered_set>
 
 #include "lib_base/platform.h"
 #include "vm/classinst.h"
@@ -55,6 +56,13 @@ tClassInterface::~tClassInterface() {
     }
     delete instances;
     instances = nullptr;
+  }
+  // A compiled method is listed twice, in declaration order (methodList,
+  // which owns it) and sorted for lookup: the sorted table lets it go.
+  if (methodList.Count() > 0) {
+    std::unordered_set<tFunction*> owned(methodList.Items(), methodList.Items() + methodList.Count());
+    for (int i = methods.Count() - 1; i >= 0; --i)
+      if (owned.count(methods[i])) methods.Remove(i);
   }
   delete interfaces;
 }
