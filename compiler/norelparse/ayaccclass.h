@@ -23,6 +23,7 @@
 
 class tAnnotationRT;
 class tAssign;
+class tClassData;
 class tClassInterface;
 class tCreateDynObj;
 class tInstrVar;
@@ -53,6 +54,10 @@ void RegisterNorelParser();
 // The content type of a type name (Yelk names in Yelk mode), and the value-type letter of a content type.
 int getNorelVarType(const char* name, bool yelk);
 char getDatatypeName(int contentType);
+
+// The data member of that name (without regard to case) by bisection over
+// the class's sorted members; none when absent.
+tClassData* FindClassMember(tClassInterface* cls, const char* name);
 
 // The statements of a block as the items of a list node: a plain list gives
 // its items, one statement itself.
@@ -292,6 +297,8 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceClass(int production, tInstrVar*& node);
   // A declaration line: the map padded up to it and its entry 255.
   void markDeclarationLine(int line);
+  // Whether the function being compiled is a STATIC method (it has no SELF).
+  bool inStaticMethod() const;
   // The class the source's own definitions see under that name (upper-cased), or none.
   tClassInterface* knownClass(const tString& name);
   // The name in the program's namespace ("ns.name"); the name itself outside one.

@@ -57,8 +57,9 @@ tInstrVar* ConstantAt(tStackElement* element, int kind, const char* text) {
   return new tConst(static_cast<unsigned>(std::max(LineOf(element), 0)), kind, text);
 }
 
-// The data member of that name, by bisection over the class's sorted members.
-tClassData* FindMember(tClassInterface* cls, const char* name) {
+}  // namespace
+
+tClassData* FindClassMember(tClassInterface* cls, const char* name) {
   int low = 0, high = cls->members.Count() - 1;
   while (low <= high) {
     const int middle = low + (high - low) / 2;
@@ -71,8 +72,6 @@ tClassData* FindMember(tClassInterface* cls, const char* name) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 // ---- helpers -------------------------------------------------------------------------------
 
@@ -321,7 +320,7 @@ void AYaccClass::ObjClassData(tStackElement* nameElement, tStackElement* typeEle
     if (strcmp(word.Str(), "HIDDEN") == 0) compilerWarning(17, nameLine, vekTr("HIDDEN data scope is deprecated").Str());
   }
 
-  if (FindMember(currentClass, name.Str())) {
+  if (FindClassMember(currentClass, name.Str())) {
     tString text;
     text.sprintf("Data %s is redefined on class %s", name.Str(), currentClass->className.Str());
     stopAt(nameLine, text.Str());
