@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "lib_base/platform.h"
+#include "lib_base/sortedfind.h"
 #include "vm/classinst.h"
 #include "vm/localenv.h"
 #include "vm/program.h"
@@ -143,13 +144,11 @@ tClassInstanceManager* tClassInterface::Instances() {
 }
 
 void tClassInterface::AddMethod(tFunction* method) {
-  int at = methods.Count();
-  for (int i = 0; i < methods.Count(); ++i) {
-    if (CompareMethodNames(method->name(), methods[i]->name(), 0x7fffffff) < 0) {
-      at = i;
-      break;
-    }
-  }
+  // By bisection: a class may declare thousands of methods. An equal name goes after the one listed.
+  int at = 0;
+  if (SortedFind(methods.Count(), [&](int i) { return CompareMethodNames(methods[i]->name(), method->name(), 0x7fffffff); },
+                 at))
+    ++at;
   if (at == methods.Count())
     methods.Add(method);
   else

@@ -15,6 +15,7 @@
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/platform.h"
+#include "lib_base/sortedfind.h"
 #include "lib_base/vektr.h"
 #include "vm/checktype.h"
 #include "vm/classinst.h"
@@ -52,6 +53,14 @@ const ScopeWord* FindScope(const ScopeWord (&table)[N], const tString& word) {
 
 int LineOf(tStackElement* element) { return element ? element->line() : 0; }
 
+// An error text: its code, a blank, then the translated message.
+tString Coded(const char* code, const char* message) {
+  tString text(code);
+  text += " ";
+  text += vekTr(message);
+  return text;
+}
+
 // A constant on the element's line.
 tInstrVar* ConstantAt(tStackElement* element, int kind, const char* text) {
   return new tConst(static_cast<unsigned>(std::max(LineOf(element), 0)), kind, text);
@@ -60,17 +69,10 @@ tInstrVar* ConstantAt(tStackElement* element, int kind, const char* text) {
 }  // namespace
 
 tClassData* FindClassMember(tClassInterface* cls, const char* name) {
-  int low = 0, high = cls->members.Count() - 1;
-  while (low <= high) {
-    const int middle = low + (high - low) / 2;
-    const int order = _stricmp(cls->members[middle]->name.Str(), name);
-    if (order == 0) return cls->members[middle];
-    if (order < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return nullptr;
+  int at = 0;
+  return SortedFind(cls->members.Count(), [&](int i) { return _stricmp(cls->members[i]->name.Str(), name); }, at)
+             ? cls->members[at]
+             : nullptr;
 }
 
 // ---- helpers -------------------------------------------------------------------------------
@@ -204,24 +206,22 @@ bool AYaccClass::reduceClass(int production, tInstrVar*& node) {
     case 360:
       node = new tConst(0u, eConstLogical, production == 359 ? "T" : "F");
       return true;
-    case 376: {  // NAMESPACE name
-      if (!yelk()) stopAt(0, (tString("C9905 ") + vekTr("Invalid use of NAMESPACE command")).Str());
-      if (program->namespaceName.Len() > 0)
-        stopAt(0, (tString("C9906 ") + vekTr("Only one NAMESPACE is permitted")).Str());
-      tStackElement* name = eleFromProd(1);
-      const tString text = NodeText(name->node);
-      program->namespaceName = text;
-      program->usingNamespaces.Add(new tString(text));
-      const int at = name->line();
-      if (at > 0 && at < static_cast<int>(program->lineMap.size())) program->lineMap[at] = 255;
-      return true;
-    }
+    case 376:    // NAMESPACE name
     case 377: {  // USING NAMESPACE name
-      if (!yelk()) stopAt(0, (tString("C9905 ") + vekTr("Invalid use of NAMESPACE command")).Str());
-      tStackElement* name = eleFromProd(2);
+      if (!yelk()) stopAt(0, Coded("C9905", "Invalid use of NAMESPACE command").Str());
+      tStackElement* name = eleFromProd(production == 376 ? 1 : 2);
+      const tString text = NodeText(name->node);
       const int at = name->line();
-      if (ownSource && at > 0 && at < static_cast<int>(program->lineMap.size())) program->lineMap[at] = 255;
-      program->usingNamespaces.Add(new tString(NodeText(name->node)));
+      const bool covered = at > 0 && at < static_cast<int>(program->lineMap.size());
+      if (production == 376) {
+        if (program->namespaceName.Len() > 0) stopAt(0, Coded("C9906", "Only one NAMESPACE is permitted").Str());
+        // The source's own namespace is also the first it uses.
+        program->namespaceName = text;
+        if (covered) program->lineMap[at] = 255;
+      } else if (ownSource && covered) {
+        program->lineMap[at] = 255;
+      }
+      program->usingNamespaces.Add(new tString(text));
       return true;
     }
     default:
@@ -341,8 +341,8 @@ void AYaccClass::ObjClassMethod(tStackElement* nameElement, tStackElement* param
   if (strncasecmp(name.Str(), "OPERATOR", 8) == 0) {
     bool known = false;
     for (const char* method : kOperatorMethods) known = known || _stricmp(method, name.Str()) == 0;
-    if (known && !yelk()) stopHere((tString("C9907 ") + vekTr("Invalid use of operator in NOREL source file")).Str());
-    if (!known && yelk()) stopHere((tString("C9907 ") + vekTr("Invalid use of operator.")).Str());
+    if (known && !yelk()) stopHere(Coded("C9907", "Invalid use of operator in NOREL source file").Str());
+    if (!known && yelk()) stopHere(Coded("C9907", "Invalid use of operator.").Str());
   }
   discard(nameElement);
 
@@ -445,8 +445,13 @@ void AYaccClass::renameFunctionDefWithNamespace() {
   for (int i = 0; i < definedFunctions.Count(); ++i) {
     auto* function = dynamic_cast<tInterFunction*>(definedFunctions[i]);
     if (!function) continue;
+    // The application's frame keeps its functions sorted by name: the
+    // function leaves it under its old name and comes back under the new one.
+    const bool registered = env && function->kind != eFuncT;
+    if (registered) env->baseFrame.unregister(function);
     function->fname = inNamespace(function->fname);
     function->setFName(GlobalSymTab().getSymTabRef(function->fname.Str(), 0));
+    if (registered) env->baseFrame.func(function, program->longNames ? 255 : 10);
   }
 }
 

@@ -283,6 +283,10 @@ TEST_F(ClassDefsTest, Namespaces) {
   tClassInterface plain("PLAIN", nullptr, 0, nullptr, 0, nullptr, nullptr);
   env.ClassList().Add(&base);
   env.ClassList().Add(&plain);
+  // A function the application knows already, which sorts between the source's functions before and after renaming.
+  tInterFunction known;
+  known.fname = "B";
+  env.baseFrame.func(&known, 10);
   ASSERT_TRUE(CompileYelk("NAMESPACE app\n_ObjNewClass(Foo, Base)\n_ObjEndClass()\n_ObjNewClass(N_Bar, Plain)\n"
                           "_ObjEndClass()\n_ObjNewClass(Baz, lib.Base)\n_ObjEndClass()\n"
                           "FUNCTION F()\nRETURN G()\nFUNCTION G()\nRETURN 1\n"))
@@ -300,6 +304,10 @@ TEST_F(ClassDefsTest, Namespaces) {
   EXPECT_EQ(Function("F"), nullptr);
   ASSERT_NE(Function("APP.F"), nullptr);
   EXPECT_EQ(Body("APP.F"), "2(72(50 APP.G(-, 92)))");
+  // The application finds them under their new names.
+  for (const char* name : {"APP.F", "APP.G"}) EXPECT_EQ(env.baseFrame.func(name, 10, 0, 0), Function(name)) << name;
+  EXPECT_EQ(env.baseFrame.func("B", 10, 0, 0), &known);
+  env.baseFrame.unregister(&known);
   // An interface in a namespace is found under its short name too.
   ASSERT_TRUE(CompileYelk("NAMESPACE app\n_ObjNewInterface(IShow)\nMETHOD Show()\n_ObjEndInterface()\n"
                           "_ObjNewClass(Foo, , IShow, , , , )\nMETHOD Show()\n_ObjEndClass()\n"))
