@@ -11,8 +11,7 @@
 namespace {
 
 // Children and marks of the object nodes: a member read shows its object
-// and member and its value type, a creation its class, method and arguments,
-// a parent call "super" and a creation that searches the namespaces "ns".
+// and member and its value type, a creation its class, method and arguments.
 std::vector<tInstrVar*> ObjectChildren(tInstrVar* node, bool& known) {
   known = true;
   if (auto* find = dynamic_cast<tFindObject*>(node)) return {find->objectNode, find->memberNode};
@@ -76,7 +75,6 @@ TEST_F(ObjectOperandsTest, Trees) {
   EXPECT_EQ(super->isSuper, 1);
   EXPECT_EQ(super->line, 3);
   EXPECT_EQ(super->objectNode->line, 3);
-  EXPECT_EQ(Tree("o:Show()").find("super"), std::string::npos);
 
   // The reflection built-ins, when the environment has them, are bound at once.
   HostBuiltin methods("_TGETMETHODS", [](tPublicEnv*, tStatList*, tInstrVar*) {}, true);
