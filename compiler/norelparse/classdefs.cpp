@@ -272,11 +272,15 @@ void AYaccClass::ObjNewClass(tStackElement* nameElement, tStackElement* parentEl
   if (currentClass) stopAt(line, vekTr("C2021 Invalid definition inside CLASS...ENDCLASS definition.").Str());
 
   auto* cls = new tClassInterface(name.Str(), parent.Str(), 0, sourceProgram(), 0, names.release(), &pendingAnnotations);
-  currentClass = cls;
   // The program's static frame owns the class; the application lists it
-  // while the program lives.
+  // while the program lives. A name the lookup cannot see (a macro's, or any
+  // without an application) may still be the program's already.
+  if (program->staticEnv()->ClassList().Add(cls) != cls) {
+    delete cls;
+    stopAt(line, (tString("C2022 Redefinition of APO class ") + name).Str());
+  }
+  currentClass = cls;
   if (env) env->ClassList().Add(cls);
-  program->staticEnv()->ClassList().Add(cls);
 }
 
 void AYaccClass::ObjClassData(tStackElement* nameElement, tStackElement* typeElement, tStackElement* scopeElement,

@@ -152,6 +152,8 @@ TEST_F(ClassDefsTest, Refusals) {
        "C2021 Invalid definition inside CLASS...ENDCLASS definition.", 2},
       {"_ObjNewClass(Foo, )\n_ObjEndClass()\n_ObjNewClass(Foo, )\n", false, "C2022 Redefinition of APO class FOO", 3},
       {"_ObjNewClass(Lang, )\n", false, "C2022 Redefinition of language class LANG", 1},
+      // Names only known when the program runs are one empty name to the program.
+      {"_ObjNewClass(X&cA, )\n_ObjEndClass()\n_ObjNewClass(Y&cB, )\n", false, "C2022 Redefinition of APO class ", 3},
       {"_ObjNewInterface(IA)\n\n_ObjNewInterface(IB)\n", false,
        "C2021 Invalid definition inside INTERFACE...ENDINTERFACE definition.", 3},
       {"_ObjClassData(nVal, , , )\n", false, "C2021 Missing CLASS definition.", 1},
