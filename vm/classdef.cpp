@@ -1,8 +1,10 @@
 // Class definitions: names, the FROM chain, the long-name rule, the mixed
 // test, annotations, and the dispatch operations of language classes.
 #include <cstring>
+#include <unordered_set>
 
 #include "lib_base/platform.h"
+#include "lib_base/sortedfind.h"
 #include "vm/classinst.h"
 #include "vm/localenv.h"
 #include "vm/program.h"
@@ -55,6 +57,13 @@ tClassInterface::~tClassInterface() {
     }
     delete instances;
     instances = nullptr;
+  }
+  // A compiled method is listed twice, in declaration order (methodList,
+  // which owns it) and sorted for lookup: the sorted table lets it go.
+  if (methodList.Count() > 0) {
+    std::unordered_set<tFunction*> owned(methodList.Items(), methodList.Items() + methodList.Count());
+    for (int i = methods.Count() - 1; i >= 0; --i)
+      if (owned.count(methods[i])) methods.Remove(i);
   }
   delete interfaces;
 }
@@ -135,13 +144,11 @@ tClassInstanceManager* tClassInterface::Instances() {
 }
 
 void tClassInterface::AddMethod(tFunction* method) {
-  int at = methods.Count();
-  for (int i = 0; i < methods.Count(); ++i) {
-    if (CompareMethodNames(method->name(), methods[i]->name(), 0x7fffffff) < 0) {
-      at = i;
-      break;
-    }
-  }
+  // By bisection: a class may declare thousands of methods. An equal name goes after the one listed.
+  int at = 0;
+  if (SortedFind(methods.Count(), [&](int i) { return CompareMethodNames(methods[i]->name(), method->name(), 0x7fffffff); },
+                 at))
+    ++at;
   if (at == methods.Count())
     methods.Add(method);
   else

@@ -117,7 +117,8 @@ class tClassInterface {
   tClassInterface* parent = nullptr;  // not owned
   tStatList* interfaces = nullptr;    // owned
   // The methods, sorted by name (language-class descriptors and compiled
-  // methods alike), and the compiled methods in declaration order.
+  // methods alike), and the compiled methods in declaration order. A
+  // compiled method is in both; methodList owns it.
   tAutoArray<tFunction> methods;
   tFunctionList methodList;
   tClassDataList members;

@@ -88,6 +88,8 @@ class tClassData {
   tClassData& operator=(const tClassData&) = delete;
 
   virtual unsigned getHash() { return hash; }
+  // The member destroys its initializer from then on (the parser hands it over).
+  void OwnInitializer() { ownsInitializer = 1; }
 
   void save(tInstrVarStream* stream);
   // The initializer read with the member belongs to it.

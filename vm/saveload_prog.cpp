@@ -352,6 +352,7 @@ tClassInterface* tClassInterface::load(tInstrVarStream* stream, tProgramAbs* pro
     }
     method->cls = cls.get();
     cls->methodList.Add(method);
+    cls->AddMethod(method);
     if (program && program->eType() == 1) method->program = program;
   }
   return cls.release();

@@ -300,7 +300,7 @@ SSYaccStackElement* AYaccClass::reduce(int production, int size) {
 void AYaccClass::afterReduce(tInstrVar* node) {
   const int at = node ? node->line : 0;
   if (at > 0 && program) markLine(at, 0);
-  // Placeholder: the progress check (showProgress, C3033 for one line building too many nodes) comes with the class definitions.
+  showProgress(node);
   if (ownSource && program && at > 0 && at < static_cast<int>(program->lineMap.size())) program->lineMap[at] = 0;
 }
 

@@ -23,6 +23,7 @@
 
 class tAnnotationRT;
 class tAssign;
+class tClassData;
 class tClassInterface;
 class tCreateDynObj;
 class tInstrVar;
@@ -53,6 +54,10 @@ void RegisterNorelParser();
 // The content type of a type name (Yelk names in Yelk mode), and the value-type letter of a content type.
 int getNorelVarType(const char* name, bool yelk);
 char getDatatypeName(int contentType);
+
+// The data member of that name (without regard to case) by bisection over
+// the class's sorted members; none when absent.
+tClassData* FindClassMember(tClassInterface* cls, const char* name);
 
 // The statements of a block as the items of a list node: a plain list gives
 // its items, one statement itself.
@@ -173,6 +178,30 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   // alias->field: element 0 the alias, 1 the arrow, 2 the field name.
   tInstrVar* selAlias();
 
+  // ---- class and interface definitions (classdefs.cpp) ---------------------------
+  // The declaration statements hand their parts to these; every error stops
+  // the compile. Name, type and scope nodes are read and destroyed.
+  void ObjNewInterface(tStackElement* name);
+  // `interfaces` (none, or the names of the implemented interfaces) goes to
+  // the class, or is destroyed when the compile stops.
+  void ObjNewClass(tStackElement* name, tStackElement* parent, tStatList* interfaces);
+  void ObjClassData(tStackElement* name, tStackElement* type, tStackElement* scope, tStackElement* initial);
+  // `scope`: none, an empty element, a constant node or a scope keyword token.
+  void ObjClassMethod(tStackElement* name, tStackElement* parameters, tStackElement* scope, char returnLetter);
+  // `line`: the statement's, for the errors.
+  void ObjEndClass(int line);
+  void ObjEndInterface(int line);
+  // The class must define every method of each interface it names.
+  void checkClassInterface(tClassInterface* cls, int line);
+  // The interface of that name (or of the name in the program's namespace)
+  // that this parser object opened, the oldest first; none when there is none.
+  tClassInterface* getClassInterface(const tString& name);
+  // At the end of the parse: the compile's functions take the program's namespace.
+  void renameFunctionDefWithNamespace();
+  // After every reduction: stops a line that builds too many nodes (C3033),
+  // unless the complexity guard is off.
+  void showProgress(tInstrVar* node);
+
   // ---- end of the parse ----------------------------------------------------------
   // The recorded object creations whose class, qualified with the program's
   // namespace, the application knows: they create that class. Nothing is reported.
@@ -264,6 +293,16 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceObject(int production, tInstrVar*& node);
   bool reduceControl(int production, tInstrVar*& node);
   bool reduceCodeBlock(int production, tInstrVar*& node);
+  // The class, interface, method and NAMESPACE declarations (classdefs.cpp).
+  bool reduceClass(int production, tInstrVar*& node);
+  // A declaration line: the map padded up to it and its entry 255.
+  void markDeclarationLine(int line);
+  // Whether the function being compiled is a STATIC method (it has no SELF).
+  bool inStaticMethod() const;
+  // The class the source's own definitions see under that name (upper-cased), or none.
+  tClassInterface* knownClass(const tString& name);
+  // The name in the program's namespace ("ns.name"); the name itself outside one.
+  tString inNamespace(const tString& name) const;
   // Embedded SQL (sql.cpp): the reductions of the cursor and SELECT statements.
   bool reduceSql(int production, int size, tInstrVar*& node);
   tInstrVar* buildSql(int production);

@@ -77,7 +77,7 @@ tInstrVar* AYaccClass::reduceProduction(int production, int size) {
     if (reduceProgram(production, node) || reduceName(production, node) || reduceHeading(production, node) ||
         reduceDeclaration(production, node) || reduceOperand(production, node) ||
         reduceExpression(production, node) || reduceCallOrOperand(production, node) ||
-        reduceObject(production, node) ||
+        reduceObject(production, node) || reduceClass(production, node) ||
         reduceControl(production, node) || reduceCodeBlock(production, node) || reduceSql(production, size, node))
       return node;
   } catch (...) {
@@ -209,6 +209,7 @@ void AYaccClass::endOfProgram() {
   clearLastFunct();
   checkFunctionCall();
   checkCreateObject();
+  renameFunctionDefWithNamespace();
 }
 
 bool AYaccClass::reduceName(int production, tInstrVar*& node) {

@@ -2,11 +2,21 @@
 // _Super:method(...), Class():method(...), JsonObject():New() and the JSON
 // literal { "key": value, ... }.
 #include <algorithm>
+#include <cstring>
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/nodetext.h"
+#include "lib_base/platform.h"
+#include "lib_base/vektr.h"
+#include "vm/checktype.h"
+#include "vm/classinst.h"
+#include "vm/classintf.h"
 #include "vm/identifier.h"
+#include "vm/ilist.h"
+#include "vm/interfunct.h"
 #include "vm/objs.h"
+#include "vm/program.h"
+#include "vm/publicenv.h"
 #include "vm/statlist.h"
 #include "vm/vars.h"
 
@@ -19,16 +29,27 @@ unsigned LineAt(tStackElement* element) { return static_cast<unsigned>(std::max(
 // a stream is.
 tIdentifier* MemberName(tStackElement* token) { return new tIdentifier(LineAt(token), token->text(), true); }
 
-// The arguments of a call: the list the parser built, or a new empty one.
+// The arguments of a call: the list the parser built, or a new one holding
+// what the element built.
 tStatList* Arguments(tStackElement* element, unsigned line) {
   tInstrVar* taken = element ? element->take() : nullptr;
   if (auto* list = dynamic_cast<tStatList*>(taken)) return list;
-  auto* list = new tStatList(line);
+  auto* list = new tParmList(line);
   if (taken) list->Add(taken);
   return list;
 }
 
+// A reference to SELF, the object a method runs for.
+bool IsSelf(tInstrVar* node) {
+  return node && (node->eType() == 31 || node->eType() == 96) && _stricmp(node->name(), "SELF") == 0;
+}
+
 }  // namespace
+
+bool AYaccClass::inStaticMethod() const {
+  auto* method = currentFunction && currentFunction->eType() == 68 ? static_cast<tInterMethod*>(currentFunction) : nullptr;
+  return method && (method->scope() == tInterMethod::kStatic || method->kind == eFuncT);
+}
 
 bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
   switch (production) {
@@ -58,8 +79,16 @@ bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
       return true;
     }
     case 249: {  // object:member
+      tStackElement* member = eleFromProd(1);
+      if (IsSelf(eleFromProd(0)->node) && inStaticMethod())
+        stopAt(0, (tString("C9904 ") + vekTr("Cannot access data nor methods of class from a static method")).Str());
       tInstrVar* object = eleFromProd(0)->take();
-      node = new tFindObject(LineAt(eleFromProd(1)), object, MemberName(eleFromProd(1)));
+      auto* find = new tFindObject(LineAt(member), object, MemberName(member));
+      node = find;
+      // SELF:member in a method of a Yelk class reads as the member's declared type.
+      if (yelk() && methodClass && IsSelf(object))
+        if (tClassData* data = FindClassMember(methodClass, NodeText(find->memberNode).Str()))
+          find->ValueType(TheCheckType.getValType(data->typeName.Str()));
       return true;
     }
     case 250:
@@ -68,21 +97,31 @@ bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
       auto* found = dynamic_cast<tFindObject*>(member);
       if (!found) {
         // A call of something that is no member access: the value stays.
+        if (production == 250) detach(eleFromProd(2)->take());
         node = member;
         return true;
       }
       const unsigned line = static_cast<unsigned>(std::max(found->line, 0));
-      node = new tMethodCall(line, found->objectNode, found->memberNode,
-                             production == 250 ? Arguments(eleFromProd(2), line) : new tStatList(line));
+      auto* call = new tMethodCall(line, found->objectNode, found->memberNode,
+                                   production == 250 ? Arguments(eleFromProd(2), line) : new tParmList(line));
       found->objectNode = nullptr;
       found->memberNode = nullptr;
       delete found;
+      node = call;
+      // SELF:method() in a method of a Yelk class gives the declared return type.
+      if (yelk() && methodClass && IsSelf(call->objectNode)) {
+        const tString name = NodeText(call->nameNode);
+        if (tFunction* method = FindSortedMethod(methodClass, name.Str())) {
+          auto* declared = dynamic_cast<tInterFunction*>(method);
+          call->ValueType(declared ? declared->returnLetter : 'U');
+        }
+      }
       return true;
     }
-    case 252: {  // _Super:method(arguments)
-      const unsigned line = LineAt(eleFromProd(1));
-      auto* call = new tMethodCall(line, new tVarRefIdConst("SELF", line), MemberName(eleFromProd(1)),
-                                   Arguments(eleFromProd(3), line));
+    case 252: {  // _Super:method(arguments): the parent's method, run on SELF
+      const unsigned line = LineAt(eleFromProd(0));
+      auto* call = new tMethodCall(line, nullptr, MemberName(eleFromProd(1)), Arguments(eleFromProd(3), line));
+      call->objectNode = new tVarRefIdConst(GlobalSymTab().getSymTabRef("SELF", 1), line);
       call->isSuper = 1;
       node = call;
       return true;
@@ -91,15 +130,33 @@ bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
     case 254: {  // Class():method(arguments)
       const unsigned line = LineAt(eleFromProd(1));
       auto* creation = new tCreateDynObj(line, nullptr, MemberName(eleFromProd(1)),
-                                         production == 253 ? Arguments(eleFromProd(3), line) : new tStatList(line));
-      creation->classNode = new tIdentifier(line, NodeText(eleFromProd(0)->node).Str());
-      pendingCreations.Add(creation);
+                                         production == 253 ? Arguments(eleFromProd(3), line) : new tParmList(line));
+      creation->classNode = eleFromProd(0)->take();
       node = creation;
+      const tString name = NodeText(creation->classNode);
+      if (!strchr(name.Str(), '.')) {
+        // Unqualified: the class may live in a namespace the source uses, or in its own.
+        if (program->usingNamespaces.Count() > 0) creation->resolveNamespace = 1;
+        if (program->namespaceName.Len() > 0) {
+          const tString candidate = inNamespace(name);
+          if (knownClass(candidate)) SetNodeText(creation->classNode, candidate);
+        }
+      }
+      pendingCreations.Add(creation);
       return true;
     }
-    case 255:  // JsonObject():New(...)
+    case 255:  // JsonObject():New(...): a new JSON object; the member and the arguments are not used
+      detach(eleFromProd(5)->take());
       node = new tCreateJsonObj(LineAt(eleFromProd(0)));
       return true;
+    case 256:
+    case 257: {  // Class():tGetMethods(), Class():tGetData()
+      const int line = eleFromProd(1)->line();
+      auto* arguments = new tParmList(static_cast<unsigned>(std::max(line, 0)));
+      arguments->Add(eleFromProd(0)->take());
+      node = builtinCall(line, production == 256 ? "_TGETMETHODS" : "_TGETDATA", arguments);
+      return true;
+    }
     default:
       return false;
   }

@@ -39,6 +39,10 @@ mkdir -p "$c"
 { printf 'LOCAL c AS character\n'; for _ in $(seq 10000); do printf 'c := c * 2 - NIL\n'; done; } > $c/typed_many_errors
 { for _ in $(seq 50000); do printf 'x := 1\r'; done; } > $c/many_cr_lines
 { printf '20.3.0.'; repeat '9' 100000; printf '_beta - '; repeat '7' 1000; } > $c/long_client_version
+{ printf 'x := o'; for _ in $(seq 100000); do printf ':a'; done; printf '\n'; } > $c/deep_member_chain_100000
+{ printf 'x := o'; for _ in $(seq 50000); do printf ':m('; done; repeat ')' 50000; printf '\n'; } > $c/deep_method_calls_50000
+{ printf '_ObjNewClass(Big, )\n'; for i in $(seq 5000); do printf '_ObjClassData(d%d, , , )\nMETHOD m%d()\n' "$i" "$i"; done;
+  printf '_ObjEndClass()\n'; } > $c/many_members_5000
 
 p=fuzz_patch_reader
 mkdir -p "$p"

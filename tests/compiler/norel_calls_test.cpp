@@ -117,8 +117,9 @@ TEST_F(NorelCallsTest, YelkCallChecksStop) {
 TEST_F(NorelCallsTest, NamespaceRenamingAndUsingFlags) {
   ASSERT_TRUE(Compile("FUNCTION F()\nG()\nN.G()\nH()\nRETURN 1\nFUNCTION G()\nRETURN 1\n", "a.gdw", true, false, "N"))
       << message;
-  // The qualified name replaces the name node.
-  EXPECT_EQ(Body(), "2(50 N.G(-, 92), 50 N.G(27 N.G, 92), 50 H(27 H, 92), 72(25 1))");
+  // The qualified name replaces the name node; the functions themselves take the namespace too.
+  EXPECT_EQ(Body("N.F"), "2(50 N.G(-, 92), 50 N.G(27 N.G, 92), 50 H(27 H, 92), 72(25 1))");
+  EXPECT_NE(Function("N.G"), nullptr);
 
   program = std::make_unique<tProgram>(&env);
   program->SrcName("a.gdw");

@@ -61,19 +61,19 @@ TEST_F(NorelCompileTest, ExpressionStatementsAndNoError) {
   ASSERT_EQ(body->Count(), 1);  // only the RETURN is left
   EXPECT_EQ((*body)[0]->eType(), 72);
 
-  // NOERROR guards a statement only in namespace ABL.
+  // NOERROR guards a statement only in namespace ABL (the functions take the namespace).
   ASSERT_TRUE(Compile("FUNCTION F()\nx := 1 NOERROR\nRETURN 1\n", "a.gdw", true, false, "ABL"));
   EXPECT_EQ(Warnings(), V{});
-  auto* list = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
+  auto* list = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("ABL.F"))->body);
   ASSERT_EQ(list->Count(), 2);
   EXPECT_EQ((*list)[0]->eType(), 122);
   ASSERT_TRUE(Compile("FUNCTION F()\nx := 1 NOERROR\nRETURN 1\n", "a.gdw", true, false, "ABLX"));
   EXPECT_EQ(Warnings(), V{"(2) warning W0001 Command has no effect NOERROR"});
-  list = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
+  list = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("ABLX.F"))->body);
   EXPECT_EQ((*list)[0]->eType(), 36);
   // The statement form with "=" handles NOERROR the same way.
   ASSERT_TRUE(Compile("FUNCTION F()\nx = 1 NOERROR\nRETURN 1\n", "a.gdw", true, false, "ABL"));
-  list = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("F"))->body);
+  list = static_cast<tStatList*>(static_cast<tInterFunction*>(Function("ABL.F"))->body);
   EXPECT_EQ((*list)[0]->eType(), 122);
 }
 
