@@ -176,6 +176,11 @@ TEST_F(ClassDefsTest, Refusals) {
       {"_ObjNewInterface(IShow)\nMETHOD Show()\nMETHOD Hide()\n_ObjEndInterface()\n"
        "_ObjNewClass(Foo, , IShow, , , , )\nMETHOD Show()\n_ObjEndClass()\n",
        false, "C9907 Method HIDE defined in interface and not defined in class FOO", 7},
+      // Typed members of Yelk classes: primitive types only, initial values of the declared type.
+      {"_ObjNewClass(Foo, )\n_ObjClassData(oVal, Shape, , nil)\n", true,
+       "(2) Error: Invalid Type SHAPE\r\n(2) Error: Property must be of primitive type.\r\n", -1},
+      {"_ObjNewClass(Foo, )\n_ObjClassData(nVal, numeric, , \"x\")\n", true,
+       "(2) Error: Incompatible types between N and C\r\n", -1},
   };
   env.baseFrame.cls(new tClassInterface("LANG"));
   for (const Case& c : cases) {
@@ -240,7 +245,7 @@ TEST_F(ClassDefsTest, DataMembers) {
       {"_ObjClassData(cVal, , , \"\")", true, 'U', "", "25 ''", ""},
       {"_ObjClassData(lVal, logical, , .t.)", true, 'L', "LOGICAL", "25 .T.", ""},
       {"_ObjClassData(aVal, array, , {1, 2})", true, 'A', "ARRAY", "59(93 0(25 1, 25 2))", ""},
-      {"_ObjClassData(oVal, Shape, , nil)", true, 'U', "SHAPE", "", ""},
+      {"_ObjClassData(oVal, object, , nil)", true, 'O', "OBJECT", "", ""},
       {"_ObjClassData(xVal, , , Extra)", true, 'U', "", "27 EXTRA", ""},
       {"_ObjClassData(xVal, , , F(1))", true, 'U', "", "", ""},
       // Outside Yelk sources only a DESCRIPTION_ member keeps a text, as its value.

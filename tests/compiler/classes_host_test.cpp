@@ -63,7 +63,7 @@ TEST_F(ClassesHostTest, ScopesSeenFromOutside) {
       "_ObjNewClass(Counter, )~_ObjClassData(n, numeric, , )~_ObjClassData(label, , public, )~"
       "PUBLIC METHOD New()~PUBLIC METHOD Bump() AS numeric~PRIVATE METHOD Step()~_ObjEndClass()~"
       "METHOD New() CLASS Counter~SELF:n := 0~RETURN SELF~"
-      "METHOD Bump() CLASS Counter~SELF:Step()~RETURN SELF:n~"
+      "METHOD Bump() AS numeric CLASS Counter~SELF:Step()~RETURN SELF:n~"
       "METHOD Step() CLASS Counter~SELF:n := SELF:n + 1~RETURN NIL~";
   const struct {
     const char* what;

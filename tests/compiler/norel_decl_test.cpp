@@ -69,7 +69,7 @@ TEST_F(NorelDeclTest, YelkTypes) {
   const Case cases[] = {
       {"LOCAL x AS double\n", "6(500 X E/24)"},
       // The checker refuses the name, then reports it unknown (the current line is 0 here).
-      {"LOCAL c AS char\n", "error: (0) Error: Use Character Type instead of Char Type.\r\n(0) Error: Invalid Type CHAR\r\n"},
+      {"LOCAL c AS char\n", "error: (2) Error: Use Character Type instead of Char Type.\r\n(2) Error: Invalid Type CHAR\r\n"},
       {"LOCAL x AS decimal\n", "6(500 X F/5)"},
       {"LOCAL i AS integer\n", "6(500 I I/25)"},
       // An initialised typed declaration types its target (the checker stamps

@@ -123,11 +123,11 @@ TEST_F(ObjectOperandsTest, SelfIsTypedInYelkClasses) {
     const char* tree;
   };
   const Case cases[] = {
-      {"x := SELF:nVal", true, "36(31 X, 77 0 :N(31 SELF, 27 NVAL))"},
+      {"x := SELF:nVal", true, "36 0(31 X, 77 0 :N(31 SELF, 27 NVAL))"},
       {"x := self:xVal", true, "36(31 X, 77(31 SELF, 27 XVAL))"},
       {"x := SELF:Gone", true, "36(31 X, 77(31 SELF, 27 GONE))"},
       {"x := o:nVal", true, "36(31 X, 77(31 O, 27 NVAL))"},
-      {"x := SELF:Name()", true, "36(31 X, 64 NAME :C(31 SELF, 27 NAME, 93))"},
+      {"x := SELF:Name()", true, "36 ''(31 X, 64 NAME :C(31 SELF, 27 NAME, 93))"},
       {"x := SELF:Plain()", true, "36(31 X, 64 PLAIN(31 SELF, 27 PLAIN, 93))"},
       {"x := SELF:nVal", false, "36(31 X, 77(31 SELF, 27 NVAL))"},
       {"x := SELF:Name()", false, "36(31 X, 64 NAME(31 SELF, 27 NAME, 93))"},

@@ -57,7 +57,7 @@ TEST_F(TypeCheckTest, ConstructsAndTheirReports) {
       {"LOCAL i\nFOR i := 'a' TO 3\nNEXT\n", "(3) Error: Incompatible type C\r\n"},
       // Declarations.
       {"LOCAL v AS variadic\n", "(2) Error: A variable cannot be declared as 'variadic' type\r\n"},
-      {"LOCAL n AS int\n", "(0) Error: Use Integer Type instead of Int Type.\r\n(0) Error: Invalid Type INT\r\n"},
+      {"LOCAL n AS int\n", "(2) Error: Use Integer Type instead of Int Type.\r\n(2) Error: Invalid Type INT\r\n"},
       // Subscripts by what is subscripted.
       {"LOCAL a[2]\nx := a[1]\n", ""},
       {"LOCAL c AS character\nx := c[1]\n", "(3) Error: Incompatible type C\r\n"},
