@@ -50,6 +50,7 @@ bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
       node = nullptr;
       return true;
     case 248: {  // { "key": value [, ...] }
+      if (!yelk()) stopHere("C9905 Invalid use of Json Syntax in NOREL source file");
       const unsigned line = LineAt(eleFromProd(0));
       auto* siblings = dynamic_cast<tStatList*>(eleFromProd(2)->node) ? static_cast<tStatList*>(eleFromProd(2)->take())
                                                                        : nullptr;

@@ -98,8 +98,7 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
     case 237: {
       tStackElement* operand = eleFromProd(1);
       if (operand->node && operand->node->eType() == 50) {
-        // @Name(...): an annotation use, built with the annotations.
-        detach(operand->take());
+        annotationUse(eleFromProd(0), operand);  // @Name(...)
         return true;
       }
       if (IsConstNode(operand->node)) {
