@@ -98,8 +98,9 @@ bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
       node = creation;
       return true;
     }
-    case 255:  // JsonObject():New(...)
+    case 255:  // JsonObject():New(...): the arguments go, and with them their references.
       node = new tCreateJsonObj(LineAt(eleFromProd(0)));
+      discard(eleFromProd(5));
       return true;
     default:
       return false;

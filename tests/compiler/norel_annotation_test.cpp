@@ -228,7 +228,8 @@ TEST_F(NorelAnnotationTest, JsonLiteralTrees) {
       {"{\"a\": {\"b\": {\"c\": x}}, \"d\": 1, \"e\": {\"f\": 2, \"g\": 3}}",
        "4009 key:a(115, 4009 key:b(115, 4009 key:c(115, 31 X, -), -), "
        "2(4009 key:d(-, 25 1, -), 4009 key:e(-, 4009 key:f(115, 25 2, 2(4009 key:g(-, 25 3, -))), -)))"},
-      {"JsonObject():New(1, 2)", "115"},
+      // The arguments are dropped, a variable among them too.
+      {"JsonObject():New(1, hold)", "115"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(CompileYelk(std::string("FUNCTION F()\nx := ") + c.expression + "\nRETURN 1\n"))
