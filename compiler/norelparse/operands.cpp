@@ -322,7 +322,7 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
   // Until the call node owns them, the arguments are detached nodes.
   if (list) detach(list);
   auto keepArguments = [&]() {
-    if (list) vmlist::RemoveFirst(detached, static_cast<tInstrVar*>(list));
+    if (list) vmlist::RemoveFromBack(detached, static_cast<tInstrVar*>(list));  // the most recent one
     return list;
   };
 
