@@ -33,7 +33,7 @@ tStatList* Arguments(tStackElement* element, unsigned line) {
 bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
   switch (production) {
     case 243:  // , "key": value
-      node = new tCreateJsonElement(LineAt(eleFromProd(1)), nullptr, eleFromProd(1)->text(), eleFromProd(2)->take(),
+      node = new tCreateJsonElement(LineAt(eleFromProd(0)), nullptr, eleFromProd(1)->text(), eleFromProd(2)->take(),
                                     nullptr);
       return true;
     case 244: {
