@@ -31,29 +31,53 @@
 
 class rContentTypeAbs;
 
-// Placeholder: the class model's annotation records replace tAnnotationRT and tAnnotation; here they carry the fields their records need.
+class tInterFunctionAbs;
 
-// A run-time annotation: its name, and its values in a JSON object that is
-// the node's own value.
+// A run-time annotation: its name, and its property values in a JSON object
+// that is the node's own value.
 class tAnnotationRT : public tInstrVar {
  public:
   using tInstrVar::operator=;
+  // The name is copied; the value starts as an empty JSON object.
   explicit tAnnotationRT(const char* name_);
+  ~tAnnotationRT() override;
   static void* operator new(size_t size);
   static void operator delete(void* block);
 
   tString name;
 };
 
-// A compile-time annotation: keys and value nodes (owned), pair i taking
-// key i and node i.
+// An annotation as the parser builds it: a use checked against the
+// annotation definitions in scope, or a definition, whose properties are the
+// declared ones with their defaults. The type letter of a default is the
+// property's type; a nil default accepts any constant.
 class tAnnotation : public tAnnotationRT {
  public:
-  using tAnnotationRT::tAnnotationRT;
-  void AddPair(const char* key, tInstrVar* value);
+  // A use (or a definition, without definitions and errors). `nameNode`
+  // gives the name by its text and is destroyed; `arguments` is the list of
+  // the parenthesised arguments or none: "property = value" items and a
+  // positional first constant. Properties the use leaves out get copies of
+  // their defaults, after the given ones. Error texts are appended to
+  // `errors` (when given) without separators. `function` holds the
+  // constant table that constant references point into; `disposal` (when
+  // given) receives the argument list, whose leftovers its owner frees.
+  tAnnotation(tInstrVar* nameNode, tInstrVar* arguments = nullptr, tAutoArray<tAnnotationRT>* definitions = nullptr,
+              tString* errors = nullptr, tInterFunctionAbs* function = nullptr,
+              tAutoArray<tInstrVar>* disposal = nullptr);
+  ~tAnnotation() override;
 
-  tStringArray keys;
-  tAutoArray<tInstrVar> values;
+  // Checks one named property of a use of `annotation` against its
+  // definition: the property must be declared, and the value must have the
+  // default's type (a nil default takes any value but a non-literal nil).
+  // Records the property's index in `used`. Answers the property's name as
+  // the definition spells it, or none when the definition or the property
+  // is unknown.
+  static const char* checkHasAnnotationDef(const char* annotation, const char* property, tInstrVar* value,
+                                           tAutoArray<tAnnotationRT>* definitions, tString* errors,
+                                           tAutoArray<int>* used);
+
+  tAutoArray<tString> propertyNames;
+  tAutoArray<tInstrVar> propertyValues;  // owned, in the order of the names
 };
 
 // Writes and reads the annotation record. Writing refuses more pairs than a

@@ -105,19 +105,6 @@ tInheritedCallDef::~tInheritedCallDef() {
 
 
 
-// ---- Annotations and members -------------------------------------------------------------
-
-tAnnotationRT::tAnnotationRT(const char* name_) : name(name_ ? name_ : "") { *this = new tHashMap(nullptr); }
-
-void* tAnnotationRT::operator new(size_t size) { return vmClassAlloc(size, "classintf", 96); }
-
-void tAnnotationRT::operator delete(void* block) { vmClassFree(block, "classintf", 96); }
-
-void tAnnotation::AddPair(const char* key, tInstrVar* value) {
-  keys.Add(new tString(key ? key : ""));
-  values.Add(value);
-}
-
 // ---- Programs ------------------------------------------------------------------------------
 
 tStaticEnv* tProgramAbs::staticEnv() {

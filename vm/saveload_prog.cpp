@@ -88,50 +88,6 @@ int TypeTextNumber(const char* text) {
 
 }  // namespace
 
-// ---- Annotations --------------------------------------------------------------------
-
-void SaveAnnotation(tAnnotationRT* annotation, tInstrVarStream* stream) {
-  auto* compiled = dynamic_cast<tAnnotation*>(annotation);
-  if (!compiled) {
-    tString message = vekTr("Cannot store annotation ");
-    message += annotation ? annotation->name : tString();
-    message += vekTr(": it was read from a compiled object");
-    DoAssert(saveload::kFile, __LINE__, message.Str(), 0);
-  }
-  const int pairs = std::min(compiled->keys.Count(), compiled->values.Count());
-  saveload::CheckCount(pairs, 127, "values in one annotation");
-  stream->WriteVEKString(compiled->name);
-  stream->WriteVEKChar(static_cast<char>(pairs), -1);
-  for (int i = 0; i < pairs; ++i) {
-    stream->WriteVEKString(*compiled->keys[i]);
-    SaveNode(compiled->values[i], stream);
-  }
-}
-
-tAnnotationRT* LoadAnnotation(tInstrVarStream* stream, tProgramAbs* program, tInterFunctionAbs* function) {
-  std::unique_ptr<tAnnotationRT> annotation(new tAnnotationRT(stream->ReadVEKString().Str()));
-  const int pairs = static_cast<signed char>(stream->ReadVEKChar(-1, true));
-  for (int i = 0; i < pairs; ++i) {
-    const tString key = stream->ReadVEKString();
-    std::unique_ptr<tInstrVar> value(stream->ReadInstrVar());
-    if (function) value->link(program, function);
-    if (tHashMap* values = annotation->get_tJsonObj()) values->addValue(key, *value);
-  }
-  return annotation.release();
-}
-
-void SaveAnnotations(tAutoArray<tAnnotationRT>& list, tInstrVarStream* stream) {
-  saveload::CheckCount(list.Count(), 127, "annotations of one function or member");
-  stream->WriteVEKChar(static_cast<char>(list.Count()), -1);
-  for (int i = 0; i < list.Count(); ++i) SaveAnnotation(list[i], stream);
-}
-
-void LoadAnnotations(tAutoArray<tAnnotationRT>& list, tInstrVarStream* stream, tProgramAbs* program,
-                     tInterFunctionAbs* function) {
-  const int count = static_cast<signed char>(stream->ReadVEKChar(-1, true));
-  for (int i = 0; i < count; ++i) list.Add(LoadAnnotation(stream, program, function));
-}
-
 // ---- Functions ------------------------------------------------------------------------
 
 void tInterFunctionAbs::save(tInstrVarStream* stream) {

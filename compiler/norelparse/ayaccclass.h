@@ -21,6 +21,7 @@
 #include "lib_base/stringz.h"
 #include "vm/yaccintf.h"
 
+class tAnnotation;
 class tAnnotationRT;
 class tAssign;
 class tClassData;
@@ -291,6 +292,12 @@ class AYaccClass : public SSYacc, public tYaccClassAbs {
   bool reduceExpression(int production, tInstrVar*& node);
   bool reduceCallOrOperand(int production, tInstrVar*& node);
   bool reduceObject(int production, tInstrVar*& node);
+  // Annotations (annotations.cpp): definitions, and uses before headings and parameters.
+  bool reduceAnnotation(int production, tInstrVar*& node);
+  void annotationUse(tStackElement* at, tStackElement* call);
+  tAnnotation* parameterAnnotation(tStackElement* name, tStackElement* arguments);
+  // Marks a line of a declaration as no code, padding the executable-line map up to it.
+  void blankLine(int line);
   bool reduceControl(int production, tInstrVar*& node);
   bool reduceCodeBlock(int production, tInstrVar*& node);
   // The class, interface, method and NAMESPACE declarations (classdefs.cpp).

@@ -78,6 +78,7 @@ tInstrVar* AYaccClass::reduceProduction(int production, int size) {
         reduceDeclaration(production, node) || reduceOperand(production, node) ||
         reduceExpression(production, node) || reduceCallOrOperand(production, node) ||
         reduceObject(production, node) || reduceClass(production, node) ||
+        reduceAnnotation(production, node) ||
         reduceControl(production, node) || reduceCodeBlock(production, node) || reduceSql(production, size, node))
       return node;
   } catch (...) {
@@ -452,13 +453,9 @@ bool AYaccClass::reduceHeading(int production, tInstrVar*& node) {
       return true;
     }
     case 110: {
-      // @Name(args) parameter AS type.
+      // @Name(args) parameter AS type: an annotation the definitions refuse stops the compile.
       tStackElement* name = eleFromProd(5);
-      // Placeholder: the class model's annotation use (checked against the definitions in scope) replaces this record of the name alone; the arguments wait among the detached nodes.
-      tString annotationName(eleFromProd(1)->text());
-      annotationName.Upper();  // the name of an identifier
-      auto* annotation = new tAnnotation(annotationName.Str());
-      detach(eleFromProd(3)->take());
+      tAnnotation* annotation = parameterAnnotation(eleFromProd(1), eleFromProd(3));
       parameterAnnotations.Add(annotation);
       tInstrVar* type = eleFromProd(6)->node;
       node = new tIdentifierTyped(static_cast<unsigned>(std::max(name->line(), 0)), NodeText(name->node).Str(),

@@ -54,7 +54,7 @@ bool AYaccClass::inStaticMethod() const {
 bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
   switch (production) {
     case 243:  // , "key": value
-      node = new tCreateJsonElement(LineAt(eleFromProd(1)), nullptr, eleFromProd(1)->text(), eleFromProd(2)->take(),
+      node = new tCreateJsonElement(LineAt(eleFromProd(0)), nullptr, eleFromProd(1)->text(), eleFromProd(2)->take(),
                                     nullptr);
       return true;
     case 244: {
@@ -71,6 +71,7 @@ bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
       node = nullptr;
       return true;
     case 248: {  // { "key": value [, ...] }
+      if (!yelk()) stopHere("C9905 Invalid use of Json Syntax in NOREL source file");
       const unsigned line = LineAt(eleFromProd(0));
       auto* siblings = dynamic_cast<tStatList*>(eleFromProd(2)->node) ? static_cast<tStatList*>(eleFromProd(2)->take())
                                                                        : nullptr;

@@ -98,8 +98,7 @@ bool AYaccClass::reduceCallOrOperand(int production, tInstrVar*& node) {
     case 237: {
       tStackElement* operand = eleFromProd(1);
       if (operand->node && operand->node->eType() == 50) {
-        // @Name(...): an annotation use, built with the annotations.
-        detach(operand->take());
+        annotationUse(eleFromProd(0), operand);  // @Name(...)
         return true;
       }
       if (IsConstNode(operand->node)) {
@@ -323,7 +322,7 @@ tInstrVar* AYaccClass::functionCall(tStackElement* nameElement, tInstrVar* argum
   // Until the call node owns them, the arguments are detached nodes.
   if (list) detach(list);
   auto keepArguments = [&]() {
-    if (list) vmlist::RemoveFirst(detached, static_cast<tInstrVar*>(list));
+    if (list) vmlist::RemoveFromBack(detached, static_cast<tInstrVar*>(list));  // the most recent one
     return list;
   };
 

@@ -38,6 +38,9 @@ mkdir -p "$c"
 { printf 'LOCAL a AS integer, e AS double\nx := a'; for _ in $(seq 50000); do printf ' + a * e'; done; printf '\n'; } > $c/typed_long_sum
 { printf 'LOCAL c AS character\n'; for _ in $(seq 10000); do printf 'c := c * 2 - NIL\n'; done; } > $c/typed_many_errors
 { for _ in $(seq 50000); do printf 'x := 1\r'; done; } > $c/many_cr_lines
+{ printf 'x := '; for _ in $(seq 100000); do printf '{"a": '; done; printf 1; repeat '}' 100000; printf '\n'; } > $c/deep_json_100000
+{ printf 'x := '; for _ in $(seq 100000); do printf '{"a": 1, "b": '; done; printf '\n'; } > $c/unfinished_json_100000
+{ for _ in $(seq 20000); do printf '@annotation A\n  p AS numeric DEFAULT 1\n@end\n@A(p = 2)\n'; done; printf 'FUNCTION F()\nRETURN 1\n'; } > $c/many_annotations
 { printf '20.3.0.'; repeat '9' 100000; printf '_beta - '; repeat '7' 1000; } > $c/long_client_version
 { printf 'x := o'; for _ in $(seq 100000); do printf ':a'; done; printf '\n'; } > $c/deep_member_chain_100000
 { printf 'x := o'; for _ in $(seq 50000); do printf ':m('; done; repeat ')' 50000; printf '\n'; } > $c/deep_method_calls_50000

@@ -11,6 +11,7 @@
 #include "compiler/norelparse/ayaccclass.h"
 #include "vm/classinst.h"
 #include "vm/classintf.h"
+#include "vm/identifier.h"
 #include "vm/ivstream.h"
 #include "vm/program.h"
 #include "vm/publicenv.h"
@@ -137,7 +138,7 @@ TEST_F(EnvMapTest, CompiledClassesAreFiledWithTheirParentsAndFoundByAnnotation) 
   tProgram* program = Compile(app, "SHAPES.PRG", "FUNCTION U_AREA()\nRETURN 1\n");
   ASSERT_TRUE(program);
   tAutoArray<tAnnotationRT> notes;
-  notes.Add(new tAnnotation("Entity"));
+  notes.Add(new tAnnotation(new tIdentifier(0u, "Entity", false)));
   program->staticEnv()->ClassList().Add(new tClassInterface("circle", "shape", 0, program, 0, nullptr, &notes));
   program->staticEnv()->ClassList().Add(new tClassInterface("square", "", 0, program, 0, nullptr, nullptr));
 

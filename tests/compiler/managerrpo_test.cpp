@@ -10,6 +10,7 @@
 #include "lib_base/pathname.h"
 #include "compiler/norelparse/ayaccclass.h"
 #include "vm/classintf.h"
+#include "vm/identifier.h"
 #include "vm/interfunct.h"
 #include "vm/ivstream.h"
 #include "vm/program.h"
@@ -431,7 +432,8 @@ TEST_F(SetTest, AnApplicationFindsStoredAnnotatedFunctionsAndGivesBackItsMapsWhe
       tFunctionList& own = program.staticEnv()->FunctionList();
       for (int i = 0; src.annotated && i < own.Count(); ++i)
         if (strcmp(own.Items()[i]->name(), src.annotated) == 0)
-          static_cast<tInterFunction*>(own.Items()[i])->annotations.Add(new tAnnotation("Route"));
+          static_cast<tInterFunction*>(own.Items()[i])
+              ->annotations.Add(new tAnnotation(new tIdentifier(0u, "Route", false)));
       tInstrVarStream stream(&builder, 256);
       program.save(&stream);
       ASSERT_TRUE(map->WriteApo(src.source, 45000, BUILD_FULL, eBinProgram, 0, static_cast<int>(stream.DataLength()),

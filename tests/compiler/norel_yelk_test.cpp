@@ -67,7 +67,8 @@ TEST_F(NorelYelkTest, ValueTypesOfCallsAndLists) {
 }
 
 TEST_F(NorelYelkTest, AnnotatedParameters) {
-  ASSERT_TRUE(Compile("FUNCTION F(@Doc('first') a AS numeric, b, @Opt() c)\nRETURN 1\nFUNCTION G(@Doc() d)\nPARAMETERS @Opt() e\nRETURN 1\n",
+  const std::string definitions = "@annotation Doc\n  cText AS char\n@end\n@annotation Opt\n@end\n";
+  ASSERT_TRUE(Compile(definitions + "FUNCTION F(@Doc('first') a AS numeric, b, @Opt() c)\nRETURN 1\nFUNCTION G(@Doc() d)\nPARAMETERS @Opt() e\nRETURN 1\n",
                       "src/dir/Report.gdw", true, true))
       << message;
   auto* f = dynamic_cast<tInterFunction*>(Function("F"));
@@ -97,7 +98,7 @@ TEST_F(NorelYelkTest, AnnotatedParameters) {
   EXPECT_EQ(g->parameterAnnotations.Count(), 2);  // its heading's and its PARAMETERS statement's
 
   // Statements before the first heading make the source's implicit function, which takes them too.
-  ASSERT_TRUE(Compile("PARAMETERS @Opt() e\nx := e\nFUNCTION F(@Doc() d)\nRETURN 1\n", "src/dir/Report.gdw", true, true))
+  ASSERT_TRUE(Compile(definitions + "PARAMETERS @Opt() e\nx := e\nFUNCTION F(@Doc() d)\nRETURN 1\n", "src/dir/Report.gdw", true, true))
       << message;
   auto* implicit = dynamic_cast<tInterFunction*>(Function("Report"));
   ASSERT_NE(implicit, nullptr);

@@ -249,13 +249,15 @@ TEST_F(ProgramRecordTest, InitAndExitFunctionsBecomeTheProgramsCalls) {
 
 TEST_F(ProgramRecordTest, AnnotationsReadIntoJsonObjects) {
   std::unique_ptr<tInterFunction> f(Function("F"));
-  auto* note = new tAnnotation("Route");
+  auto* note = new tAnnotation(new tIdentifier(0u, "Route", false));
   auto* path = new tConst();
   *path = tString("/a");
-  note->AddPair("path", path);
+  note->propertyNames.Add(new tString("path"));
+  note->propertyValues.Add(path);
   auto* again = new tConst();
   *again = tString("/b");
-  note->AddPair("path", again);
+  note->propertyNames.Add(new tString("path"));
+  note->propertyValues.Add(again);
   f->annotations.Add(note);
   tInstrVarStream stream;
   f->save(&stream);
@@ -451,14 +453,14 @@ TEST_F(ProgramRecordTest, CountsThatCannotBeReadBackAreRefused) {
       {"annotations",
        [](tInstrVarStream& s) {
          std::unique_ptr<tInterFunction> f(Function("F"));
-         for (int i = 0; i < 128; ++i) f->annotations.Add(new tAnnotation("A"));
+         for (int i = 0; i < 128; ++i) f->annotations.Add(new tAnnotation(new tIdentifier(0u, "A", false)));
          f->save(&s);
        },
        "Cannot store 128 annotations of one function or member: at most 127 fit in a compiled object"},
       {"member annotations",
        [](tInstrVarStream& s) {
          tAutoArray<tAnnotationRT> notes;
-         for (int i = 0; i < 128; ++i) notes.Add(new tAnnotation("A"));
+         for (int i = 0; i < 128; ++i) notes.Add(new tAnnotation(new tIdentifier(0u, "A", false)));
          tInstrVar none;
          tClassData member(0, "M", nullptr, 'U', 0, &none, nullptr, 0, 0, 0, &notes);
          member.save(&s);
@@ -467,8 +469,11 @@ TEST_F(ProgramRecordTest, CountsThatCannotBeReadBackAreRefused) {
       {"annotation values",
        [](tInstrVarStream& s) {
          std::unique_ptr<tInterFunction> f(Function("F"));
-         auto* note = new tAnnotation("A");
-         for (int i = 0; i < 128; ++i) note->AddPair("k", new tConst());
+         auto* note = new tAnnotation(new tIdentifier(0u, "A", false));
+         for (int i = 0; i < 128; ++i) {
+           note->propertyNames.Add(new tString("k"));
+           note->propertyValues.Add(new tConst());
+         }
          f->annotations.Add(note);
          f->save(&s);
        },
