@@ -160,12 +160,12 @@ TEST_F(NorelAnnotationTest, RefusedDefinitionsStopTheCompile) {
     const char* error;
     int line;
   } cases[] = {
-      // Errors without a line of their own.
-      {"@annotation A\n  x AS money\n@end\n", "Invalid property type 'MONEY' in annotation", 0},
+      // Errors without a line of their own stop at the line of the last node built.
+      {"@annotation A\n  x AS money\n@end\n", "Invalid property type 'MONEY' in annotation", 2},
       {"@annotation A\n  x AS char DEFAULT 1\n@end\n", "Type mismatch between property definition and default value\n",
-       0},
+       2},
       {"@annotation A\n  x AS numeric DEFAULT 'a'\n@end\n",
-       "Type mismatch between property definition and default value\n", 0},
+       "Type mismatch between property definition and default value\n", 2},
       {"\n@annotations A\n@end\n", "\nError on Annotation definition2\n", 2},
   };
   for (const auto& c : cases) {
@@ -186,7 +186,7 @@ TEST_F(NorelAnnotationTest, OutsideYelkAnnotationsAndJsonStop) {
       {"\n@annotation A\n@end\nFUNCTION F()\nRETURN 1\n", "C9907 Invalid use of Annotation in NOREL source file", 2},
       {"FUNCTION G()\nRETURN 1\n\n@G()\nFUNCTION F()\nRETURN 1\n",
        "C9907 Invalid use of Annotation in NOREL source file", 4},
-      {"FUNCTION F()\nLOCAL j := {\"a\": 1}\nRETURN j\n", "C9905 Invalid use of Json Syntax in NOREL source file", 0},
+      {"FUNCTION F()\nLOCAL j := {\"a\": 1}\nRETURN j\n", "C9905 Invalid use of Json Syntax in NOREL source file", 2},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(Compile(c.source)) << c.source;
