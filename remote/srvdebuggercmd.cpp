@@ -56,7 +56,7 @@ tString Refusal(const char* ignored, const char* command, const char* reason) {
 // The text of a buffer: exactly its bytes, NUL-terminated; none gives "".
 tString BufferText(const tBinaryBuffer& buffer) {
   if (!buffer.Data() || buffer.Len() <= 0) return tString();
-  return tString(reinterpret_cast<const char*>(buffer.Data()), buffer.Len());
+  return tString(reinterpret_cast<const char*>(buffer.Data()), 0, static_cast<unsigned long>(buffer.Len()));
 }
 
 // The line the reserved-word analysis estimates for the text before `at`.
@@ -327,7 +327,7 @@ int tSrvDebuggerCmd::RVEK_DBGCOMPILE4GL(tString& name, long double dateTime, int
     // The text runs to the buffer's first zero byte.
     const void* zero = memchr(bytes + start, 0, static_cast<size_t>(length - start));
     const int end = zero ? static_cast<int>(static_cast<const char*>(zero) - bytes) : length;
-    work = tString(bytes + start, end - start);
+    work = tString(bytes + start, 0, static_cast<unsigned long>(end - start));
     work += "\r\n\r\n";
   } catch (tAssertException* e) {
     delete e;
