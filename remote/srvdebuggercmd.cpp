@@ -229,7 +229,7 @@ int tSrvDebuggerCmd::RVEK_DBGCOMPILE(tString& name, long double, int, tBinaryBuf
     tString message;
     EmptyCompiledPrograms();
     if (parser) parser->setMessagesSuppressed(false);
-    const unsigned char hadErrors = app.errorsCollected;
+    // Only what this compile collects counts.
     app.errorsCollected = 0;
     int line = 0, column = 0;
     const bool compiled = CompileProgram(program, sourceText.Str(), line, column, message);
@@ -271,7 +271,6 @@ int tSrvDebuggerCmd::RVEK_DBGCOMPILE(tString& name, long double, int, tBinaryBuf
       }
       if (messages.Len()) vekLog(vlError, "\n[ERROR][SERVER] %s %s\n", "Warning messages", messages.Str());
     }
-    if (!app.errorsCollected) app.errorsCollected = hadErrors;
   } catch (tAssertException* e) {
     delete program;
     EmptyCompiledPrograms();
