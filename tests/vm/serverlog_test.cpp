@@ -23,16 +23,18 @@ class ServerLogTest : public HookedTest {
 };
 
 TEST_F(ServerLogTest, BuildText) {
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const std::string date = __DATE__;
-  int month = 0;
-  for (int i = 0; i < 12; ++i)
-    if (date.compare(0, 3, months[i]) == 0) month = i + 1;
-  char expected[32];
-  snprintf(expected, sizeof expected, "7.00.210324P-%s%02d%02d", date.substr(7, 4).c_str(), month,
-           std::stoi(date.substr(4, 2)));
-  EXPECT_STREQ(GetQBBuild(), expected);
+  // The build date is the engine's own compile date; this test may be compiled on another day (the
+  // compiler cache keeps objects across days), so only its form is checked: YYYYMMDD of a real date.
+  const std::string build = GetQBBuild();
+  const std::string prefix = "7.00.210324P-";
+  ASSERT_EQ(build.size(), prefix.size() + 8) << build;
+  EXPECT_EQ(build.compare(0, prefix.size(), prefix), 0) << build;
+  const std::string date = build.substr(prefix.size());
+  ASSERT_EQ(date.find_first_not_of("0123456789"), std::string::npos) << build;
+  const int year = std::stoi(date.substr(0, 4)), month = std::stoi(date.substr(4, 2)), day = std::stoi(date.substr(6, 2));
+  EXPECT_GE(year, 2020) << build;
+  EXPECT_TRUE(month >= 1 && month <= 12) << build;
+  EXPECT_TRUE(day >= 1 && day <= 31) << build;
   EXPECT_EQ(GetQBBuild(), GetQBBuild());
 }
 
