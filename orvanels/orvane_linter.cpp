@@ -4,10 +4,24 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include <atomic>
+#include <mutex>
+
+#include "compiler/driver/norelc.h"
+#include "compiler/norelparse/ayaccclass.h"
+#include "compiler/repository/managerrpo.h"
+#include "lib_base/assertexp.h"
+#include "lib_base/diskman.h"
+#include "lib_base/parsercmdline.h"
+#include "lib_base/pathname.h"
+#include "lib_base/servername.h"
 #include "orvanels/connection_manager.h"
 #include "orvanels/log.h"
 #include "orvanels/notification_manager.h"
+#include "rudex/sqlnodes.h"
+#include "vm/initglbs.h"
 
 namespace {
 
@@ -100,6 +114,95 @@ void linterParseDiagnostic(const char* message, std::string source, std::vector<
   }
 }
 
+namespace {
+
+// Once on, every later lint of the process, of any language, compiles in 4GL mode.
+std::atomic<bool> fourGLSwitch{false};
+// The driver's compile reaches process-wide engine state (repositories,
+// registries) that is not made for two compiles at once.
+std::mutex compileMutex;
+
+std::string ProgramFolder() {
+  tString folder;
+  getBinPath(&folder);
+  return folder.Str();
+}
+
+// Makes the engine registry, and the parser and repository factories the
+// driver compiles through, at the first lint of the process. False only for
+// the call whose registration failed: later calls compile with what exists.
+bool EngineReady() {
+  static std::once_flag once;
+  bool failedNow = false;
+  std::call_once(once, [&] {
+    norelparse::RegisterNorelParser();
+    RegisterSqlNodes();
+    Halvor::RPO::RegisterManagerRpoFactory();
+    if (glbs) return;
+    glbs = new InitGlbs();
+    failedNow = !glbs->Ok(ProgramFolder().c_str());
+  });
+  return !failedNow;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Steps 9 to 16 of a lint: one driver over the three-word command line, run
+// on the editor's text, its report read back.
+void RunDriver(const std::string& languageId, const std::string& fileArgument, const std::string& includeList,
+               const std::string& suffix, const std::string& text, std::vector<lsDiagnostic>& diagnostics,
+               tNorelc*& current) {
+  std::lock_guard<std::mutex> lock(compileMutex);
+  setQBversion('P');
+  std::string words[] = {"norels.exe", fileArgument, "-env=Linter"};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
+  ParserCommandLine commandLine(3, argv);
+  tNorelc driver(&commandLine);
+  current = &driver;
+  driver.setBinPath(ProgramFolder().c_str());
+  if (fourGLSwitch) {
+    driver.fourGLFlag = true;
+  } else if (const std::string upper = Upper(suffix); upper == "4GL" || upper == "PER") {
+    fourGLSwitch = true;
+    driver.fourGLFlag = true;
+  }
+  driver.setServerType(languageId.c_str());
+  driver.content = text.c_str();
+  driver.editorIncludes = includeList.c_str();
+  try {
+    driver.run();
+  } catch (tAssertException* e) {
+    // A compile that broke an invariant says nothing about the text; the
+    // lint thread must go on serving the other documents.
+    LOG_ERROR("OrvaneLinter::callNorelC compile failed: %s", e->message ? e->message : "");
+    delete e;
+  } catch (const std::exception& e) {
+    LOG_ERROR("OrvaneLinter::callNorelC compile failed: %s", e.what());
+  } catch (...) {
+    LOG_ERROR("OrvaneLinter::callNorelC compile failed");
+  }
+
+  const BuildReport& report = driver.report;
+  if (report.qbpreMessage.Len() > 0) {
+    linterParseDiagnostic(report.qbpreMessage.Str(), "Linter", diagnostics);
+  } else {
+    for (int i = 0; i < report.errorMessages.GetCount(); ++i)
+      linterParseDiagnostic(report.errorMessages.GetString(i), "Linter", diagnostics);
+    if (report.warningMessages.GetCount() > 0) {
+      // The entry begins with the source's name and a line feed before its lines.
+      const char* warnings = report.warningMessages.GetString(0);
+      const char* feed = std::strchr(warnings, '\n');
+      linterParseDiagnostic(feed && feed != warnings ? feed + 1 : warnings, "Linter", diagnostics);
+    }
+  }
+  current = nullptr;
+}
+
+}  // namespace
+
 void OrvaneLinter::callNorelC(std::string languageId, std::string path, const std::string& text,
                               std::vector<lsDiagnostic>& diagnostics) {
   LOG_INFO("OrvaneLinter::callNorelC (%s)", path.c_str());
@@ -114,4 +217,20 @@ void OrvaneLinter::callNorelC(std::string languageId, std::string path, const st
     logErrorMessage("Cannot execute Linter. Includes not defined.");
     return;
   }
+  if (!EngineReady()) return;
+
+  tString drive, dir, name, ext;
+  SplitPath(path.c_str(), drive, dir, name, ext, false, false);
+  // Include headers are read by the sources that include them.
+  if (Upper(ext.Str()) == ".CH") return;
+
+  // The document's own folder is searched last.
+  std::string includeList = includes + ";" + drive.Str() + dir.Str();
+  std::string fileArgument = "-files=";
+  for (const char* c = name.Str(); *c; ++c)
+    if (*c != ' ') fileArgument += *c;
+  fileArgument += ext.Str();
+  const size_t dot = path.rfind('.');
+  const std::string suffix = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+  RunDriver(languageId, fileArgument, includeList, suffix, text, diagnostics, norelc);
 }
