@@ -18,7 +18,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev
   libboost-dev libboost-program-options-dev libboost-log-dev libboost-locale-dev
   libdfp-dev libcjson-dev libsparsehash-dev
-  bison flex zlib1g-dev libsqlite3-dev
+  bison flex zlib1g-dev libsqlite3-dev libre2-dev
 )
 
 install_deps() {

@@ -144,6 +144,8 @@ class tProgram : public tProgramAbs {
   TMemoryStream resource;
   // Non-zero for a user program, whose repository entry is of the user build.
   unsigned userMark = 0;
+  // Built while linting in 4GL mode.
+  unsigned char fourGLFlag = 0;
   tFunctionCallArr calls;          // calls by name read with the program
   tArray<tCodeBlockRef> codeBlocks;  // compiled blocks read with the program (not owned)
 };

@@ -19,13 +19,24 @@
 // engine registry, the repositories) is the caller's to serialise.
 #pragma once
 
+#include <vector>
+
 #include "compiler/driver/buildreport.h"
 #include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
 
 class ParserCommandLine;
-class tRegExBase;
+class tRegEx_re2;
+class tDiskManAbs;
 class tBuildSessionAbs;
+
+// The parts the pre-compiler puts in front of a source's extension for its
+// error texts ("err", "erx_") and intermediate file ("ppx_"), and its output
+// file's extension ("ppo").
+extern const char* const sERRExt;
+extern const char* const sERXExt;
+extern const char* const sPPXExt;
+extern const char* const sPPOExt;
 
 class tNorelc {
  public:
@@ -123,11 +134,15 @@ class tNorelc {
   // Starts the session's build: 0, or 101 with `error` filled.
   int executeStartBuild(tBuildSessionAbs* session, tString& error, bool requireLogin);
   void generateBuildReport();
+  // An empty pre-compile output: the pre-compiler's error file of the source
+  // (`base` is its path without extension) tells why.
+  void preCompilerFailure(const tString& path, const tString& base, const tString& extension, const tString& key);
 
   // ---- Source lists and the pre-compiler's files ---------------------------------
   int doFilesOption(const tString& value);
   void splitFiles(tString& text, char separator, tStringList& list);
-  void processLstContent(tStringList& list, bool outermost, bool ignoreSubdirs, const tString& excludePattern);
+  // False when a generated list file could not be written.
+  bool processLstContent(tStringList& list, bool outermost, bool ignoreSubdirs, const tString& excludePattern);
   bool createNewLstFile(const tString& listPath, tStringList& list, const char* suffix, tString& outPath);
   bool createNewLstFile(const tString& listPath, const tString& text, const char* suffix, tString& outPath);
   bool mountQbpreLstFile(const tString& listPath, tStringList& list, tString& outPath);
@@ -136,9 +151,20 @@ class tNorelc {
 
   // Appends one word to the pre-compile arguments.
   void appendQbpreWord(const tString& word);
+  // A new local build session, or null when none can be made.
+  tBuildSessionAbs* newSession();
+  // The driver's own view of the local disk.
+  tDiskManAbs& disk();
+  // Whether the extension (with its dot) is one of `sourceExtensions`.
+  bool isSourceExtension(const tString& extension);
 
   // The entries one expansion collects and its compiled exclusion pattern:
   // each driver has its own, so expansions on several threads do not meet.
   tStringList* bkpFilesList = nullptr;
-  tRegExBase* instanceRegex = nullptr;
+  tRegEx_re2* instanceRegex = nullptr;
+  tDiskManAbs* localDisk = nullptr;
+  // The folders the expansion is inside, outermost first.
+  std::vector<tString> visitedFolders;
+  // The pre-compiler's list had sources but could not be written.
+  bool qbpreListFailed = false;
 };
