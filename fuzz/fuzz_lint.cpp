@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,17 +17,19 @@
 
 namespace {
 
-// A workspace with the standard header in its include folder.
+std::string workspace;
+
+// A workspace with the standard header in its include folder, removed when the run ends.
 std::string Workspace() {
   char pattern[] = "/tmp/fuzz_lint_XXXXXX";
-  std::string root = mkdtemp(pattern);
-  std::string include = root + "/include";
-  std::system(("mkdir -p " + include).c_str());
-  if (FILE* header = std::fopen((include + "/KVPIRSKDEF.CH").c_str(), "w")) {
-    std::fputs("#define PIRSK\n#command ? <x> => QOut(<x>)\n", header);
-    std::fclose(header);
-  }
-  return root;
+  workspace = mkdtemp(pattern);
+  std::filesystem::create_directories(workspace + "/include");
+  std::ofstream(workspace + "/include/KVPIRSKDEF.CH") << "#define PIRSK\n#command ? <x> => QOut(<x>)\n";
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(workspace, ignored);
+  });
+  return workspace;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "orvanels/connection_manager.h"
 #include "orvanels/log.h"
 #include "orvanels/notification_manager.h"
+#include "remote/srvdebuggercmd.h"
 #include "rudex/sqlnodes.h"
 #include "vm/initglbs.h"
 
@@ -138,6 +139,7 @@ bool EngineReady() {
     norelparse::RegisterNorelParser();
     RegisterSqlNodes();
     Halvor::RPO::RegisterManagerRpoFactory();
+    RegisterLocalBuildSession();
     if (glbs) return;
     glbs = new InitGlbs();
     failedNow = !glbs->Ok(ProgramFolder().c_str());

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "compiler/driver/buildsession.h"
 #include "log_capture.h"
 #include "orvanels/connection_manager.h"
 #include "orvanels/notification_manager.h"
 #include "orvanels/queue_manager.h"
+#include "remote/srvdebuggercmd.h"
+#include "tests/lib_base/self_child.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -143,4 +147,91 @@ TEST(OrvaneLinter, WithoutIncludeFoldersTheUserIsToldAtEveryCall) {
     EXPECT_NE(message.find(R"("type":1,"message":"Cannot execute Linter. Includes not defined.")"), std::string::npos)
         << message;
   EXPECT_EQ(CountOf(settings.log.Text(), "OrvaneLinter::callNorelC includes not defined\n"), 2u);
+}
+
+namespace {
+
+constexpr char kDriverChild[] = "NOREL_LINTER_DRIVER_CHILD";
+
+// What one compile of the local session was given.
+struct Compiled {
+  std::string name;
+  std::string text;
+  bool fourGL;
+  bool fourGLCommand;
+};
+std::vector<Compiled> compiled;
+
+std::string Text(const tBinaryBuffer& source) {
+  return std::string(reinterpret_cast<const char*>(source.Data()), static_cast<size_t>(source.Len()));
+}
+
+// The local session, recording each compile before it runs it.
+class RecordingSession : public tSrvDebuggerCmd {
+ public:
+  int RVEK_DBGCOMPILE(tString& sourceName, long double dateTime, int checksum, tBinaryBuffer& source,
+                      unsigned char& ok, int& errorLine, tString& messages, int& errorColumn) override {
+    compiled.push_back({sourceName.Str(), Text(source), fourGLFlag, false});
+    return tSrvDebuggerCmd::RVEK_DBGCOMPILE(sourceName, dateTime, checksum, source, ok, errorLine, messages,
+                                            errorColumn);
+  }
+  int RVEK_DBGCOMPILEX4GL(tString& sourceName, long double dateTime, int checksum, tBinaryBuffer& source,
+                          unsigned char& ok, tString& messages) override {
+    compiled.push_back({sourceName.Str(), Text(source), fourGLFlag, true});
+    return tSrvDebuggerCmd::RVEK_DBGCOMPILEX4GL(sourceName, dateTime, checksum, source, ok, messages);
+  }
+};
+
+}  // namespace
+
+// The 4GL switch and the engine set-up are the process's: these lints run in
+// a child process of their own (OrvaneLinter.TheDriverIsSetUpPerDocument).
+TEST(OrvaneLinterDriver, EachLintCompilesItsDocument) {
+  if (!std::getenv(kDriverChild)) GTEST_SKIP() << "runs in OrvaneLinter.TheDriverIsSetUpPerDocument";
+  LinterSettings settings;
+  testsupport::TempDir includes, documents;
+  includes.Write("KVPIRSKDEF.CH", "#define PIRSK\n");
+  documents.Write("a b/beside.ch", "#define BESIDE 42\n");
+  ConnectionManager::instance_->setIncludes(includes.path());
+  const std::string text = "#include \"beside.ch\"\nFUNCTION Main()\nRETURN BESIDE\n";
+
+  // The first lint sets the engine up; its session is then replaced by the recording one.
+  Lint("norel", documents / "first.gdw", text);
+  glbBuildSessionFactory = []() -> tBuildSessionAbs* { return new RecordingSession(); };
+
+  // The document's own folder is searched for includes after the configured ones.
+  EXPECT_TRUE(Lint("NoReL", documents / "a b/My Prog.gdw", text).empty());
+  ASSERT_EQ(compiled.size(), 1u);
+  EXPECT_EQ(compiled[0].name, "MyProg.gdw");
+  EXPECT_NE(compiled[0].text.find("RETURN 42"), std::string::npos) << compiled[0].text;
+  EXPECT_FALSE(compiled[0].fourGL);
+
+  // Headers are not compiled; a language without a preprocessor compiles the text as it is.
+  EXPECT_TRUE(Lint("norel", documents / "Lib.CH", "x := := 1\n").empty());
+  EXPECT_TRUE(Lint("norel", documents / "lib.ch", "x := := 1\n").empty());
+  EXPECT_EQ(compiled.size(), 1u);
+  Lint("xyz", documents / "a b/raw.gdw", text);
+  ASSERT_EQ(compiled.size(), 2u);
+  EXPECT_EQ(std::string(compiled[1].text.c_str()), text);
+  EXPECT_FALSE(compiled[1].fourGLCommand);
+
+  // Once a 4GL document was linted, every lint runs in 4GL mode.
+  Lint("4GL", documents / "x.4gl", "MAIN\nEND MAIN\n");
+  ASSERT_EQ(compiled.size(), 3u);
+  EXPECT_TRUE(compiled[2].fourGL);
+  EXPECT_TRUE(compiled[2].fourGLCommand);
+  std::vector<lsDiagnostic> diagnostics = Lint("norel", documents / "y.gdw", "FUNCTION Main()\nLOCAL nSpare\nRETURN NIL\n");
+  ASSERT_EQ(compiled.size(), 4u);
+  EXPECT_TRUE(compiled[3].fourGL);
+  EXPECT_FALSE(compiled[3].fourGLCommand);
+  ASSERT_FALSE(diagnostics.empty());
+  EXPECT_EQ(diagnostics[0].message, "W0003 Local variable NSPARE never used");
+}
+
+TEST(OrvaneLinter, TheDriverIsSetUpPerDocument) {
+  if (std::getenv(kDriverChild)) GTEST_SKIP();
+  SelfChildRun run = RunSelfInChild("OrvaneLinterDriver.*", {{kDriverChild, "1"}});
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(*run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
