@@ -20,13 +20,12 @@
 #include "orvanels/connection_manager.h"
 #include "orvanels/log.h"
 #include "orvanels/notification_manager.h"
+#include "orvanels/utils.h"
 #include "remote/srvdebuggercmd.h"
 #include "rudex/sqlnodes.h"
 #include "vm/initglbs.h"
 
 namespace {
-
-bool IsCBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // A compiler line number: what atoi reads, clamped so that the range's end
 // line (the number itself) still fits.
@@ -36,8 +35,6 @@ int LineNumber(const std::string& text) {
   if (value > INT32_MAX) return INT32_MAX;
   return static_cast<int>(value);
 }
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 lsDiagnostic WholeLines(int firstLine, lsDiagnosticSeverity severity, std::string source, std::string message) {
   lsDiagnostic diagnostic;
@@ -59,13 +56,7 @@ bool IsWholeProgramMessage(const std::string& upper) {
 
 }  // namespace
 
-void trim(std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && IsCBlank(text[end - 1])) --end;
-  size_t begin = 0;
-  while (begin < end && IsCBlank(text[begin])) ++begin;
-  text = text.substr(begin, end - begin);
-}
+void trim(std::string& text) { TrimInPlace(text); }
 
 void linterParseDiagnostic(const char* message, std::string source, std::vector<lsDiagnostic>& diagnostics) {
   LOG_INFO("linterParseDiagnostic: %s", message);
@@ -232,7 +223,6 @@ void OrvaneLinter::callNorelC(std::string languageId, std::string path, const st
   for (const char* c = name.Str(); *c; ++c)
     if (*c != ' ') fileArgument += *c;
   fileArgument += ext.Str();
-  const size_t dot = path.rfind('.');
-  const std::string suffix = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+  const std::string suffix = ext.Len() > 0 ? ext.Str() + 1 : "";
   RunDriver(languageId, fileArgument, includeList, suffix, text, diagnostics, norelc);
 }

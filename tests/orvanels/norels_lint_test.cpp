@@ -303,6 +303,7 @@ TEST(NorelsLint, BadDocumentsGetDiagnosticsOrNoneAndServingGoesOn) {
       {"My%20Prog.gdw", "norel", kSyntaxError},
       {"notes.gdw", "plaintext", kSyntaxError},
       {"long.gdw", "norel", longLine},
+      {"longraw.gdw", "plaintext", longLine},  // compiled without the preprocessor's line limit
       {"many.gdw", "norel", manyLines},
       {"bytes.gdw", "norel", "FUNCTION Main()\nx := \xff\xfe\xc3 := '\x80'\n"},
       // The preprocessor's message repeats the bytes of the name.
