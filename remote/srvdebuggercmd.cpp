@@ -56,7 +56,7 @@ tString Refusal(const char* ignored, const char* command, const char* reason) {
 // The text of a buffer: exactly its bytes, NUL-terminated; none gives "".
 tString BufferText(const tBinaryBuffer& buffer) {
   if (!buffer.Data() || buffer.Len() <= 0) return tString();
-  return tString(reinterpret_cast<const char*>(buffer.Data()), buffer.Len());
+  return tString(reinterpret_cast<const char*>(buffer.Data()), 0, static_cast<unsigned long>(buffer.Len()));
 }
 
 // The line the reserved-word analysis estimates for the text before `at`.
@@ -229,7 +229,7 @@ int tSrvDebuggerCmd::RVEK_DBGCOMPILE(tString& name, long double, int, tBinaryBuf
     tString message;
     EmptyCompiledPrograms();
     if (parser) parser->setMessagesSuppressed(false);
-    const unsigned char hadErrors = app.errorsCollected;
+    // Only what this compile collects counts.
     app.errorsCollected = 0;
     int line = 0, column = 0;
     const bool compiled = CompileProgram(program, sourceText.Str(), line, column, message);
@@ -271,7 +271,6 @@ int tSrvDebuggerCmd::RVEK_DBGCOMPILE(tString& name, long double, int, tBinaryBuf
       }
       if (messages.Len()) vekLog(vlError, "\n[ERROR][SERVER] %s %s\n", "Warning messages", messages.Str());
     }
-    if (!app.errorsCollected) app.errorsCollected = hadErrors;
   } catch (tAssertException* e) {
     delete program;
     EmptyCompiledPrograms();
@@ -327,7 +326,7 @@ int tSrvDebuggerCmd::RVEK_DBGCOMPILE4GL(tString& name, long double dateTime, int
     // The text runs to the buffer's first zero byte.
     const void* zero = memchr(bytes + start, 0, static_cast<size_t>(length - start));
     const int end = zero ? static_cast<int>(static_cast<const char*>(zero) - bytes) : length;
-    work = tString(bytes + start, end - start);
+    work = tString(bytes + start, 0, static_cast<unsigned long>(end - start));
     work += "\r\n\r\n";
   } catch (tAssertException* e) {
     delete e;

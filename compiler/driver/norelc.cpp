@@ -69,6 +69,13 @@ bool tNorelc::isSourceExtension(const tString& extension) {
   return sourceExtensions.Exists(lower.Str());
 }
 
+bool tNorelc::isFourGLExtension(const tString& extension) {
+  tString upper = extension;
+  upper.Trim();
+  upper.Upper();
+  return strcmp(upper.Str(), ".4GL") == 0 || strcmp(upper.Str(), ".PER") == 0;
+}
+
 void tNorelc::setServerType(const char* type) {
   tString upper(type ? type : "");
   upper.Upper();

@@ -157,6 +157,9 @@ class tNorelc {
   tDiskManAbs& disk();
   // Whether the extension (with its dot) is one of `sourceExtensions`.
   bool isSourceExtension(const tString& extension);
+  // ".4GL" or ".PER" in any case, blanks around ignored: sources the
+  // pre-compiler does not see.
+  static bool isFourGLExtension(const tString& extension);
 
   // The entries one expansion collects and its compiled exclusion pattern:
   // each driver has its own, so expansions on several threads do not meet.

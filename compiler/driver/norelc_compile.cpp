@@ -16,13 +16,6 @@ namespace {
 // The user build: every session of the driver starts one.
 constexpr int kBuildUser = 1;
 
-bool IsFourGLSource(const tString& extension) {
-  tString upper = extension;
-  upper.Trim();
-  upper.Upper();
-  return strcmp(upper.Str(), ".4GL") == 0 || strcmp(upper.Str(), ".PER") == 0;
-}
-
 // The text followed by one terminating zero byte, the form in which every
 // build command receives a source or a resource.
 void FillBuffer(tBinaryBuffer& buffer, const tString& text) {
@@ -95,7 +88,7 @@ int tNorelc::doCompile(tBuildSessionAbs* session, const tString& output) {
 
     if (output.Len() == 0) {
       report.failed.AddString(key.Str());
-      if (IsFourGLSource(extension)) {
+      if (isFourGLExtension(extension)) {
         report.errorMessages.AddString(fileLine(tString("File is empty or invalid. (") + path + ")").Str());
         printFailed();
         vekprintf("\n[CMDLINE] %s \n", vekTr("ERROR: File is empty or invalid.").Str());
@@ -131,14 +124,14 @@ int tNorelc::doCompile(tBuildSessionAbs* session, const tString& output) {
           printFailed();
           vekprintf("\n[CMDLINE] %s \n",
                     vekTr("ERROR: timestamp is inconsistent. Please check file and/or computer current date.").Str());
-          if (!IsFourGLSource(extension)) clearQbpreTempFiles(path, false);
+          if (!isFourGLExtension(extension)) clearQbpreTempFiles(path, false);
           continue;
         }
         fileDate = LocalDateTime(modified);
       }
       tString source = fileName;
       if (isSourceExtension(extension)) {
-        if (serverType == kFourGL && IsFourGLSource(extension)) {
+        if (serverType == kFourGL && isFourGLExtension(extension)) {
           session->fourGLIncludes = drive + folder + ";" + includePath;
           session->RVEK_DBGCOMPILEX4GL(source, fileDate, 0, buffer, ok, message);
         } else if (compareOnly) {

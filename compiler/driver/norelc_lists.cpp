@@ -29,12 +29,6 @@ bool IsPreCompilerFile(const char* name) {
   return false;
 }
 
-bool IsFourGLExtension(tString extension) {
-  extension.Trim();
-  extension.Upper();
-  return strcmp(extension.Str(), ".4GL") == 0 || strcmp(extension.Str(), ".PER") == 0;
-}
-
 // A path the existence check applies to: a drive or device path, or one
 // from the root of this file system.
 bool IsFullSourcePath(const char* path) { return path[0] == '/' || IsFullPath(path); }
@@ -261,7 +255,7 @@ bool tNorelc::mountQbpreLstFile(const tString& listPath, tStringList& list, tStr
   for (int i = 0; i < list.GetCount(); ++i) {
     tString drive, folder, name, extension;
     SplitPath(list.GetString(i), drive, folder, name, extension, false, false);
-    if (isSourceExtension(extension) && !IsFourGLExtension(extension)) kept.AddString(list.GetString(i));
+    if (isSourceExtension(extension) && !isFourGLExtension(extension)) kept.AddString(list.GetString(i));
   }
   if (kept.GetCount() == 0) return false;
   const bool made = createNewLstFile(listPath, kept, "_qbpre_generated", outPath);
@@ -272,7 +266,7 @@ bool tNorelc::mountQbpreLstFile(const tString& listPath, tStringList& list, tStr
 void tNorelc::clearQbpreTempFiles(const tString& sourcePath, bool force) {
   tString drive, folder, name, extension;
   SplitPath(sourcePath.Str(), drive, folder, name, extension, false, false);
-  if (IsFourGLExtension(extension)) return;
+  if (isFourGLExtension(extension)) return;
   if (!force && keepTempFiles) return;
   const tString base = drive + folder + name + ".";
   const tString bare = extension.Len() > 0 ? extension.Copy(1) : tString();
