@@ -14,16 +14,20 @@ void DiagnosticsEngine::Init() {
   match = std::make_unique<GroupMatch>(g_config->diagnostics.whitelist, g_config->diagnostics.blacklist);
 }
 
-void DiagnosticsEngine::Publish(WorkingFiles* workingFiles, const std::string& path,
-                                std::vector<lsDiagnostic> diagnostics) {
+void DiagnosticsEngine::Publish(WorkingFiles* workingFiles, std::string path, std::vector<lsDiagnostic> diagnostics) {
   workingFiles->DoActionOnFile(AbsolutePath(path), [&](WorkingFile* file) {
     if (file) file->diagnostics = diagnostics;
   });
 
-  int64_t now = Timer::GetCurrentTimeInMilliseconds();
-  if (frequencyMs < 0 || (match && !match->IsMatch(path))) return;
-  if (now < nextPublish && !diagnostics.empty()) return;
-  nextPublish = now + frequencyMs;
+  {
+    std::lock_guard<std::mutex> lock(publishMutex_);
+    const int64_t now = Timer::GetCurrentTimeInMilliseconds();
+    if (frequencyMs < 0) return;
+    if (now < nextPublishMs && !diagnostics.empty()) return;
+    // A document the editor opens before initializing is filtered by nothing.
+    if (match && !match->IsMatch(path)) return;
+    nextPublishMs = now + frequencyMs;
+  }
 
   Out_TextDocumentPublishDiagnostics out;
   out.params.uri = lsDocumentUri::FromPath(AbsolutePath(path));

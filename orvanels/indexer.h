@@ -12,6 +12,7 @@
 
 #include "orvanels/absolute_path.h"
 #include "orvanels/index_file.h"
+#include "orvanels/orvane_indexer.h"
 #include "orvanels/query.h"
 
 struct CodeCompleteCache;
@@ -23,9 +24,6 @@ struct ImportPipelineStatus;
 struct Project;
 struct TimestampManager;
 class WorkingFiles;
-
-// Placeholder until the compiler driver brings the parser state one indexer keeps.
-struct NorelIndex {};
 
 // Placeholder until the compiler driver parses sources into indexes: returns none.
 std::vector<std::unique_ptr<IndexFile>> Parse(WorkingFiles* workingFiles, FileConsumerSharedState* fileConsumerState,

@@ -179,6 +179,7 @@ bool NorelCompleteManager::IsOpen(const AbsolutePath& path) {
 }
 
 bool NorelCompleteManager::LintAndPublish(const AbsolutePath& path, CompletionSession* session) {
+  std::lock_guard<std::mutex> order(lint_order_lock);
   std::optional<std::pair<std::string, std::string>> document = CopyDocument(path);
   if (!document) return false;
   std::vector<lsDiagnostic> diagnostics;

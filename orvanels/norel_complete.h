@@ -5,7 +5,9 @@
 // work or change sessions; "comp-query" serves completion requests,
 // "comp-preload" and "diag-query" lint. The sessions lock, each queue's lock
 // and the working-files lock are never held two at a time, and no lint and
-// no list building runs under any of them. The threads run for the life of
+// no list building runs under any of them. The two lint threads take turns
+// (`lint_order_lock`, taken before any of the others), so that a document's
+// diagnostics go out in the order its texts were copied. The threads run for the life of
 // the process, so the manager must never be destroyed while they run.
 #pragma once
 
@@ -114,6 +116,9 @@ class NorelCompleteManager {
   // still open; false when it was not open to begin with. A preload passes
   // its session, whose last_parsed_at is set when the lint ends.
   bool LintAndPublish(const AbsolutePath& path, CompletionSession* session);
+  // Held from the copy of a text to the publication of its diagnostics: a
+  // lint of an older text never publishes after one of a newer text.
+  std::mutex lint_order_lock;
 
   friend void CompletionQueryMain(NorelCompleteManager* manager);
   friend void CompletionPreloadMain(NorelCompleteManager* manager);

@@ -2,7 +2,8 @@
 # Writes the deepest and longest seeds, too big to keep in the repository,
 # to build-fuzz/deep-seeds/<target>: JSON nested 100,000 levels, unfinished
 # nesting, a pattern of 100,000 nested groups, strings of half a megabyte,
-# and documents with very long lines and many lines. Pass that folder to
+# and documents with very long lines and many lines, nested expressions,
+# statements and conditional directives. Pass that folder to
 # the fuzzer after the seed folder, with -max_len=1000000.
 set -euo pipefail
 out="$(dirname "$0")/../../build-fuzz/deep-seeds"
@@ -75,3 +76,14 @@ m=fuzz_macro
 { repeat '(' 100000; printf 1; repeat ')' 100000; } > $m/deep_parens_100000
 repeat '(' 300000 > $m/unfinished_300000
 { for _ in $(seq 20000); do printf '1+'; done; printf 1; } > $m/long_sum_20000
+
+l=fuzz_lint
+mkdir -p "$l"
+{ printf 'FUNCTION Main()\nx := '; repeat '(' 100000; printf 1; repeat ')' 100000; printf '\nRETURN x\n'; } > $l/deep_parens_100000
+{ printf 'FUNCTION Main()\n'; for _ in $(seq 100000); do printf 'IF a\n'; done; for _ in $(seq 100000); do printf 'ENDIF\n'; done; } \
+  > $l/deep_if_100000
+{ for _ in $(seq 100000); do printf '#ifdef PIRSK\n'; done; printf 'x := 1\n'; for _ in $(seq 100000); do printf '#endif\n'; done; } \
+  > $l/deep_ifdef_100000
+{ printf 'FUNCTION Main()\nx := "'; repeat 'a' 1000000; printf '"\nRETURN x\n'; } > $l/long_line
+{ printf 'FUNCTION Main()\n'; for i in $(seq 50000); do printf 'x := %d\n' "$i"; done; printf 'RETURN x\n'; } > $l/many_lines
+{ printf 'FUNCTION Main()\nx := "'; head -c 300000 /dev/zero | tr '\0' '\377'; printf '"\n'; } > $l/long_invalid_bytes

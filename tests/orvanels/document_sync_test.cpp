@@ -7,6 +7,7 @@
 
 #include "ls_session.h"
 #include "orvanels/config.h"
+#include "orvanels/connection_manager.h"
 #include "orvanels/document_sync.h"
 #include "orvanels/include_complete.h"
 #include "orvanels/json.h"
@@ -54,12 +55,15 @@ size_t CountOf(const std::string& text, const std::string& part) {
 
 std::string Lint(const std::string& path) { return "OrvaneLinter::callNorelC (" + path + ")"; }
 
+// These documents are about synchronisation: their lints stop at the switch.
+const std::vector<std::string> kNoLint = {"--linter", "disabled"};
+
 }  // namespace
 
 TEST(DocumentSync, OpenLintsOnceAndChangesAndSavesLintAgain) {
   for (std::string languageId : {"norel", "4gl"}) {
     SCOPED_TRACE(languageId);
-    LsSession session;
+    LsSession session(kNoLint);
     std::string path = session.tree() / ("main." + languageId);
     std::string uri = "file://" + path;
     session.Send(DidOpen(uri, languageId, "a\\nb\\n"));
@@ -83,7 +87,7 @@ TEST(DocumentSync, OpenLintsOnceAndChangesAndSavesLintAgain) {
 }
 
 TEST(DocumentSync, WithoutLintOnTypeChangesLintNothing) {
-  LsSession session;
+  LsSession session(kNoLint);
   session.Send(InitializeRequest("1", session.tree().path(), R"({"diagnostics":{"onType":false}})"));
   session.Next();  // the "Initializing" notice
   session.Next();  // the capabilities
@@ -99,7 +103,7 @@ TEST(DocumentSync, WithoutLintOnTypeChangesLintNothing) {
 }
 
 TEST(DocumentSync, CloseClearsDiagnosticsUnderTheUriAsReceived) {
-  LsSession session;
+  LsSession session(kNoLint);
   const std::string opened = "file://" + session.tree() / "Doc%20One.norel";
   session.Send(DidOpen(opened, "norel", "x"));
   session.NextOf("textDocument/publishDiagnostics");
@@ -117,7 +121,7 @@ TEST(DocumentSync, CloseClearsDiagnosticsUnderTheUriAsReceived) {
 }
 
 TEST(DocumentSync, VersionControlViewsAndDidViewSendNothing) {
-  LsSession session;
+  LsSession session(kNoLint);
   session.Send(DidOpen("git:/repo/a.norel?ref=HEAD", "norel", "x"));
   session.Send(Notification("$norel/textDocumentDidView", R"({"textDocumentUri":"git:/repo/a.norel?ref=HEAD"})"));
   std::string path = session.tree() / "b.norel";
@@ -133,7 +137,7 @@ TEST(DocumentSync, VersionControlViewsAndDidViewSendNothing) {
 }
 
 TEST(DocumentSync, UnusableDocumentsAreNeverLintedAndServingGoesOn) {
-  LsSession session;
+  LsSession session(kNoLint);
   std::string path = session.tree() / "ok.norel";
   std::string big(20 * 1024 * 1024, 'a');
   const std::vector<std::string> messages = {
@@ -175,6 +179,9 @@ struct InProcessServer {
                               kMethodType_NorelTextDocumentDidView})
       EXPECT_NE(method, nullptr);
     QueueManager::Init();
+    // Synchronisation is what counts here: lints stop at the switch.
+    ConnectionManager::Init();
+    ConnectionManager::instance_->setEnableLinter("disabled");
     static Config config;
     config = Config();
     g_config = &config;

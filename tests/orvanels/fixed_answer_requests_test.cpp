@@ -84,7 +84,8 @@ class FixedAnswers : public ::testing::Test {
     return session_.Log().substr(before);
   }
 
-  LsSession session_;
+  // Documents are opened for their fixed answers, never linted.
+  LsSession session_{std::vector<std::string>{"--linter", "disabled"}};
   std::string openPath_, openUri_, closedPath_, closedUri_;
 };
 
@@ -288,7 +289,7 @@ TEST_F(FixedAnswers, UnusableUrisAndPositionsGetTheFixedReply) {
 }
 
 TEST(FixedAnswersSettings, DocumentLinksWithoutLookupWhenSwitchedOffOrForAVersionControlView) {
-  LsSession session;
+  LsSession session({"--linter", "disabled"});
   session.Send(InitializeRequest("1", session.tree().path(), R"({"showDocumentLinksOnIncludes":false})"));
   session.Next();  // the "Initializing" notice
   session.Next();  // the capabilities

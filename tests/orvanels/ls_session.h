@@ -67,6 +67,8 @@ class LsSession {
   // first; those stay for Next. Messages sent by other threads (diagnostics,
   // progress) arrive in no fixed place, so tests wait for them by method.
   std::string NextOf(const std::string& method) { return NextHolding("\"method\":\"" + method + "\"", method); }
+  // The next message holding `key`, however many others come first.
+  std::string NextWith(const std::string& key) { return NextHolding(key, key); }
   // The reply to request `id` (as written in JSON), past any notification.
   std::string ReplyTo(const std::string& id) { return NextHolding("\"id\":" + id + ",", "reply " + id); }
   // Sends and returns the reply, when the request gets nothing else first.

@@ -13,6 +13,7 @@
 
 #include "log_capture.h"
 #include "orvanels/config.h"
+#include "orvanels/connection_manager.h"
 #include "orvanels/norel_complete.h"
 #include "orvanels/project.h"
 #include "orvanels/working_files.h"
@@ -78,6 +79,9 @@ class CompleteManagerTest : public ::testing::Test {
   void SetUp() override { SKIP_UNLESS_THREADED_CHILD(); }
   CompleteManagerTest() {
     if (!InThreadedChild()) return;
+    // The manager's threads are under test, not the linter they call.
+    ConnectionManager::Init();
+    ConnectionManager::instance_->setEnableLinter("disabled");
     static Config config;
     config = Config();
     g_config = &config;
