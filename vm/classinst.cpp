@@ -71,7 +71,7 @@ tClassInstance::~tClassInstance() {
   if (running > 0) LogObjectLine("FATAL", this, "DELETED WHILE RUNNING");
   // The running methods of this object keep their frames without it.
   if (app) {
-    tCallStack& stack = app->callStack;
+    tCallStack& stack = *app->callStack;
     for (int i = 0; i < stack.Count(); ++i)
       if (stack[i].object == this) stack[i].object = nullptr;
   }

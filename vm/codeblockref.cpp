@@ -183,7 +183,7 @@ int tCodeBlockRef::eval(tLocalEnv* caller, tLocalEnv* creation, tArray<tInstrVar
   auto unwind = [&] {
     if (depth > 1) body->deleteValue();
     --depth;
-    if (pushed) app->callStack.pop(this, resultLine);
+    if (pushed) app->callStack->pop(this, resultLine);
     if (entered) LeaveFrame();
   };
 
@@ -215,7 +215,7 @@ int tCodeBlockRef::eval(tLocalEnv* caller, tLocalEnv* creation, tArray<tInstrVar
         Replay(app, text + value + tString("\r\n"));
       }
     }
-    app->callStack.push(nullptr, this, resultLine, nullptr, passed, selfEnv, nullptr);
+    app->callStack->push(nullptr, this, resultLine, nullptr, passed, selfEnv, nullptr);
     pushed = true;
     selfEnv->owner(caller ? caller : app->getCurrentEnv());
     if (auto* call = dynamic_cast<tInterFunctionCall*>(body)) call->fromCodeBlock = 1;
@@ -257,7 +257,7 @@ int tCodeBlockRef::eval(tLocalEnv* caller, tLocalEnv* creation, tArray<tInstrVar
   }
   if (depth > 1) body->deleteValue();
   --depth;
-  app->callStack.pop(this, resultLine);
+  app->callStack->pop(this, resultLine);
   if (Replaying(app)) {
     for (int i = 0; i < Count() && i < passed; ++i) {
       tParmDefDet* parm = Get(i);

@@ -61,7 +61,7 @@ int tCodeCoverage::getAction() {
   const int line = currentNode->line;
   if (line <= 0) return 0;
   currentLine = line;
-  tStackNode* innermost = publicEnv->callStack.Innermost();
+  tStackNode* innermost = publicEnv->callStack->Innermost();
   tFunction* function = innermost ? innermost->function : nullptr;
   const int kind = function ? function->eType() : 0;
   // User functions, methods and code blocks belong to a program.

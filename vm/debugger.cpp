@@ -201,7 +201,7 @@ void tDebugger::eval(const char* text, tBeginSequence& result, tLocalEnv* frame)
   tPublicEnv* app = publicEnv;
   if (!app) return;
   tString working(text ? text : "");
-  tProgram* innermost = app->callStack.__lastProgram();
+  tProgram* innermost = app->callStack->__lastProgram();
   const bool for4GL = innermost && innermost->eOriginalType() == 2026 && StripCallWord(working);
 
   tProgramAbs* program = app->getMacroProgram();

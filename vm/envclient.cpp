@@ -202,6 +202,10 @@ void tPublicEnv::removeMDISession(const char* name) {
 
 void tPublicEnv::join(tPublicEnv* other) {
   if (!other) return;
+  // The two run in turn on one thread and share one stack of calls.
+  if (ownsCallStack) delete callStack;
+  callStack = other->callStack;
+  ownsCallStack = false;
   joinedEnv = other;
   other->joinedEnv = this;
   getProtocolHandler()->setProtocolImpl(other->getProtocolHandler()->getProtocolImpl(), 0);
@@ -219,6 +223,10 @@ void tPublicEnv::leave(tPublicEnv* owner) {
     DoAssert("publicenv", 9535, vekTr("Invalid Interop Environment.").Str());
   joinedEnv = nullptr;
   owner->joinedEnv = nullptr;
+  // The stack is the owner's. What is left of this environment's end (its
+  // Done, its destructor) runs over an empty stack of its own rather than none.
+  callStack = new tCallStack();
+  ownsCallStack = true;
 }
 
 // ---- Names, proxies and addresses --------------------------------------------

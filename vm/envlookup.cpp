@@ -127,10 +127,10 @@ tFunction* InSorted(tArray<tFunction>* list, const char* name, int length, int o
 // The program the application is running now: the innermost user call's,
 // else the one its object stream is reading.
 tProgramAbs* CurrentProgram(tPublicEnv* app) {
-  tCallStack& stack = app->callStack;
+  tCallStack& stack = *app->callStack;
   for (int i = stack.Count() - 1; i >= 0; --i)
     if (auto* user = dynamic_cast<tInterFunctionAbs*>(stack[i].function); user && user->program) return user->program;
-  if (app->callStack.Count() > 0) return nullptr;
+  if (app->callStack->Count() > 0) return nullptr;
   return dynamic_cast<tProgramAbs*>(app->getInstrVarStream().curProgram);
 }
 
@@ -262,7 +262,7 @@ tFunction* tLocalEnv::func(const char* name, int length, unsigned char checkOnly
 tFunction* tStaticEnv::func(const char* name, int length, unsigned char checkOnly, unsigned char) {
   bool visible = !app || app->auxiliary || app->collectDeps;
   if (!visible) {
-    tCallStack& stack = app->callStack;
+    tCallStack& stack = *app->callStack;
     if (tStackNode* running = stack.Innermost())
       if (auto* user = dynamic_cast<tInterFunctionAbs*>(running->function)) visible = user->program == program;
   }

@@ -344,7 +344,7 @@ void tPublicEnv::InitIniVariables() {
 
 void tPublicEnv::InitRpcVars() {
   killed = appKilled = 0;
-  callStack.processingError = 0;
+  callStack->processingError = 0;
   dbSearchDisabled = 0;
   mainProgram = nullptr;
   CurrentForm(nullptr);

@@ -159,7 +159,7 @@ void tInterFunctionCall::ifcUnlink() {
 int tInterFunctionCall::NameLength(tPublicEnv* app, const char* name) {
   if (strchr(name, '.')) return 255;
   if (!app) return 255;
-  tCallStack& stack = app->callStack;
+  tCallStack& stack = *app->callStack;
   for (int i = stack.Count() - 1; i >= 0; --i) {
     tFunction* running = stack[i].function;
     if (!running || (running->eType() != 67 && running->eType() != 68)) continue;
@@ -352,7 +352,7 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     }
     tClassInstance* self = withObject ? BindSelf(local, object ? object : Self()) : nullptr;
     if (profiling) {
-      tCallStack& stack = app->callStack;
+      tCallStack& stack = *app->callStack;
       if (stack.Count() > 0) stack[stack.Count() - 1].getFrom(from);
       if (from.Len() == 0) from = "(Internal Step)";
     }
@@ -389,7 +389,7 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     tClassInterface* checkedClass = nullptr;
     if (superCall && self && self->ClassIntf()) checkedClass = ParentClassOf(self->ClassIntf(), app);
     if (app) {
-      app->callStack.push(self, f, line, args, passed, local, f->PrivateFrame());
+      app->callStack->push(self, f, line, args, passed, local, f->PrivateFrame());
       pushed = true;
       app->setCurrentEnv(local);
     }
@@ -399,9 +399,9 @@ int tInterFunctionCall::Call(tLocalEnv* frame, tDebugger* debugger, tInterFuncti
     if (!scoped || asMethod->checkScope(frame, this, checkedClass)) {
       try {
         if (app) {
-          if (f->eType() == 67) app->callStack.runningFuncKind = f->kind;
-          const int limit = app->callStack.processingError ? kStackLimitInError : kStackLimit;
-          if (app->callStack.Count() > limit) {
+          if (f->eType() == 67) app->callStack->runningFuncKind = f->kind;
+          const int limit = app->callStack->processingError ? kStackLimitInError : kStackLimit;
+          if (app->callStack->Count() > limit) {
             tString text = vekTr("stack depth overflow in function");
             text += " ";
             text += f->name();

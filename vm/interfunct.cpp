@@ -229,7 +229,7 @@ void tInterFunctionAbs::exitProc(tLocalEnv* callerFrame, tPublicEnv* app, tInter
       }
       ReplayCallExit(app, name(), exitLine);
     }
-    app->callStack.pop(this, call ? call->line : 0);
+    app->callStack->pop(this, call ? call->line : 0);
     app->setCurrentEnv(restore);
   }
   if (app && app->getDEZMOReplayProfiler() && app->getDEZMOReplayProfiler(0, "")) {
@@ -256,7 +256,7 @@ void tInterFunctionAbs::exitProc(tLocalEnv* callerFrame, tPublicEnv* app, tInter
 void tInterFunctionAbs::exit4GLProc(tLocalEnv*, tPublicEnv* app, tInterFunctionCall* call, tDebugger*, int& code,
                                     tInstrVar& result, tLocalEnv* restore, bool pop) {
   if (pop && app) {
-    app->callStack.pop(this, call ? call->line : 0);
+    app->callStack->pop(this, call ? call->line : 0);
     app->setCurrentEnv(restore);
   }
   if (body && call) {
@@ -514,7 +514,7 @@ bool tInterFunction::translate(tLocalEnv* frame, eLanguage language, const char*
 
 bool tInterMethod::checkScope(tLocalEnv* frame, tInstrVar* callNode, tClassInterface* callerClass) {
   if (scope() == kPublic || !frame || !frame->app) return true;
-  tCallStack& stack = frame->app->callStack;
+  tCallStack& stack = *frame->app->callStack;
   int callee = stack.Count() - 1;
   if (callee >= 0 && stack[callee].function && stack[callee].function->eType() == 69) --callee;
   const int caller = callee - 1;

@@ -63,7 +63,7 @@ tInstrVar* tClassInstance::Refuse(tLocalEnv* accessing, const tString& text) {
 bool tClassInstance::ScopeAllows(tMemberVar* member, tLocalEnv* accessing, tDebugger* debugger) {
   if (!member || member->scope == 0 || Evaluating(debugger)) return true;
   tPublicEnv* application = accessing ? accessing->app : app;
-  tStackNode* innermost = application ? application->callStack.Innermost() : nullptr;
+  tStackNode* innermost = application ? application->callStack->Innermost() : nullptr;
   tClassInstance* current = innermost ? innermost->object : nullptr;
   if (!current) return false;
   tClassInterface* currentClass = current->intf;

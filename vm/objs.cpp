@@ -82,7 +82,7 @@ struct NativeProfile {
     label = cls ? cls->className : tString();
     label += ":";
     label += method->name() ? method->name() : "";
-    if (tStackNode* innermost = app->callStack.Innermost()) innermost->getFrom(from);
+    if (tStackNode* innermost = app->callStack->Innermost()) innermost->getFrom(from);
     if (from.Len() == 0) from = "#UNKNOW_M#";
   }
   double Seconds() const {
@@ -348,7 +348,7 @@ void tMethodCall::CallNative(tLocalEnv* frame, tClassInterface* cls, tClassInsta
   try {
     if (callee && app) {
       app->setCurrentEnv(callee);
-      app->callStack.push(object, method, line, args, args ? args->Count() : 0, callee, nullptr);
+      app->callStack->push(object, method, line, args, args ? args->Count() : 0, callee, nullptr);
       pushed = true;
     }
     if (dynamic_cast<tMethod*>(method))
@@ -356,12 +356,12 @@ void tMethodCall::CallNative(tLocalEnv* frame, tClassInterface* cls, tClassInsta
     else  // a function the class keeps as a method runs by itself
       method->execute(app, callee ? callee : frame, args, this);
   } catch (...) {
-    if (pushed) app->callStack.pop(method, line);
+    if (pushed) app->callStack->pop(method, line);
     if (callee && app) app->setCurrentEnv(restore);
     release();
     throw;
   }
-  if (pushed) app->callStack.pop(method, line);
+  if (pushed) app->callStack->pop(method, line);
   if (callee && app) app->setCurrentEnv(restore);
   release();
   if (profile.on && !constructor && app) {

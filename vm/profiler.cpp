@@ -24,7 +24,7 @@
 
 void tPublicEnv::InternalFunctionCall(double milliseconds, const char* name, int line, long memoryDelta) {
   tString from;
-  if (tStackNode* innermost = callStack.Innermost()) innermost->getFrom(from);
+  if (tStackNode* innermost = callStack->Innermost()) innermost->getFrom(from);
   if (from.Len() == 0) from = "#UNKNOW_F#";
   if (line == 0) line = static_cast<int>(runningFnLine);
   fcsList.FunctionCall("Internal", name, line, milliseconds / 1000.0, from.Str(), 1, memoryDelta);

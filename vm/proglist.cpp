@@ -31,7 +31,7 @@ int CompareSource(tProgram* program, const char* name) {
 
 // Whether a running call of the application belongs to the program.
 bool RunningIn(tPublicEnv* app, tProgram* program) {
-  tCallStack& stack = app->callStack;
+  tCallStack& stack = *app->callStack;
   for (int i = stack.Count() - 1; i >= 0; --i) {
     tFunction* function = stack[i].function;
     if (!function) continue;

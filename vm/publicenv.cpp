@@ -214,6 +214,8 @@ tPublicEnv::~tPublicEnv() {
   delete valueList4GL;
   delete httpEnv;
   delete selectAliasIdx;  // last: programs deleted above unlisted their nodes
+  if (ownsCallStack) delete callStack;
+  callStack = nullptr;
 }
 
 tLocalEnvManager* tPublicEnv::LocalEnvManager() {

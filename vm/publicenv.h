@@ -822,7 +822,9 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   tFunction* runningFn = nullptr;
   unsigned runningFnLine = 0;
   // The running user-function calls.
-  tCallStack callStack;
+  // The environment's own call stack, or, while joined to another environment, that one's (not owned then).
+  tCallStack* callStack = new tCallStack();
+  bool ownsCallStack = true;
 
   // ---- Call stack reports, INI settings and the stack lock ---------------------
   // The source name and line of the innermost frame ("" and 0 without one).

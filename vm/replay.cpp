@@ -176,7 +176,7 @@ tString SourceDate(tPublicEnv* app, const char* source) {
 }
 
 tString InnermostSource(tPublicEnv* app) {
-  tStackNode* node = app->callStack.Innermost();
+  tStackNode* node = app->callStack->Innermost();
   if (!node || !node->function || node->function->eType() < eInterFunctionAbs) return tString();
   try {
     return node->getSourceFilename();
@@ -264,12 +264,12 @@ bool tPublicEnv::getDEZMOReplayProfiler(unsigned char force, const char* source)
   if (force) return true;
   tString name(source ? source : "");
   if (name.Len() == 0) {
-    if (tProgram* program = callStack.__lastProgram()) name = program->srcName;
+    if (tProgram* program = callStack->__lastProgram()) name = program->srcName;
   }
   if (replaySrcIncludes) {
     if (!InSet(replaySrcIncludes, name.Str())) return false;
     if (!replayFuncIncludes) return true;
-    tStackNode* node = callStack.Innermost();
+    tStackNode* node = callStack->Innermost();
     if (!node || !node->function) return true;
     return InSet(replayFuncIncludes, node->function->name());
   }

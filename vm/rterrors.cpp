@@ -123,14 +123,14 @@ tString tPublicEnv::getExceptionStack(const char* description, double line) {
   out = text;
   if (description) out += description;
   if (line == 0) line = getRunningSourceLine();
-  if (tStackNode* innermost = callStack.Innermost()) {
+  if (tStackNode* innermost = callStack->Innermost()) {
     innermost->getDescr(" on ", out, static_cast<int>(line), nullptr);
     out += "\n[";
     out += getDisplayPrefix();
     out += " build: ";
     out += GetQBBuild();
     out += "]\n";
-    getStackA09(out, callStack.Depth(), -1);
+    getStackA09(out, callStack->Depth(), -1);
   }
   return out;
 }
@@ -336,8 +336,8 @@ tString tPublicEnv::getExceptionEnv(bool memoryDetails) {
   baseFrame.getVars(vars, memoryDetails ? 1 : 0, totals);
   out += vars;
   out += "\n";
-  for (int i = 0; i < callStack.Count(); ++i) {
-    tStackNode& node = callStack[i];
+  for (int i = 0; i < callStack->Count(); ++i) {
+    tStackNode& node = (*callStack)[i];
     out += "STACK ";
     node.getDescr("", out, 0, nullptr);
     out += "\n";
@@ -399,9 +399,9 @@ void tPublicEnv::GetExtraInfo(tString& text, stackMemInfo* summary) {
 
 tString tPublicEnv::getMemoryStack() {
   tString out("\n------------------------ MEMORY STACK ---------------------------------\n");
-  for (int i = callStack.Depth(); i >= 0; --i) {
-    const int line = i == callStack.Depth() ? static_cast<int>(getRunningSourceLine()) : callStack[i + 1].line;
-    callStack[i].getDescr("CALL ", out, line, nullptr);
+  for (int i = callStack->Depth(); i >= 0; --i) {
+    const int line = i == callStack->Depth() ? static_cast<int>(getRunningSourceLine()) : (*callStack)[i + 1].line;
+    (*callStack)[i].getDescr("CALL ", out, line, nullptr);
   }
   out += "-----------------------------------------------------------------------\n";
   return out;
@@ -464,11 +464,11 @@ void tPublicEnv::generateMemoryInfo(tLocalEnv* frame, tInstrVar& rows, tStackNod
 }
 
 void tPublicEnv::printMemoryUsePerThread(tInstrVar& result, unsigned threadId) {
-  for (int i = callStack.Depth(); i >= 0; --i)
-    if (callStack[i].local) generateMemoryInfo(callStack[i].local, result, &callStack[i], "LOCAL", threadId, nullptr);
-  for (int i = callStack.Depth(); i >= 0; --i)
-    if (callStack[i].privateFrame)
-      generateMemoryInfo(callStack[i].privateFrame, result, &callStack[i], "PRIVATE", threadId, nullptr);
+  for (int i = callStack->Depth(); i >= 0; --i)
+    if ((*callStack)[i].local) generateMemoryInfo((*callStack)[i].local, result, &(*callStack)[i], "LOCAL", threadId, nullptr);
+  for (int i = callStack->Depth(); i >= 0; --i)
+    if ((*callStack)[i].privateFrame)
+      generateMemoryInfo((*callStack)[i].privateFrame, result, &(*callStack)[i], "PRIVATE", threadId, nullptr);
   for (int i = 0; i < programs.Count(); ++i)
     if (tProgram* program = programs[i])
       generateMemoryInfo(program->staticEnv(), result, nullptr, "STATIC", threadId, program->srcName.Str());

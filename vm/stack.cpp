@@ -219,19 +219,19 @@ void tCallStack::FindLastProgram() {
 // ---- The environment's services on its stack -------------------------------------------
 
 tString tPublicEnv::getSourceFilename() {
-  tStackNode* innermost = callStack.Innermost();
+  tStackNode* innermost = callStack->Innermost();
   return innermost ? innermost->getSourceFilename() : tString();
 }
 
 int tPublicEnv::getSourceLine() {
-  tStackNode* innermost = callStack.Innermost();
+  tStackNode* innermost = callStack->Innermost();
   return innermost ? innermost->getSourceLine() : 0;
 }
 
 void tPublicEnv::getStackA09(tString& out, int from, int count) {
-  if (from > callStack.Depth()) from = callStack.Depth();
+  if (from > callStack->Depth()) from = callStack->Depth();
   for (int p = from; p >= 1 && count != 0; --p, --count)
-    callStack[p - 1].getDescr("Called from ", out, callStack[p].line, nullptr);
+    (*callStack)[p - 1].getDescr("Called from ", out, (*callStack)[p].line, nullptr);
 }
 
 namespace {
@@ -262,7 +262,7 @@ void AppendRemarkAndMemory(tPublicEnv& env, tString& out, const char* stackForma
 
 void tPublicEnv::getStack(tString* out, tString* copy, double line, unsigned char withVariables) {
   if (!initialised || !out) return;
-  if (tStackNode* innermost = callStack.Innermost()) innermost->getDescr(" on ", *out, static_cast<int>(line), nullptr);
+  if (tStackNode* innermost = callStack->Innermost()) innermost->getDescr(" on ", *out, static_cast<int>(line), nullptr);
   *out += "\n[build: ";
   *out += GetQBBuild();
   *out += "]\n[environment: ";
@@ -284,7 +284,7 @@ void tPublicEnv::getStack(tString* out, tString* copy, double line, unsigned cha
     *out += ThreadTypeStr(static_cast<eThreadType>(ThreadType()));
     *out += "]\n";
   }
-  getStackA09(*out, callStack.Depth(), -1);
+  getStackA09(*out, callStack->Depth(), -1);
   if (copy) *copy = *out;
   if (withVariables && (!ini || ini->ReadBool("GENERAL", "ShowFullLog", true))) {
     *out += "\n\nVariables in use\n";
@@ -305,21 +305,21 @@ void tPublicEnv::GetEnvStack(tString& out, unsigned line) {
 
 void tPublicEnv::_GetEnvStack(tString& out, unsigned line) {
   if (line == 0) line = runningFnLine;
-  tStackNode* innermost = callStack.Innermost();
+  tStackNode* innermost = callStack->Innermost();
   if (!innermost) return;
   innermost->getDescr("Called from ", out, static_cast<int>(line), nullptr);
-  getStackA09(out, callStack.Depth(), -1);
+  getStackA09(out, callStack->Depth(), -1);
 }
 
 void tPublicEnv::GetCalledFrom(tString& out, int depth) {
-  tStackNode* innermost = callStack.Innermost();
+  tStackNode* innermost = callStack->Innermost();
   if (!innermost) return;
   if (runningFn) {
     out += runningFn->name() ? runningFn->name() : "";
     out += "()";
   }
   innermost->getDescr(" on ", out, static_cast<int>(runningFnLine), nullptr);
-  if (depth > 0) getStackA09(out, callStack.Depth(), depth);
+  if (depth > 0) getStackA09(out, callStack->Depth(), depth);
 }
 
 void tPublicEnv::LockStack(const char* owner) {

@@ -5,8 +5,8 @@
 #include "vm/publicenv.h"
 
 tLocalEnv* tPublicEnv::RunningFrame() {
-  for (int i = callStack.Depth(); i >= 0; --i)
-    if (tLocalEnv* local = callStack[i].local) return local;
+  for (int i = callStack->Depth(); i >= 0; --i)
+    if (tLocalEnv* local = (*callStack)[i].local) return local;
   return &baseFrame;
 }
 

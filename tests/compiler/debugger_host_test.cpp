@@ -76,12 +76,12 @@ void RegisterBuiltins(tPublicEnv* app) {
         Program4GL program(a);
         tInterFunction function;
         function.program = &program;
-        a->callStack.push(nullptr, &function, 0, nullptr, 0, nullptr, nullptr);
+        a->callStack->push(nullptr, &function, 0, nullptr, 0, nullptr, nullptr);
         FakeDebugger debugger;
         debugger.publicEnv = a;
         tBeginSequence result(0u);
         debugger.eval(TextArg(args, 0).Str(), result, f);
-        a->callStack.pop(&function, 0);
+        a->callStack->pop(&function, 0);
         function.program = nullptr;
         tString text;
         text.sprintf("%d:", result.Count() > 0 ? result[0]->eType() : 0);

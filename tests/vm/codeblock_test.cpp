@@ -255,7 +255,7 @@ TEST_F(CodeBlockTest, AConnectionErrorLeavesTheBlockRestored) {
   self = block.get();
   tStatList args(1);
   tInstrVar result;
-  const int stacked = app.callStack.Count();
+  const int stacked = app.callStack->Count();
   try {
     block->eval(&caller, nullptr, &args.stats, &result, nullptr);
     ADD_FAILURE() << "no exception";
@@ -266,7 +266,7 @@ TEST_F(CodeBlockTest, AConnectionErrorLeavesTheBlockRestored) {
   EXPECT_EQ(block->depth, 0);
   ASSERT_NE(block->selfEnv, nullptr);
   EXPECT_EQ(block->selfEnv->getPreviousLocalEnv(), nullptr);
-  EXPECT_EQ(app.callStack.Count(), stacked);
+  EXPECT_EQ(app.callStack->Count(), stacked);
 }
 
 TEST_F(CodeBlockTest, ReplayLines) {
@@ -460,17 +460,17 @@ TEST_F(CodeBlockTest, ABodyLeavingAStackEntryIsAnAssertion) {
   tLocalEnv caller(nullptr, &app, nullptr);
   std::unique_ptr<tCodeBlockRef> stray(Compiled(new tConst(1, eConstNumber, "1")));
   auto body = [&](tLocalEnv* frame) -> int {
-    app.callStack.push(nullptr, stray.get(), 0, nullptr, 0, frame, nullptr);
+    app.callStack->push(nullptr, stray.get(), 0, nullptr, 0, frame, nullptr);
     return 0;
   };
   std::unique_ptr<tCodeBlockRef> block(Compiled(new Runs<decltype(body)>(body)));
   tInstrVar result;
-  const int stacked = app.callStack.Count();
+  const int stacked = app.callStack->Count();
   EXPECT_EQ(AssertText([&] { block->eval(&caller, nullptr, nullptr, &result, nullptr); }), "invalid function on Pop");
   EXPECT_EQ(block->depth, 0);
-  EXPECT_EQ(app.callStack.Count(), stacked + 2);
-  app.callStack.pop(stray.get(), 0);
-  app.callStack.pop(block.get(), 0);
+  EXPECT_EQ(app.callStack->Count(), stacked + 2);
+  app.callStack->pop(stray.get(), 0);
+  app.callStack->pop(block.get(), 0);
   EXPECT_EQ(block->refs, 1);
   EXPECT_EQ(stray->refs, 1);
 }
@@ -487,11 +487,11 @@ TEST_F(CodeBlockTest, TheLastStackReleaseParksTheBlock) {
     value->setBody(new CountedRef(new tConst(1, eConstNumber, "2"), deaths));
     tCodeBlockRef* compiled = value->compiled;
     value->eval(&caller, nullptr, nullptr);  // makes the block's frame
-    app.callStack.push(nullptr, compiled, 0, nullptr, 0, compiled->selfEnv, nullptr);
+    app.callStack->push(nullptr, compiled, 0, nullptr, 0, compiled->selfEnv, nullptr);
     EXPECT_EQ(compiled->refs, 2);
     delete value;
     EXPECT_EQ(deaths, 0);
-    app.callStack.pop(compiled, 0);
+    app.callStack->pop(compiled, 0);
     EXPECT_EQ(deaths, 0);
     ASSERT_EQ(app.codeBlocksToDelete.Count(), 1);
     EXPECT_EQ(app.codeBlocksToDelete.Items()[0], compiled);

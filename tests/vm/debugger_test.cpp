@@ -314,11 +314,11 @@ class CollectorTest : public ::testing::Test {
     otherFunction.program = &other;
   }
   ~CollectorTest() override {
-    while (app.callStack.Count() > 0) app.callStack.pop(app.callStack.Innermost()->function, 0);
+    while (app.callStack->Count() > 0) app.callStack->pop(app.callStack->Innermost()->function, 0);
     function.program = nullptr;
     otherFunction.program = nullptr;
   }
-  void Enter(tFunction* f) { app.callStack.push(nullptr, f, 0, nullptr, 0, nullptr, nullptr); }
+  void Enter(tFunction* f) { app.callStack->push(nullptr, f, 0, nullptr, 0, nullptr, nullptr); }
   void Reach(int line) {
     tConst node(static_cast<unsigned>(line));
     DebuggerStep(&coverage, &app.baseFrame, &node);
@@ -378,7 +378,7 @@ TEST_F(CollectorTest, NothingIsRecordedWithoutALineAProgramOrWhileDisabled) {
     c.setUp(*this);
     Reach(c.line);
     EXPECT_EQ(coverage.programs.Count(), 0) << c.what;
-    while (app.callStack.Count() > 0) app.callStack.pop(app.callStack.Innermost()->function, 0);
+    while (app.callStack->Count() > 0) app.callStack->pop(app.callStack->Innermost()->function, 0);
   }
 }
 

@@ -349,6 +349,8 @@ TEST(JoinTest, TheOwnersEndEndsTheJoinedEnvironment) {
   EXPECT_EQ(joined->joinedEnv, &owner);
   EXPECT_EQ(owner.joinedEnv, joined);
   EXPECT_EQ(joined->handler.getProtocolImpl(), &owner.client) << "the owner's session";
+  EXPECT_EQ(joined->callStack, owner.callStack) << "one stack of calls for both";
+  EXPECT_FALSE(joined->ownsCallStack);
   EXPECT_STREQ(joined->DateFormat(), "dd.mm.yyyy");
   EXPECT_TRUE(joined->getLogProfile());
   EXPECT_TRUE(owner.Done());
@@ -370,8 +372,12 @@ TEST(JoinTest, LinksThatDisagreeLeaveTheOtherEnvironmentAlone) {
   EXPECT_EQ(joined->joinedEnv, &third) << "its own links untouched";
   auto e = CatchAssert([&] { joined->leave(&owner); });
   EXPECT_EQ(Message(e), "Invalid Interop Environment.");
+  tCallStack* shared = third.callStack;
+  EXPECT_EQ(joined->callStack, shared);
   joined->leave(&third);
   EXPECT_EQ(third.joinedEnv, nullptr);
+  EXPECT_EQ(third.callStack, shared) << "the stack stays the owner's";
+  EXPECT_NE(joined->callStack, shared);
   delete joined;
   EXPECT_TRUE(gone);
 }

@@ -191,10 +191,10 @@ TEST_F(EnvLookupTest, StaticFunctionsAreSeenOnlyWhileTheirProgramRuns) {
     bool seen;
   } cases[] = {{nullptr, false}, {inA, true}, {inB, false}};
   for (const auto& c : cases) {
-    if (c.running) app.callStack.push(nullptr, c.running, 1, nullptr, 0, nullptr, nullptr);
+    if (c.running) app.callStack->push(nullptr, c.running, 1, nullptr, 0, nullptr, nullptr);
     EXPECT_EQ(callStatics.func("hidden", -1, 0, 0), c.seen ? hidden : nullptr)
         << (c.running ? c.running->name() : "nothing running");
-    if (c.running) app.callStack.pop(c.running, 1);
+    if (c.running) app.callStack->pop(c.running, 1);
   }
   // Without an application the frame sees its program's functions.
   tStaticEnv bare(nullptr, a.staticEnv(), &a);
@@ -274,7 +274,7 @@ TEST_F(EnvLookupTest, ReleaseKeepsRunningClassDeclaringAndUnmovablePrograms) {
   withClass->staticEnv()->ClassList().Add(new tClassInterface("SHAPE", nullptr, 0, withClass, 0, nullptr, nullptr));
   tProgram* running = make("RUN.PRG");
   tInterFunction* runs = stored(running, "RUNS");
-  app.callStack.push(nullptr, runs, 3, nullptr, 0, nullptr, nullptr);
+  app.callStack->push(nullptr, runs, 3, nullptr, 0, nullptr, nullptr);
 
   app.getProgramList().ReleaseProgs(&app);
   std::vector<std::string> left;
@@ -283,7 +283,7 @@ TEST_F(EnvLookupTest, ReleaseKeepsRunningClassDeclaringAndUnmovablePrograms) {
   EXPECT_NE(runs->body, nullptr);
   EXPECT_EQ(idle->body, nullptr);
 
-  app.callStack.pop(runs, 3);
+  app.callStack->pop(runs, 3);
   while (app.getProgramList().Count() > 0) delete app.getProgramList()[0];
 }
 

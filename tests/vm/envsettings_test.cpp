@@ -203,7 +203,7 @@ TEST_F(SettingsTest, AReusedEnvironmentStartsTheNextCallClean) {
   tLocalEnv frame(nullptr, &env, nullptr, 4);
   env.DoAppKill();
   env.killed = 1;
-  env.callStack.processingError = 1;
+  env.callStack->processingError = 1;
   env.disableDbSearch();
   env.setMainProgram(reinterpret_cast<tProgramAbs*>(&frame));
   env.setCurrentEnv(&frame);
@@ -212,7 +212,7 @@ TEST_F(SettingsTest, AReusedEnvironmentStartsTheNextCallClean) {
   env.setBuilding(1);
   env.getCountBldMap() = 3;
   env.InitRpcVars();
-  EXPECT_EQ(env.appKilled + env.killed + env.callStack.processingError + env.getDisableDBSearchCount(), 0);
+  EXPECT_EQ(env.appKilled + env.killed + env.callStack->processingError + env.getDisableDBSearchCount(), 0);
   EXPECT_EQ(env.getMainProgram(), nullptr);
   EXPECT_EQ(env.getCurrentEnv(), nullptr);
   EXPECT_FALSE(env.isStackLocked());

@@ -306,7 +306,7 @@ TEST_F(CallTest, EachRecursionLevelKeepsItsOwnBindingsAndResult) {
   Run(call);
   EXPECT_EQ(call->get_vekdouble(), 10.0);
   EXPECT_EQ(after, (std::vector<double>{1, 2, 3, 4}));
-  EXPECT_EQ(app.callStack.Count(), 0);
+  EXPECT_EQ(app.callStack->Count(), 0);
   after.clear();
   Run(call);
   EXPECT_EQ(call->get_vekdouble(), 10.0);
@@ -391,11 +391,11 @@ TEST_F(CallTest, TheCallThatMakesTheStackDeeperThanItsLimitRaises) {
     SCOPED_TRACE(processing);
     Drop();
     StopAnsweringErrors(app);
-    app.callStack.processingError = processing;
+    app.callStack->processingError = processing;
     int deepest = 0;
     tInterFunction* f = Define("DEEP", {}, [&](tStatList* body, tInterFunction*) {
       body->Add(new Step([&](tLocalEnv* frame) {
-        deepest = app.callStack.Count();
+        deepest = app.callStack->Count();
         std::unique_ptr<tInterFunctionCall> again(new tInterFunctionCall(3u, nullptr, nullptr, nullptr));
         again->SetFuncName("DEEP");
         return again->run(frame, nullptr);
@@ -413,7 +413,7 @@ TEST_F(CallTest, TheCallThatMakesTheStackDeeperThanItsLimitRaises) {
     EXPECT_EQ(std::string(app.lastError.description.Str()), "stack depth overflow in function DEEP");
     EXPECT_EQ(app.lastError.severity, 3);
     EXPECT_EQ(deepest, processing ? 205 : 200);
-    EXPECT_EQ(app.callStack.Count(), 0);
+    EXPECT_EQ(app.callStack->Count(), 0);
     EXPECT_EQ(f->depth, 0);
     EXPECT_EQ(program.runningCount, 0);
   }
@@ -496,7 +496,7 @@ TEST_F(CallTest, AssertionsInTheBodyBecomeErrorsAndTheCallReturns) {
     EXPECT_EQ(std::string(app.lastError.description.Str()), c.text);
     EXPECT_EQ(app.lastError.severity, c.severity);
     EXPECT_EQ(app.lastError.genCode, 56);
-    EXPECT_EQ(app.callStack.Count(), 0);
+    EXPECT_EQ(app.callStack->Count(), 0);
     EXPECT_EQ(f->depth, 0);
     EXPECT_EQ(program.runningCount, 0);
   }
@@ -519,7 +519,7 @@ TEST_F(CallTest, AnErrorLeavingTheBodyLeavesTheFramesAndCounts) {
       },
       int);
   app.quitting = 0;
-  EXPECT_EQ(app.callStack.Count(), 0);
+  EXPECT_EQ(app.callStack->Count(), 0);
   EXPECT_EQ(app.getCurrentEnv(), current);
   EXPECT_EQ(f->depth, 0);
   EXPECT_EQ(program.runningCount, 0);
@@ -892,7 +892,7 @@ TEST_F(MethodTest, PrivateAndProtectedMethodsOnlyFromTheirClass) {
     const std::string word = scope == tInterMethod::kPrivate ? "PRIVATE" : "PROTECTED";
     EXPECT_EQ(std::string(app.lastError.description.Str()), "Invalid call to a " + word + " method named  HIDDEN");
     EXPECT_EQ(app.lastError.genCode, 14);
-    EXPECT_EQ(app.callStack.Count(), 0);
+    EXPECT_EQ(app.callStack->Count(), 0);
 
     MethodCall* inner = On(&b, hidden);
     tInterMethod* outer = DefineMethod("OUTER", tInterMethod::kPublic, [&](tStatList* body, tInterFunction*) {
@@ -1152,7 +1152,7 @@ TEST_F(CallTest, ProfiledMethodCallsNameTheClassAndCatchALostObject) {
       EXPECT_EQ(app.lastError.genCode, 57);
       EXPECT_EQ(app.lastError.severity, 2);
       EXPECT_EQ(app.getFCSList().Count(), 0);
-      EXPECT_EQ(app.callStack.Count(), 0);
+      EXPECT_EQ(app.callStack->Count(), 0);
     }
   }
   calls.clear();
@@ -1175,7 +1175,7 @@ TEST_F(CallTest, AQuitRequestLeavesTheFramesAndGoesOnAsANewRequest) {
   ASSERT_NE(caught, nullptr);
   delete caught;
   EXPECT_TRUE(app.IsQuitting());
-  EXPECT_EQ(app.callStack.Count(), 0);
+  EXPECT_EQ(app.callStack->Count(), 0);
   EXPECT_EQ(app.getCurrentEnv(), current);
   EXPECT_EQ(f->depth, 0);
   EXPECT_EQ(program.runningCount, 0);
@@ -1212,7 +1212,7 @@ TEST_F(CallTest, AConnectionErrorFromTheBodyIsShownWhenAskedOtherwisePassesOn) {
     std::string printed;
     for (const std::string& p : testhooks::Prints()) printed += p;
     EXPECT_EQ(printed.find("lost in file NULL line 77") != std::string::npos, c.shown) << printed;
-    EXPECT_EQ(app.callStack.Count(), 0);
+    EXPECT_EQ(app.callStack->Count(), 0);
     EXPECT_EQ(f->depth, 0);
     EXPECT_EQ(program.runningCount, 0);
     Drop();
@@ -1284,7 +1284,7 @@ TEST_F(CallTest, FailuresWhileTheBodyLoads) {
       },
       int);
   EXPECT_EQ(program.runningCount, 0);
-  EXPECT_EQ(app.callStack.Count(), 0);
+  EXPECT_EQ(app.callStack->Count(), 0);
 }
 
 }  // namespace

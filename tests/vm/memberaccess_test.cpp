@@ -44,14 +44,14 @@ class MemberAccessTest : public HookedTest {
     holder.assignObj(target);
   }
   void TearDown() override {
-    while (app.callStack.Count() > 0) app.callStack.pop(&method, 1);
+    while (app.callStack->Count() > 0) app.callStack->pop(&method, 1);
   }
   // The innermost call runs a method of an object of that class.
   void RunningIn(tClassInterface* cls) {
     auto* object = new tClassInstance(cls, &app.baseFrame, 0);
     callers.emplace_back();
     callers.back().assignObj(object);
-    app.callStack.push(object, &method, 1, nullptr, 0, &app.baseFrame, nullptr);
+    app.callStack->push(object, &method, 1, nullptr, 0, &app.baseFrame, nullptr);
   }
 
   tPublicEnv app;
@@ -89,7 +89,7 @@ TEST_F(MemberAccessTest, ScopeChecksByAccessingContext) {
   FakeDebugger debugger;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.member) + " in context " + std::to_string(c.context));
-    while (app.callStack.Count() > 0) app.callStack.pop(&method, 1);
+    while (app.callStack->Count() > 0) app.callStack->pop(&method, 1);
     if (c.context == kSameClass) RunningIn(base);
     if (c.context == kSubclass) RunningIn(sub);
     if (c.context == kGrandchild) RunningIn(grand);

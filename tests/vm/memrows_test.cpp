@@ -81,8 +81,8 @@ TEST_F(MemoryRowsTest, RowsGoFromTheInnermostCallToThePublicsAndThenTheClasses) 
   tLocalEnv innerLocal(&app.baseFrame, &app, nullptr, 4);
   tNamedVar* flag = Var(innerLocal, "FLAG");
   flag->ValueType('L');
-  app.callStack.push(nullptr, outer.get(), 3, nullptr, 0, &outerLocal, &outerPrivate);
-  app.callStack.push(nullptr, &builtin, 9, nullptr, 0, &innerLocal, nullptr);
+  app.callStack->push(nullptr, outer.get(), 3, nullptr, 0, &outerLocal, &outerPrivate);
+  app.callStack->push(nullptr, &builtin, 9, nullptr, 0, &innerLocal, nullptr);
 
   auto* point = new tClassInterface("POINT", nullptr, 0, &program, 0, nullptr, nullptr);
   point->program = &program;
@@ -108,8 +108,8 @@ TEST_F(MemoryRowsTest, RowsGoFromTheInnermostCallToThePublicsAndThenTheClasses) 
       // Two members and one method, 72 bytes each; the language class has no row.
       {"42", "?", "ClassInterface", "?", "?", "POINT", "216"},
   };
-  app.callStack.pop(&builtin, 9);
-  app.callStack.pop(outer.get(), 3);
+  app.callStack->pop(&builtin, 9);
+  app.callStack->pop(outer.get(), 3);
   EXPECT_EQ(Rows(result), expected);
   // A text's size counts its room besides the value itself.
   EXPECT_GT(std::stoul(SizeOf(counter)), std::stoul(SizeOf(Var(app.baseFrame, "GTOTAL"))));

@@ -178,7 +178,7 @@ TEST_F(ReplayTest, FilterSets) {
       {"a source and another function", {"LIB.PRG"}, {}, {"SHOW", "*", "CALC"}, true, {{"", false}}},
       {"functions without a source list have no effect", {}, {}, {"SHOW"}, false, {{"", true}}},
   };
-  app.callStack.push(nullptr, calc, 1, nullptr, 0, &app.baseFrame, nullptr);
+  app.callStack->push(nullptr, calc, 1, nullptr, 0, &app.baseFrame, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tStringList sources = List(c.sources), excludes = List(c.excludes), functions = List(c.functions);
@@ -199,7 +199,7 @@ TEST_F(ReplayTest, FilterSets) {
   ASSERT_NE(app.replaySrcExcludes, nullptr);
   EXPECT_EQ(app.replaySrcExcludes->PropertyCount(), 2);
   app.DEZMOReplayStop();
-  app.callStack.pop(calc, 1);
+  app.callStack->pop(calc, 1);
   app.baseFrame.unregister(calc);
   delete calc;
 }

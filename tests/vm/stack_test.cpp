@@ -50,14 +50,14 @@ class StackTest : public HookedTest {
     block.source = "{|| 1}";
   }
   ~StackTest() override {
-    while (app.callStack.Count() > 0) {
-      tStackNode* top = app.callStack.Innermost();
-      app.callStack.pop(top->function, top->line);
+    while (app.callStack->Count() > 0) {
+      tStackNode* top = app.callStack->Innermost();
+      app.callStack->pop(top->function, top->line);
     }
   }
 
   void Push(tFunction* f, int line = 0, tClassInstance* object = nullptr, tLocalEnv* local = nullptr) {
-    app.callStack.push(object, f, line, nullptr, 0, local, nullptr);
+    app.callStack->push(object, f, line, nullptr, 0, local, nullptr);
   }
   std::string Descr(tFunction* f, const char* prefix, int line, tClassInstance* object = nullptr,
                     tString* source = nullptr) {
@@ -90,13 +90,13 @@ class StackTest : public HookedTest {
 
 TEST_F(StackTest, HoldsTwoHundredFiftySevenFramesAndRefusesTheNextUnchanged) {
   for (int i = 0; i < 257; ++i) Push(&user, i);
-  EXPECT_EQ(app.callStack.Depth(), 256);
+  EXPECT_EQ(app.callStack->Depth(), 256);
   EXPECT_EQ(user.runningCount, 257);
   auto refused = CatchAssert([&] { Push(&user, 999); });
   ASSERT_TRUE(refused);
   EXPECT_STREQ(refused->message, "stack push overflow");
-  EXPECT_EQ(app.callStack.Depth(), 256);
-  EXPECT_EQ(app.callStack.Innermost()->line, 256);
+  EXPECT_EQ(app.callStack->Depth(), 256);
+  EXPECT_EQ(app.callStack->Innermost()->line, 256);
   EXPECT_EQ(user.runningCount, 257);
 }
 
@@ -108,21 +108,21 @@ TEST_F(StackTest, RefusedPushesAndPopsLeaveTheStackAsItWas) {
     const char* message;
   } cases[] = {
       {"null function", [&] { Push(nullptr, 1); }, "trying to push a null function"},
-      {"another function", [&] { app.callStack.pop(&loose, 5); }, "invalid function on Pop"},
-      {"another line", [&] { app.callStack.pop(&user, 6); }, "invalid function on Pop"},
+      {"another function", [&] { app.callStack->pop(&loose, 5); }, "invalid function on Pop"},
+      {"another line", [&] { app.callStack->pop(&user, 6); }, "invalid function on Pop"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto refused = CatchAssert(c.act);
     ASSERT_TRUE(refused);
     EXPECT_STREQ(refused->message, c.message);
-    EXPECT_EQ(app.callStack.Count(), 1);
-    EXPECT_EQ(app.callStack.Innermost()->function, &user);
+    EXPECT_EQ(app.callStack->Count(), 1);
+    EXPECT_EQ(app.callStack->Innermost()->function, &user);
   }
-  app.callStack.pop(&user, 5);
-  EXPECT_EQ(app.callStack.Count(), 0);
+  app.callStack->pop(&user, 5);
+  EXPECT_EQ(app.callStack->Count(), 0);
   EXPECT_EQ(user.runningCount, 0);
-  auto empty = CatchAssert([&] { app.callStack.pop(&user, 5); });
+  auto empty = CatchAssert([&] { app.callStack->pop(&user, 5); });
   ASSERT_TRUE(empty);
   EXPECT_STREQ(empty->message, "invalid function on Pop");
 }
@@ -131,29 +131,29 @@ TEST_F(StackTest, APopClearsItsFrameAndAPushRefillsIt) {
   tLocalEnv local(nullptr, &app, nullptr, 4);
   Push(&user, 1);
   Push(&loose, 2, nullptr, &local);
-  app.callStack.pop(&loose, 2);
+  app.callStack->pop(&loose, 2);
   EXPECT_EQ(loose.runningCount, 0);
-  EXPECT_EQ(app.callStack[1].function, nullptr);
-  EXPECT_EQ(app.callStack[1].local, nullptr);
+  EXPECT_EQ((*app.callStack)[1].function, nullptr);
+  EXPECT_EQ((*app.callStack)[1].local, nullptr);
   Push(&user, 3);
-  EXPECT_EQ(app.callStack.Innermost()->line, 3);
+  EXPECT_EQ(app.callStack->Innermost()->line, 3);
   EXPECT_EQ(user.runningCount, 2);
 }
 
 TEST_F(StackTest, TheLastProgramIsThatOfTheInnermostUserFunction) {
   tProgram other{&app};
   loose.program = &other;
-  EXPECT_EQ(app.callStack.__lastProgram(), nullptr);
+  EXPECT_EQ(app.callStack->__lastProgram(), nullptr);
   Push(&block);
-  EXPECT_EQ(app.callStack.__lastProgram(), nullptr);  // code blocks only
+  EXPECT_EQ(app.callStack->__lastProgram(), nullptr);  // code blocks only
   Push(&user, 1);
   Push(&block, 2);
   Push(&builtin, 3);
-  EXPECT_EQ(app.callStack.__lastProgram(), &program);
+  EXPECT_EQ(app.callStack->__lastProgram(), &program);
   Push(&loose, 4);
-  EXPECT_EQ(app.callStack.__lastProgram(), &other);
-  app.callStack.pop(&loose, 4);
-  EXPECT_EQ(app.callStack.__lastProgram(), &program);
+  EXPECT_EQ(app.callStack->__lastProgram(), &other);
+  app.callStack->pop(&loose, 4);
+  EXPECT_EQ(app.callStack->__lastProgram(), &program);
   loose.program = nullptr;
 }
 
@@ -395,7 +395,7 @@ TEST_F(StackTest, RecursionWhoseErrorsAreHandledStopsAtTheStacksLimit) {
   auto* body = new tStatList(1u);
   f->body = body;
   body->Add(new Step([&](tLocalEnv* frame) {
-    if (app.callStack.Count() > deepest) deepest = app.callStack.Count();
+    if (app.callStack->Count() > deepest) deepest = app.callStack->Count();
     std::unique_ptr<tInterFunctionCall> again(new tInterFunctionCall(3u, nullptr, nullptr, nullptr));
     again->SetFuncName("DEEP");
     return again->run(frame, nullptr);
@@ -411,7 +411,7 @@ TEST_F(StackTest, RecursionWhoseErrorsAreHandledStopsAtTheStacksLimit) {
   EXPECT_EQ(app.lastError.genCode, 56);
   EXPECT_EQ(S(app.lastError.description).rfind("stack push overflow in file stack at line ", 0), 0u)
       << S(app.lastError.description);
-  EXPECT_EQ(app.callStack.Count(), 0);
+  EXPECT_EQ(app.callStack->Count(), 0);
   EXPECT_EQ(f->runningCount, 0);
   app.baseFrame.unregister(f);
   delete f;
