@@ -58,6 +58,13 @@ class tRefItList {
     return false;
   }
   T* First() const { return head ? head->item : nullptr; }
+  // Calls `visit` with each item in order until it answers true; answers that item, none when none did.
+  template <class F>
+  T* FindIf(F visit) const {
+    for (Node* node = head; node; node = node->next)
+      if (visit(node->item)) return node->item;
+    return nullptr;
+  }
   T* Last() const { return tail ? tail->item : nullptr; }
   int Count() const { return count; }
 
@@ -109,6 +116,7 @@ class tAppAbs {
   tSetKeyItem* FindSetKey(short key);
   tAutoArray<tSetKeyItem>& SetKeyList() { return setKeys; }
   int FormCount() const { return forms.Count(); }
+  const tRefItList<tClassInstance>& Forms() const { return forms; }
 
  protected:
   tAutoArray<tSetKeyItem> setKeys;

@@ -218,6 +218,23 @@ void tPublicEnv::join(tPublicEnv* other) {
   owningEnv = other->owningEnv;
 }
 
+tProtocolHandler* tPublicEnv::FindProtocolComponent(unsigned short id) {
+  if (id == 1) return getProtocolHandler();
+  tClassInstance* current = CurrentForm();
+  if (!current) return nullptr;
+  tClassInstance* found = current->FindID(id);
+  if (!found) {
+    Forms().FindIf([&](tClassInstance* form) {
+      if (form != current) found = form->FindID(id);
+      return found != nullptr;
+    });
+  }
+  if (!found) found = current;
+  tProtocolHandler* handle = found->getProtocol();
+  if (handle && !handle->getProtocolImpl()) handle->setProtocolImpl(getProtocolHandler()->getProtocolImpl(), 0);
+  return handle;
+}
+
 void tPublicEnv::leave(tPublicEnv* owner) {
   if (!owner || joinedEnv != owner || owner->joinedEnv != this)
     DoAssert("publicenv", 9535, vekTr("Invalid Interop Environment.").Str());

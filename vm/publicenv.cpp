@@ -113,6 +113,7 @@ void tPublicEnv::Init() {
   building = 0;
   deleting = quitting = wheneverErrorContinue = noError = 0;
   mustDone = 1;
+  if (!owningEnv) owningEnv = this;
 
   // The outermost frame's lists: user functions compare on the process-wide
   // method length.

@@ -960,6 +960,11 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
   void RunInSession(tInstrVar& session, tInstrVar& command, tInstrVar& result);
   virtual int KillSession(tInstrVar& session);
   void removeMDISession(const char* name);
+  // The session handle of the component a client message addresses: id 1 is
+  // the session itself; otherwise the component of that id in the current
+  // form, then in the other forms, else the current form; none without one.
+  // A component without a session implementation takes the environment's.
+  virtual tProtocolHandler* FindProtocolComponent(unsigned short id);
   // Makes this environment a second application on `other`'s session.
   void join(tPublicEnv* other);
   // Undoes join (called on the joined environment with its owner);

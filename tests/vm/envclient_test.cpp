@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib_base/memstream.h"
+#include "object_fixtures.h"
 #include "quiet_client.h"
 #include "test_hooks.h"
 #include "vm/protocol.h"
@@ -380,6 +381,63 @@ TEST(JoinTest, LinksThatDisagreeLeaveTheOtherEnvironmentAlone) {
   EXPECT_NE(joined->callStack, shared);
   delete joined;
   EXPECT_TRUE(gone);
+}
+
+// ---- Components addressed by client messages -------------------------------------------
+
+// A form that knows its components by id; a component is a form without any.
+class FormObject : public BoxObject {
+ public:
+  FormObject(BoxClass* cls, tLocalEnv* frame, unsigned short id_) : BoxObject(cls, frame, 0), id(id_) {}
+  tClassInstance* FindID(unsigned short wanted) override {
+    for (FormObject* child : children)
+      if (child->id == wanted) return child;
+    return nullptr;
+  }
+  unsigned short id;
+  std::vector<FormObject*> children;
+};
+
+TEST(ProtocolComponentTest, TheSessionThenTheCurrentFormThenTheOthers) {
+  Session app;
+  BoxClass cls;
+  EXPECT_EQ(app.FindProtocolComponent(1), &app.handler) << "id 1 is the session";
+  EXPECT_EQ(app.FindProtocolComponent(7), nullptr) << "no form";
+
+  auto* first = new FormObject(&cls, &app.baseFrame, 10);
+  auto* second = new FormObject(&cls, &app.baseFrame, 20);
+  auto* button = new FormObject(&cls, &app.baseFrame, 11);
+  auto* grid = new FormObject(&cls, &app.baseFrame, 21);
+  tInstrVar holders[4];
+  holders[0].assignObj(first);
+  holders[1].assignObj(second);
+  holders[2].assignObj(button);
+  holders[3].assignObj(grid);
+  first->children.push_back(button);
+  second->children.push_back(grid);
+  app.AddForm(first);
+  app.AddForm(second);  // current
+
+  grid->setProtocolImpl(nullptr, 0);
+  EXPECT_EQ(app.FindProtocolComponent(21), grid) << "in the current form";
+  EXPECT_EQ(grid->getProtocolImpl(), &app.client) << "a component without a session takes the environment's";
+  EXPECT_EQ(app.FindProtocolComponent(11), button) << "in another form";
+  EXPECT_EQ(app.FindProtocolComponent(99), second) << "nobody has it: the current form";
+
+  ClientFake own;
+  button->setProtocolImpl(&own, 0);
+  EXPECT_EQ(app.FindProtocolComponent(11), button);
+  EXPECT_EQ(button->getProtocolImpl(), &own) << "an implementation of its own stays";
+  app.RemoveForm(second);
+  app.RemoveForm(first);
+}
+
+TEST(OwningEnvironmentTest, AnEnvironmentOwnsItselfUntilItJoinsAnother) {
+  Session owner, joined;
+  EXPECT_EQ(owner.owningEnv, &owner);
+  joined.join(&owner);
+  EXPECT_EQ(joined.owningEnv, &owner);
+  joined.leave(&owner);
 }
 
 // ---- Names, proxies and addresses -------------------------------------------------------------
