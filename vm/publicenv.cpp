@@ -98,7 +98,7 @@ tPrepareEnv::tPrepareEnv() { InitEnv(); }
 tPrepareEnv::~tPrepareEnv() { FreeEnv(); }
 
 tPublicEnv::tPublicEnv(unsigned short lastId, eRunningLanguage language)
-    : tAppAbs(lastId), baseFrame(nullptr, this, nullptr, 1), runningLanguage(language) {
+    : tAppWithPrinter(lastId), baseFrame(nullptr, this, nullptr, 1), runningLanguage(language) {
   consoleDebugLevel = -1;
   valueList4GL = new tStatList();
   Init();
