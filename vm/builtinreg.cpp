@@ -1,6 +1,8 @@
 #include "vm/builtinreg.h"
 
 #include "vm/ablfuncs.h"
+#include "vm/arrfuncs.h"
+#include "vm/miscfuncs.h"
 
 
 tIntFunctionList* glbIntFuncLst = nullptr;
@@ -78,9 +80,12 @@ tFunction* tIntFunctionList::Find(const char* name) const {
 
 void glbAddDateFunctions(int) {}
 void glbAddStrFunctions(int) {}
-void glbAddArrFunctions(int) {}
+void glbAddArrFunctions(int base) { AddArrayBuiltins(base); }
 void glbAddNumFunctions(int) {}
-void glbAddMiscFunctions(int base) { glbAddAblFunctions(base); }
+void glbAddMiscFunctions(int base) {
+  glbAddAblFunctions(base);
+  AddMiscBuiltins(base);
+}
 void glbAddMathFunctions(int) {}
 void glbAddDbFunctions(int) {}
 void glbAddSrvFunctions(int) {}

@@ -138,6 +138,7 @@ bool tPublicEnv::Done() {
 
   Guarded(*this, "4", step, [&] {
     RemAuxPbEnv();
+    ClearDriver();
     // Objects first: their members may still hold JSON objects.
     if (objectList) objectList->Clear(this);
     if (hashMapManager) hashMapManager->Clear(this);

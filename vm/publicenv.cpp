@@ -24,6 +24,7 @@
 #include "vm/initglbs.h"
 #include "vm/protocol.h"
 #include "vm/statlist.h"
+#include "vm/arrfuncs.h"
 #include "vm/corefuncs.h"
 #include "vm/datefrmt.h"
 #include "vm/funcall.h"
@@ -47,7 +48,7 @@ static void RegisterNothing(tPublicEnv*, int) {}
 
 tEnvFuncFamily glbEnvNorelFamilies[19] = {
     {"addDateFunctions", RegisterNothing, 0x0000},       {"addStrFunctions", RegisterNothing, 0x1000},
-    {"addArrFunctions", RegisterNothing, 0x2000},        {"addNumFunctions", RegisterNothing, 0x3000},
+    {"addArrFunctions", AddEnvArrayBuiltins, 0x2000},    {"addNumFunctions", RegisterNothing, 0x3000},
     {"addMiscFunctions", RegisterNothing, 0x0500},       {"addDbFunctions", RegisterNothing, 0x0600},
     {"addSrvFunctions", RegisterNothing, 0x0700},        {"addSrvPrinterFunctions", RegisterNothing, 0x1500},
     {"addPirskConnFunctions", RegisterNothing, 0x0800},  {"addArqDirFunctions", RegisterNothing, 0x0900},
@@ -97,7 +98,7 @@ tPrepareEnv::tPrepareEnv() { InitEnv(); }
 tPrepareEnv::~tPrepareEnv() { FreeEnv(); }
 
 tPublicEnv::tPublicEnv(unsigned short lastId, eRunningLanguage language)
-    : tAppAbs(lastId), baseFrame(nullptr, this, nullptr, 1), runningLanguage(language) {
+    : tAppWithPrinter(lastId), baseFrame(nullptr, this, nullptr, 1), runningLanguage(language) {
   consoleDebugLevel = -1;
   valueList4GL = new tStatList();
   Init();

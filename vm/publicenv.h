@@ -19,6 +19,7 @@
 #include "lib_base/stringz.h"
 #include "lib_base/symtab.h"
 #include "vm/appbase.h"
+#include "vm/printerabs.h"
 #include "vm/classinst.h"
 #include "vm/codeblock.h"
 #include "vm/envfiles.h"
@@ -261,7 +262,13 @@ class tPrepareEnv {
 };
 
 // One running application, on the thread that built it.
-class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGlobals, public tAppAbs {
+// Forms and component ids, then the printing interface.
+class tAppWithPrinter : public tAppAbs, public tPrinterAbs {
+ public:
+  explicit tAppWithPrinter(unsigned short lastId) : tAppAbs(lastId) {}
+};
+
+class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGlobals, public tAppWithPrinter {
  public:
   // The language the environment runs; it decides the native classes and
   // function families the environment registers.

@@ -316,7 +316,7 @@ void tPublicEnv::DEZMOReplay_getVarName(tInstrVar* var, tLocalEnv* frame, tStrin
 void tPublicEnv::DEZMOReplay_getVarValue(tInstrVar* value, tLocalEnv* frame, tString& out, tString* name) {
   if (!value) return;
   tString noName;
-  const int type = value->eType();
+  int type = value->eType();
   if (type == eDirectFunctionCall) {
     auto* call = static_cast<tDirectFunctionCall*>(value);
     const tString called = Upper(call->function ? call->function->name() : "");
@@ -339,6 +339,15 @@ void tPublicEnv::DEZMOReplay_getVarValue(tInstrVar* value, tLocalEnv* frame, tSt
     for (const char* quiet : {"AADD", "ASIZE", "ADEL", "AINS", "AFILL", "ASORT"})
       if (strcmp(called.Str(), quiet) == 0) return;
     if (!name) name = &noName;
+  }
+  // An unbound local reference stands for the frame's variable of its name.
+  if (type == eLocalVarRefIdConst && frame && value->currentLetter() == 'U') {
+    auto* ref = static_cast<tVarRefIdConst*>(value);
+    if (ref->varName) {
+      const int length = frame->app ? frame->app->getVarNameLen() : 10;
+      value = frame->VarList()->getVar(static_cast<int>(ref->hash), ref->varName, length, frame, 0, ref->keyPtr);
+      type = value->eType();
+    }
   }
   const char letter = value->currentLetter();
   if (letter == 'A' || letter == 'O') {
@@ -478,6 +487,16 @@ void ReplayVariable(tLocalEnv* frame, tInstrVar* target, tInstrVar* value, bool 
   tString line;
   frame->app->DEZMOReplay_EvaluateVar(target, value, frame, line);
   if (line.Len() > 0 || evenEmpty) frame->app->vekPrintDEZMOReplayLog("%s\r\n", line.Str());
+}
+
+void ReplayArrayAdd(tLocalEnv* frame, tInstrVar* array, tInstrVar* element) {
+  if (!array || !ReplayActive(frame)) return;
+  tPublicEnv* app = frame->app;
+  tString name, text;
+  app->DEZMOReplay_getVarName(array, frame, name);
+  app->DEZMOReplay_getVarValue(element, frame, text, nullptr);
+  app->vekPrintDEZMOReplayLog("<AADD>%s (%c) (%d) = %s\r\n", name.Str(), array->currentLetter(), OwnerKind(array),
+                              text.Str());
 }
 
 void ReplayReturn(tLocalEnv* frame, tInstrVar* value) {

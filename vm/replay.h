@@ -15,6 +15,9 @@ bool ReplayActive(tLocalEnv* frame);
 // node: the target alone). `evenEmpty` writes an empty line too, as the FOR
 // step, the declarations and the array built-ins do.
 void ReplayVariable(tLocalEnv* frame, tInstrVar* target, tInstrVar* value, bool evenEmpty = false);
+// "<AADD>%s (%C) (%d) = %s\r\n": the array's name, type letter and frame
+// kind, and the notation of the element added to it.
+void ReplayArrayAdd(tLocalEnv* frame, tInstrVar* array, tInstrVar* element);
 // "<RETURN> %s\r\n" with the value's notation.
 void ReplayReturn(tLocalEnv* frame, tInstrVar* value);
 // A step line for a statement about to run at `line` (the current source

@@ -166,6 +166,20 @@ TEST(DoneTest, TheSecondCallIsRefusedAndTheDestructorDoesNotRunItAgain) {
   SUCCEED();
 }
 
+// The print driver is released once, inside block 4 (after the auxiliary
+// environment, before the error blocks).
+TEST(DoneTest, ThePrintDriverIsReleasedInBlock4) {
+  struct PrintingEnd : FailingEnd {
+    void ClearDriver() override { begun.push_back("ClearDriver"); }
+  } env;
+  EXPECT_TRUE(env.Done());
+  const std::vector<std::string> expected = {"1", "2", "3", "4", "ClearDriver", "4.A", "5", "6", "8", "9", "11"};
+  EXPECT_EQ(env.begun, expected);
+  env.begun.clear();
+  EXPECT_FALSE(env.Done());
+  EXPECT_TRUE(env.begun.empty());
+}
+
 TEST(DoneTest, TheErrorBlocksAndErrorObjectGoAndErrorsAfterwardsOnlyLog) {
   FailingEnd env;
   env.getErroClass();

@@ -2,7 +2,6 @@
 // line layouts, pending call entries, the record file of each environment
 // and the stop with its chunked gzip copy.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/vm/client_files.h"
 #include "tests/vm/replay_recording.h"
+#include "tests/vm/replay_trace.h"
 #include "tests/vm/workarea_fixtures.h"
 #include "vm/codeblock.h"
 #include "vm/codeblockref.h"
@@ -29,6 +29,7 @@
 #include "vm/rpomanager.h"
 #include "vm/variablelist.h"
 #include "vm/varlist.h"
+#include "vm/vars.h"
 
 namespace {
 
@@ -69,39 +70,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Reads a compressed trace back: chunk after chunk, the upper-case hex size
-// and then a gzip member that inflates to at most 65,535 bytes.
-bool Inflate(const std::string& packed, std::string& plain, int& chunks) {
-  size_t at = 0;
-  chunks = 0;
-  while (at < packed.size()) {
-    size_t digits = 0;
-    while (at + digits < packed.size() && isxdigit(static_cast<unsigned char>(packed[at + digits])) &&
-           !islower(static_cast<unsigned char>(packed[at + digits])))
-      ++digits;
-    if (digits < 4) return false;
-    const size_t size = std::stoul(packed.substr(at, digits), nullptr, 16);
-    at += digits;
-    if (at + size > packed.size()) return false;
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) return false;
-    std::vector<unsigned char> out(70000);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + at));
-    stream.avail_in = static_cast<uInt>(size);
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    const size_t produced = stream.total_out;
-    const bool whole = stream.avail_in == 0;
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END || !whole || produced > 65535) return false;
-    plain.append(reinterpret_cast<const char*>(out.data()), produced);
-    at += size;
-    ++chunks;
-  }
-  return true;
 }
 
 class ReplayTest : public ::testing::Test {
@@ -274,6 +242,34 @@ TEST_F(ReplayTest, ValueLines) {
   EXPECT_EQ(recording.Lines(), "<V>N (N) (1) = 2\r\n<RETURN> \"x\"\r\n");
 }
 
+// A local reference that is not bound yet shows the frame's variable of its
+// name, found over the environment's significant name length.
+TEST_F(ReplayTest, AnUnboundLocalReferenceShowsTheFramesVariable) {
+  *Var("N") = 2.0;
+  *Var("LONGNAME_AB") = 3.0;
+  auto* array = new tVarList();
+  *array->newEle() = 1.0;
+  *Var("A") = array;
+  struct Case {
+    const char* reference;
+    int nameLength;
+    const char* notation;
+  } cases[] = {
+      {"N", 10, "2"},
+      {"LONGNAME_AC", 10, "3"},
+      {"LONGNAME_AC", 255, "NIL"},
+      {"A", 10, "[E]A (A) (1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reference) + " over " + std::to_string(c.nameLength));
+    app.getVarNameLen() = c.nameLength;
+    tLocalVarRefIdConst ref(c.reference);
+    tString out;
+    app.DEZMOReplay_getVarValue(&ref, &app.baseFrame, out, nullptr);
+    EXPECT_EQ(std::string(out.Str()), c.notation);
+  }
+}
+
 TEST_F(ReplayTest, RecordDump) {
   wafix::Drivers drivers;
   tDBEnv db(&app, &drivers);
@@ -398,7 +394,7 @@ TEST(ReplayStop, TheTraceIsCompressedInChunks) {
     EXPECT_TRUE(std::ifstream(root / "dezmoreplay.trplay").good());
     std::string plain;
     int chunks = 0;
-    EXPECT_TRUE(Inflate(packed, plain, chunks));
+    EXPECT_TRUE(InflateTrace(packed, plain, chunks));
     EXPECT_EQ(chunks, c.chunks);
     EXPECT_EQ(plain, written);
     if (c.chunks > 0) {
@@ -443,7 +439,7 @@ TEST(ReplayStop, TheTraceGoesToTheClient) {
     if (c.clientName) {
       std::string plain;
       int chunks = 0;
-      EXPECT_TRUE(Inflate(ReadFile(client.folder / c.clientName), plain, chunks));
+      EXPECT_TRUE(InflateTrace(ReadFile(client.folder / c.clientName), plain, chunks));
       EXPECT_EQ(chunks, 1);
       EXPECT_EQ(plain, written);
     }
