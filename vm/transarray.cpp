@@ -15,10 +15,13 @@
 
 namespace {
 
-// Placeholder: the replay recorder's value notation (tPublicEnv::DEZMOReplay_getVarValue) replaces this display text.
+// The index's value as the execution replay writes values.
 tString ReplayValue(tInstrVar* value, tLocalEnv* frame) {
   tString text;
-  tPublicEnv::cValToChar(*value, text, frame->app);
+  if (frame->app)
+    frame->app->DEZMOReplay_getVarValue(value, frame, text, nullptr);
+  else
+    tPublicEnv::cValToChar(*value, text, nullptr);
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include "vm/array.h"
 #include "vm/identifier.h"
 #include "vm/ilist.h"
+#include "vm/publicenv.h"
 #include "vm/srcfile.h"
 #include "vm/vars.h"
 
@@ -59,6 +60,13 @@ TEST(ArrayElementPrinting, NamesAndTexts) {
   EXPECT_EQ(constant.vName(nullptr).Str(), std::string("A[2]"));
   EXPECT_EQ(Norel(constant), "1|A[2]");
   EXPECT_EQ(Cpp(constant), "__rpnCalc.Enter(2);/__rpnCalc.Enter(A);/__rpnCalc.ArrayElement( 1 );/=__rpnCalc.Use()");
+}
+
+// Named in a frame, an element writes its subscripts as the execution replay writes values: texts quoted.
+TEST(ArrayElementPrinting, InAFrameSubscriptsTakeTheReplayNotation) {
+  tPublicEnv app;
+  std::unique_ptr<tInstrVar> element(Element({new tConst(3, 3, "key"), new tConst(3, 2, "2")}));
+  EXPECT_EQ(element->vName(&app.baseFrame).Str(), std::string("A[\"key\"][2]"));
 }
 
 TEST(ArrayElementPrinting, AMissingArrayFails) {
