@@ -72,17 +72,26 @@ long double EmptyDate() {
 
 }  // namespace
 
-char tCheckType::getValType(const char* name) const {
-  if (!name || !*name) return 'U';
+namespace {
+
+// The entry of a type name of the table, compared without regard to case; none for none.
+const tCheckTypeName* TypeNamed(const char* name) {
+  if (!name) return nullptr;
   for (const tCheckTypeName& type : kCheckTypeNames)
-    if (_stricmp(type.name, name) == 0) return type.letter;
-  return 'U';
+    if (_stricmp(type.name, name) == 0) return &type;
+  return nullptr;
+}
+
+}  // namespace
+
+char tCheckType::getValType(const char* name) const {
+  const tCheckTypeName* type = TypeNamed(name);
+  return type ? type->letter : 'U';
 }
 
 int tCheckType::getContentType(const char* name) const {
-  for (const tCheckTypeName& type : kCheckTypeNames)
-    if (_stricmp(type.name, name) == 0) return type.contentType;
-  return 0;
+  const tCheckTypeName* type = TypeNamed(name);
+  return type ? type->contentType : 0;
 }
 
 bool tCheckType::preChecking(tYaccClassAbs* parser, const char* name, bool noVariadic) {

@@ -168,28 +168,37 @@ bool tPublicEnv::WriteSrvStr(const char* key, const char* value, bool caseFlag) 
   return WriteProfStr(EnvServer(), key, value, IniName(), caseFlag);
 }
 
-bool tPublicEnv::DeleteSectionIni(const char* section, const char* file, bool caseFlag) {
+namespace {
+
+// The server INI file a deletion works on. A file on the client's machine and the empty name (win.ini) are
+// refused quietly, the texts naming the deletion; a key's path is always lower-cased, a section's by the flag.
+tIniFile* FileForDeletion(tPublicEnv& env, const char* deletion, const char* file, bool caseFlag, bool keyDeletion,
+                          const char* section) {
   const char* name = file ? file : "";
   tString ignored;
-  if (!NamesServerIni(name, true) && ExpandPath(name, ignored, 0, caseFlag) == 2)
-    Refuse("DeleteSectionIni on Remote not implemented", __LINE__, 1);
-  if (!*name) Refuse("DeleteSectionIni on Win.Ini not implemented", __LINE__, 1);
+  tString text;
+  if (!NamesServerIni(name, true) && env.ExpandPath(name, ignored, 0, caseFlag) == 2) {
+    text.sprintf("%s on Remote not implemented", deletion);
+    Refuse(text.Str(), __LINE__, 1);
+  }
+  if (!*name) {
+    text.sprintf("%s on Win.Ini not implemented", deletion);
+    Refuse(text.Str(), __LINE__, 1);
+  }
   tString path;
-  ExpandPathIni(name, caseFlag, path);
+  tPublicEnv::ExpandPathIni(name, keyDeletion || caseFlag, path);
   adjFileName(path, caseFlag);
-  return getIniCachedFile(path.Str(), nullptr)->EraseSection(section);
+  return env.getIniCachedFile(path.Str(), keyDeletion ? section : nullptr);
+}
+
+}  // namespace
+
+bool tPublicEnv::DeleteSectionIni(const char* section, const char* file, bool caseFlag) {
+  return FileForDeletion(*this, "DeleteSectionIni", file, caseFlag, false, section)->EraseSection(section);
 }
 
 bool tPublicEnv::DeleteKeyIni(const char* section, const char* key, const char* file, bool caseFlag) {
-  const char* name = file ? file : "";
-  tString ignored;
-  if (!NamesServerIni(name, true) && ExpandPath(name, ignored, 0, caseFlag) == 2)
-    Refuse("DeleteKeyIni on Remote not implemented", __LINE__, 1);
-  if (!*name) Refuse("DeleteKeyIni on Win.Ini not implemented", __LINE__, 1);
-  tString path;
-  ExpandPathIni(name, true, path);
-  adjFileName(path, caseFlag);
-  return getIniCachedFile(path.Str(), section)->DeleteKey(section, key);
+  return FileForDeletion(*this, "DeleteKeyIni", file, caseFlag, true, section)->DeleteKey(section, key);
 }
 
 void tPublicEnv::GetIniSessions(const char* file, tVarList* array, int location) {
