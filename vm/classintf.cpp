@@ -281,6 +281,11 @@ int tClassDataList::Add(tClassData* member) {
   return at;
 }
 
+tClassData* tClassDataList::Find(const char* name) const {
+  int at = 0;
+  return SortedFind(Count(), [&](int i) { return _stricmp(Get(i)->name.Str(), name); }, at) ? Get(at) : nullptr;
+}
+
 tMethod::tMethod(const char* name_, const char* signature, int index, int kind_)
     : tFunction(signature, index, eQBReturnDefault, eQBCallBuiltin),
       methodName(GlobalSymTab().getSymTabRef(name_ ? name_ : "", 0)),

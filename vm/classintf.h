@@ -141,6 +141,8 @@ class tClassDataList : public tAutoArray<tClassData> {
   // Inserts at the member's place in name order, in front of an equal name
   // (nothing is refused); returns the position.
   int Add(tClassData* member);
+  // The member of that name, compared without regard to case; none when absent.
+  tClassData* Find(const char* name) const;
 };
 
 // A method of a class: a function whose index is the number its class's

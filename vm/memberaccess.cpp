@@ -75,10 +75,9 @@ bool tClassInstance::ScopeAllows(tMemberVar* member, tLocalEnv* accessing, tDebu
 tClassData* tClassInstance::FindDefinition(const char* name, tLocalEnv* accessing, tClassInterface*& owner) {
   tFromChainGuard guard;
   for (tClassInterface* cls = intf; cls;) {
-    int at = 0;
-    if (SortedFind(cls->members.Count(), [&](int i) { return _stricmp(cls->members[i]->name.Str(), name); }, at)) {
+    if (tClassData* member = cls->members.Find(name)) {
       owner = cls;
-      return cls->members[at];
+      return member;
     }
     tClassInterface* next = cls->ParentCls(accessing);
     if (next == cls) return nullptr;

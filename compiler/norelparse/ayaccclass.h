@@ -56,10 +56,6 @@ void RegisterNorelParser();
 int getNorelVarType(const char* name, bool yelk);
 char getDatatypeName(int contentType);
 
-// The data member of that name (without regard to case) by bisection over
-// the class's sorted members; none when absent.
-tClassData* FindClassMember(tClassInterface* cls, const char* name);
-
 // The statements of a block as the items of a list node: a plain list gives
 // its items, one statement itself.
 void TakeBlock(tStatList* list, tInstrVar* block);

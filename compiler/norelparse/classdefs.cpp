@@ -15,7 +15,6 @@
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/platform.h"
-#include "lib_base/sortedfind.h"
 #include "lib_base/vektr.h"
 #include "vm/checktype.h"
 #include "vm/classinst.h"
@@ -67,13 +66,6 @@ tInstrVar* ConstantAt(tStackElement* element, int kind, const char* text) {
 }
 
 }  // namespace
-
-tClassData* FindClassMember(tClassInterface* cls, const char* name) {
-  int at = 0;
-  return SortedFind(cls->members.Count(), [&](int i) { return _stricmp(cls->members[i]->name.Str(), name); }, at)
-             ? cls->members[at]
-             : nullptr;
-}
 
 // ---- helpers -------------------------------------------------------------------------------
 
@@ -324,7 +316,7 @@ void AYaccClass::ObjClassData(tStackElement* nameElement, tStackElement* typeEle
     if (strcmp(word.Str(), "HIDDEN") == 0) compilerWarning(17, nameLine, vekTr("HIDDEN data scope is deprecated").Str());
   }
 
-  if (FindClassMember(currentClass, name.Str())) {
+  if (currentClass->members.Find(name.Str())) {
     tString text;
     text.sprintf("Data %s is redefined on class %s", name.Str(), currentClass->className.Str());
     stopAt(nameLine, text.Str());

@@ -88,7 +88,7 @@ bool AYaccClass::reduceObject(int production, tInstrVar*& node) {
       node = find;
       // SELF:member in a method of a Yelk class reads as the member's declared type.
       if (yelk() && methodClass && IsSelf(object))
-        if (tClassData* data = FindClassMember(methodClass, NodeText(find->memberNode).Str()))
+        if (tClassData* data = methodClass->members.Find(NodeText(find->memberNode).Str()))
           find->ValueType(TheCheckType.getValType(data->typeName.Str()));
       return true;
     }
