@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "lib_base/platform.h"
-#include "lib_base/sortedfind.h"
 #include "lib_base/vektr.h"
 #include "vm/classinst.h"
 #include "vm/dbenvabs.h"
