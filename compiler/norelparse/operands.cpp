@@ -463,16 +463,6 @@ void AYaccClass::checkFunctionCall() {
   }
 }
 
-// Placeholder: the frame's class lookup (tLocalEnv::cls with searchAll) replaces this search; it also finds the
-// language classes and loads the defining program from the repositories.
-static tClassInterface* ClassNamed(tPublicEnv* app, const char* name) {
-  if (!app || !*name) return nullptr;
-  tArray<tClassInterface>& classes = app->ClassList();
-  for (int i = 0; i < classes.Count(); ++i)
-    if (strcasecmp(classes[i]->ShortClassName(), name) == 0) return classes[i];
-  return nullptr;
-}
-
 void AYaccClass::checkCreateObject() {
   tProgram* source = sourceProgram();
   const tString nameSpace = source ? source->namespaceName : tString();
@@ -481,7 +471,7 @@ void AYaccClass::checkCreateObject() {
     tString qualified(nameSpace);
     qualified.Concat(".");
     qualified.Concat(creation->ClassName());
-    if (tClassInterface* found = ClassNamed(env, qualified.Str()))
+    if (tClassInterface* found = knownClass(qualified))
       SetNodeText(creation->classNode, tString(found->ShortClassName()));
   }
 }
