@@ -1,5 +1,6 @@
 // The compile step of the driver: one build session on the local session
 // object, one command per file, the outcome of each in the report.
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -115,7 +116,9 @@ int tNorelc::doCompile(tBuildSessionAbs* session, const tString& output) {
         time_t modified = 0;
         disk().FileGetTime(handle, &modified, path.Str(), false);
         disk().FileClose(handle);
-        if (modified > time(nullptr)) {
+        // The fine-grained clock: file times can run ahead of the coarse one
+        // that time() reads, and a file written this very second is not in the future.
+        if (modified > std::chrono::system_clock::to_time_t(std::chrono::system_clock::now())) {
           report.errorMessages.AddString(
               fileLine(tString("timestamp is inconsistent. Please check file and/or computer current date. (") +
                        path + ")")
