@@ -25,7 +25,7 @@ struct Project;
 struct TimestampManager;
 class WorkingFiles;
 
-// Placeholder until the compiler driver parses sources into indexes: returns none.
+// Placeholder until the indexer parses sources into index files (the compiler driver only lints): returns none.
 std::vector<std::unique_ptr<IndexFile>> Parse(WorkingFiles* workingFiles, FileConsumerSharedState* fileConsumerState,
                                               const std::string& path, const std::vector<std::string>& args,
                                               const std::vector<FileContents>& fileContents, NorelIndex* index,
