@@ -9,7 +9,7 @@
 
 #include "compiler/repository/appmap.h"
 #include "lib_base/symtab.h"
-#include "vm/initglbs.h"
+#include "vm/server/initglbs.h"
 
 namespace {
 

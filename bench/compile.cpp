@@ -10,8 +10,8 @@
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "rudex/sqlnodes.h"
-#include "vm/env.h"
-#include "vm/program.h"
+#include "vm/env/env.h"
+#include "vm/env/program.h"
 
 namespace {
 

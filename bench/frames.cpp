@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "vm/env.h"
-#include "vm/localenv.h"
-#include "vm/statlist.h"
-#include "vm/variablelist.h"
+#include "vm/env/env.h"
+#include "vm/env/localenv.h"
+#include "vm/nodes/statlist.h"
+#include "vm/values/variablelist.h"
 
 // Every heap allocation of the program passes here; only those made while
 // `counting` is on are counted.

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
-#include "vm/classinst.h"
-#include "vm/env.h"
-#include "vm/identifier.h"
-#include "vm/ifuncall.h"
-#include "vm/objs.h"
-#include "vm/program.h"
-#include "vm/statlist.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/env.h"
+#include "vm/nodes/identifier.h"
+#include "vm/nodes/ifuncall.h"
+#include "vm/nodes/objs.h"
+#include "vm/env/program.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "vm/fcslist.h"
-#include "vm/publicenv.h"
+#include "vm/env/fcslist.h"
+#include "vm/env/publicenv.h"
 
 namespace {
 

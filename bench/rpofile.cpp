@@ -10,7 +10,7 @@
 
 #include "compiler/repository/apofile.h"
 #include "lib_base/symtab.h"
-#include "vm/initglbs.h"
+#include "vm/server/initglbs.h"
 
 namespace {
 

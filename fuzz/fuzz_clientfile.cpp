@@ -17,8 +17,8 @@
 
 #include "lib_base/assertexp.h"
 #include "lib_base/fileinfo.h"
-#include "vm/protocol.h"
-#include "vm/publicenv.h"
+#include "vm/env/protocol.h"
+#include "vm/env/publicenv.h"
 
 namespace {
 

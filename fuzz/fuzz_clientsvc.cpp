@@ -11,9 +11,9 @@
 
 #include "lib_base/assertexp.h"
 #include "lib_base/stringlist.h"
-#include "vm/protocol.h"
-#include "vm/publicenv.h"
-#include "vm/varlist.h"
+#include "vm/env/protocol.h"
+#include "vm/env/publicenv.h"
+#include "vm/values/varlist.h"
 
 namespace {
 

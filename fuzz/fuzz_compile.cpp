@@ -9,8 +9,8 @@
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "rudex/sqlnodes.h"
-#include "vm/program.h"
-#include "vm/publicenv.h"
+#include "vm/env/program.h"
+#include "vm/env/publicenv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = (norelparse::RegisterNorelParser(), RegisterSqlNodes(), true);

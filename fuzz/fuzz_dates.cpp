@@ -10,7 +10,7 @@
 
 #include "lib_base/assertexp.h"
 #include "lib_base/datetime.h"
-#include "vm/publicenv.h"
+#include "vm/env/publicenv.h"
 
 namespace {
 

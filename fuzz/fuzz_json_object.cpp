@@ -9,8 +9,8 @@
 #include <string>
 
 #include "lib_base/assertexp.h"
-#include "vm/hashmap.h"
-#include "vm/varlist.h"
+#include "vm/values/hashmap.h"
+#include "vm/values/varlist.h"
 
 namespace {
 

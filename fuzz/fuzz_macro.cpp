@@ -11,12 +11,12 @@
 #include "compiler/norelparse/ayaccclass.h"
 #include "lib_base/assertexp.h"
 #include "rudex/sqlnodes.h"
-#include "vm/localenv.h"
-#include "vm/macro.h"
-#include "vm/program.h"
-#include "vm/publicenv.h"
-#include "vm/srcfile.h"
-#include "vm/statlist.h"
+#include "vm/env/localenv.h"
+#include "vm/nodes/macro.h"
+#include "vm/env/program.h"
+#include "vm/env/publicenv.h"
+#include "vm/print/srcfile.h"
+#include "vm/nodes/statlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = (norelparse::RegisterNorelParser(), RegisterSqlNodes(), true);

@@ -13,8 +13,8 @@
 #include "lib_base/assertexp.h"
 #include "lib_base/memstream.h"
 #include "lib_base/symtab.h"
-#include "vm/instrvar.h"
-#include "vm/initglbs.h"
+#include "vm/values/instrvar.h"
+#include "vm/server/initglbs.h"
 
 namespace {
 

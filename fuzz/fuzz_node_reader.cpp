@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "lib_base/assertexp.h"
-#include "vm/classinst.h"
-#include "vm/env.h"
-#include "vm/interfunct.h"
-#include "vm/ivstream.h"
-#include "vm/program.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/env.h"
+#include "vm/nodes/interfunct.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/env/program.h"
 
 namespace {
 

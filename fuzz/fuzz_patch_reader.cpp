@@ -20,11 +20,11 @@
 #include "compiler/repository/managerrpo.h"
 #include "lib_base/assertexp.h"
 #include "lib_base/symtab.h"
-#include "vm/initglbs.h"
-#include "vm/instrvar.h"
-#include "vm/publicenv.h"
-#include "vm/serverlog.h"
-#include "vm/varlist.h"
+#include "vm/server/initglbs.h"
+#include "vm/values/instrvar.h"
+#include "vm/env/publicenv.h"
+#include "vm/server/serverlog.h"
+#include "vm/values/varlist.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "lib_base/assertexp.h"
 #include "lib_base/symtab.h"
 #include "tests/compiler/rpo_forge.h"
-#include "vm/initglbs.h"
+#include "vm/server/initglbs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "vm/initglbs.h"
-#include "vm/powerschemes.h"
+#include "vm/server/initglbs.h"
+#include "vm/server/powerschemes.h"
 
 namespace {
 

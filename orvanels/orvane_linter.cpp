@@ -23,7 +23,7 @@
 #include "orvanels/utils.h"
 #include "remote/srvdebuggercmd.h"
 #include "rudex/sqlnodes.h"
-#include "vm/initglbs.h"
+#include "vm/server/initglbs.h"
 
 namespace {
 

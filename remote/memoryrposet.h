@@ -4,7 +4,7 @@
 #pragma once
 
 #include "compiler/repository/appmap.h"
-#include "vm/rpomanager.h"
+#include "vm/env/rpomanager.h"
 
 class tMemoryRpoSet : public ::tManagerRpo {
  public:

@@ -11,9 +11,9 @@
 #include "remote/memoryrposet.h"
 #include "rudex/rudexcompiler.h"
 #include "rudex/t4glprogram.h"
-#include "vm/ivstream.h"
-#include "vm/program.h"
-#include "vm/yaccintf.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/env/program.h"
+#include "vm/nodes/yaccintf.h"
 
 namespace {
 

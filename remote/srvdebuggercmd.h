@@ -11,8 +11,8 @@
 #include "compiler/driver/buildsession.h"
 #include "lib_base/locks.h"
 #include "lib_base/stringz.h"
-#include "vm/application.h"
-#include "vm/proglist.h"
+#include "vm/env/application.h"
+#include "vm/env/proglist.h"
 
 class RudexCompiler;
 class RudexMsgCompiler;

@@ -2,8 +2,8 @@
 
 #include "compiler/norelparse/sqlfactory.h"
 #include "lib_base/vektr.h"
-#include "vm/env.h"
-#include "vm/localenv.h"
+#include "vm/env/env.h"
+#include "vm/env/localenv.h"
 
 t4GLSQLStmtAbs::t4GLSQLStmtAbs(int line_, std::initializer_list<tInstrVar*> operands_) : operands(operands_) {
   line = line_;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lib_base/stringz.h"
-#include "vm/statlist.h"
-#include "vm/vmdiag.h"
+#include "vm/nodes/statlist.h"
+#include "vm/values/vmdiag.h"
 
 // Sets the parser's SQL node factory to this layer's.
 void RegisterSqlNodes();

@@ -3,7 +3,7 @@
 // Placeholder: the 4GL runtime kernel replaces this class; here a plain program that answers the 4GL type.
 #pragma once
 
-#include "vm/program.h"
+#include "vm/env/program.h"
 
 class t4GLProgram : public tProgram {
  public:

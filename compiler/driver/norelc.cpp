@@ -11,9 +11,9 @@
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
 #include "net/regexre2.h"
-#include "vm/envfiles.h"
-#include "vm/initglbs.h"
-#include "vm/publicenv.h"
+#include "vm/env/envfiles.h"
+#include "vm/server/initglbs.h"
+#include "vm/env/publicenv.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/platform.h"
-#include "vm/classintf.h"
-#include "vm/identifier.h"
-#include "vm/ifuncall.h"
-#include "vm/operators.h"
-#include "vm/program.h"
-#include "vm/statlist.h"
+#include "vm/objects/classintf.h"
+#include "vm/nodes/identifier.h"
+#include "vm/nodes/ifuncall.h"
+#include "vm/nodes/operators.h"
+#include "vm/env/program.h"
+#include "vm/nodes/statlist.h"
 
 namespace norelparse {
 namespace {

@@ -19,7 +19,7 @@
 #include "compiler/norelpre/ssruntime.h"
 #include "lib_base/list.h"
 #include "lib_base/stringz.h"
-#include "vm/yaccintf.h"
+#include "vm/nodes/yaccintf.h"
 
 class tAnnotation;
 class tAnnotationRT;

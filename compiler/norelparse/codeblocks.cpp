@@ -6,11 +6,11 @@
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/symtab.h"
-#include "vm/codeblockref.h"
-#include "vm/env.h"
-#include "vm/identifier.h"
-#include "vm/program.h"
-#include "vm/statlist.h"
+#include "vm/nodes/codeblockref.h"
+#include "vm/env/env.h"
+#include "vm/nodes/identifier.h"
+#include "vm/env/program.h"
+#include "vm/nodes/statlist.h"
 
 namespace norelparse {
 namespace {

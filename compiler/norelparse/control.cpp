@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "compiler/norelparse/ayaccclass.h"
-#include "vm/checktype.h"
+#include "vm/nodes/checktype.h"
 #include "compiler/norelparse/nodetext.h"
 #include "lib_base/vektr.h"
-#include "vm/assign.h"
-#include "vm/begseq.h"
-#include "vm/blocks.h"
-#include "vm/throw.h"
-#include "vm/env.h"
-#include "vm/identifier.h"
-#include "vm/statlist.h"
-#include "vm/vars.h"
+#include "vm/nodes/assign.h"
+#include "vm/nodes/begseq.h"
+#include "vm/nodes/blocks.h"
+#include "vm/nodes/throw.h"
+#include "vm/env/env.h"
+#include "vm/nodes/identifier.h"
+#include "vm/nodes/statlist.h"
+#include "vm/nodes/vars.h"
 
 namespace norelparse {
 namespace {

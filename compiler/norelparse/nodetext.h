@@ -2,7 +2,7 @@
 // their name as a character value.
 #pragma once
 
-#include "vm/instrvar.h"
+#include "vm/values/instrvar.h"
 
 namespace norelparse {
 

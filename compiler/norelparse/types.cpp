@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "compiler/norelparse/ayaccclass.h"
-#include "vm/checktype.h"
-#include "vm/publicenv.h"
+#include "vm/nodes/checktype.h"
+#include "vm/env/publicenv.h"
 #include "lib_base/platform.h"
 #include "lib_base/vektr.h"
 

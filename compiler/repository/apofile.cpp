@@ -13,8 +13,8 @@
 #include "lib_base/vektr.h"
 #include "lib_base/sortedfind.h"
 #include "net/qbzlib.h"
-#include "vm/corefuncs.h"
-#include "vm/initglbs.h"
+#include "vm/builtins/corefuncs.h"
+#include "vm/server/initglbs.h"
 
 static const char kApoFile[] = "apofile";
 

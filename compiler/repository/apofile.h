@@ -50,7 +50,7 @@
 #include "lib_base/tbinarybuffer.h"
 #include "net/cryptoevp.h"
 #include "net/randomkey.h"
-#include "vm/rpomanager.h"
+#include "vm/env/rpomanager.h"
 
 class tSymTab;
 class TMemoryStream;

@@ -13,7 +13,7 @@
 #include "lib_base/diskman.h"
 #include "lib_base/hosthooks.h"
 #include "lib_base/vektr.h"
-#include "vm/publicenv.h"
+#include "vm/env/publicenv.h"
 
 namespace Halvor::RPO {
 

@@ -9,10 +9,10 @@
 #include "lib_base/tinifile.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
-#include "vm/initglbs.h"
-#include "vm/instrvar.h"
-#include "vm/ivstream.h"
-#include "vm/serverlog.h"
+#include "vm/server/initglbs.h"
+#include "vm/values/instrvar.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/server/serverlog.h"
 
 namespace Halvor::RPO {
 

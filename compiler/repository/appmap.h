@@ -34,9 +34,9 @@
 #include "lib_base/locks.h"
 #include "lib_base/stringlist.h"
 #include "lib_base/symtab.h"
-#include "vm/rpomanager.h"
-#include "vm/srvreports.h"
-#include "vm/yaccintf.h"
+#include "vm/env/rpomanager.h"
+#include "vm/server/srvreports.h"
+#include "vm/nodes/yaccintf.h"
 
 class tInstrVar;
 class tPublicEnv;

@@ -9,7 +9,7 @@
 #include "lib_base/datetime.h"
 #include "lib_base/memstream.h"
 #include "lib_base/wildcard.h"
-#include "vm/varlist.h"
+#include "vm/values/varlist.h"
 
 namespace Halvor::RPO {
 

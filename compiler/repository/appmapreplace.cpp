@@ -4,7 +4,7 @@
 
 #include "compiler/repository/appmap.h"
 #include "lib_base/vektr.h"
-#include "vm/initglbs.h"
+#include "vm/server/initglbs.h"
 
 namespace Halvor::RPO {
 

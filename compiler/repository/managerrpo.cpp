@@ -16,9 +16,9 @@
 #include "lib_base/tinifile.h"
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
-#include "vm/env.h"
-#include "vm/serverlog.h"
-#include "vm/varlist.h"
+#include "vm/env/env.h"
+#include "vm/server/serverlog.h"
+#include "vm/values/varlist.h"
 
 namespace Halvor::RPO {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "lib_base/tinifile.h"
-#include "vm/serverlog.h"
+#include "vm/server/serverlog.h"
 
 namespace Halvor::RPO {
 

@@ -1,11 +1,11 @@
 #include <cmath>
 
 #include "compiler/repository/rponorel.h"
-#include "vm/nativeclasses.h"
-#include "vm/publicenv.h"
-#include "vm/statlist.h"
-#include "vm/vars.h"
-#include "vm/varlist.h"
+#include "vm/objects/nativeclasses.h"
+#include "vm/env/publicenv.h"
+#include "vm/nodes/statlist.h"
+#include "vm/nodes/vars.h"
+#include "vm/values/varlist.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "lib_base/assertexp.h"
 #include "lib_base/diskman.h"
 #include "lib_base/vektr.h"
-#include "vm/ivstream.h"
-#include "vm/program.h"
-#include "vm/publicenv.h"
-#include "vm/staticenv.h"
-#include "vm/varlist.h"
-#include "vm/yaccintf.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/env/program.h"
+#include "vm/env/publicenv.h"
+#include "vm/env/staticenv.h"
+#include "vm/values/varlist.h"
+#include "vm/nodes/yaccintf.h"
 
 using Map = Halvor::RPO::tAppMap;
 using Set = Halvor::RPO::tManagerRpo;

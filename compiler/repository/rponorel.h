@@ -18,8 +18,8 @@
 
 #include "lib_base/stringlist.h"
 #include "lib_base/stringz.h"
-#include "vm/classinst.h"
-#include "vm/rpomanager.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/rpomanager.h"
 
 class tProgram;
 class tPublicEnv;

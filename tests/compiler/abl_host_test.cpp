@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tests/support/engine_host.h"
-#include "vm/ablfuncs.h"
-#include "vm/localenv.h"
-#include "vm/publicenv.h"
+#include "vm/builtins/ablfuncs.h"
+#include "vm/env/localenv.h"
+#include "vm/env/publicenv.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "host_builtin.h"
 #include "tests/support/engine_host.h"
 #include "tests/vm/workarea_fixtures.h"
-#include "vm/publicenv.h"
-#include "vm/statlist.h"
+#include "vm/env/publicenv.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

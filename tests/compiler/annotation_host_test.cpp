@@ -10,13 +10,13 @@
 #include "host_builtin.h"
 #include "lib_base/platform.h"
 #include "tests/support/engine_host.h"
-#include "vm/classintf.h"
-#include "vm/hashmap.h"
-#include "vm/interfunct.h"
-#include "vm/localenv.h"
-#include "vm/publicenv.h"
-#include "vm/reflect.h"
-#include "vm/statlist.h"
+#include "vm/objects/classintf.h"
+#include "vm/values/hashmap.h"
+#include "vm/nodes/interfunct.h"
+#include "vm/env/localenv.h"
+#include "vm/env/publicenv.h"
+#include "vm/objects/reflect.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

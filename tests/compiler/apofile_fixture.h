@@ -20,7 +20,7 @@
 #include "test_hooks.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
-#include "vm/initglbs.h"
+#include "vm/server/initglbs.h"
 
 namespace apotest {
 

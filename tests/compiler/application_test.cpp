@@ -1,7 +1,7 @@
 // Applications started from real repositories: programs compiled, stored by
 // a build into RPO files named by the server INI file, then bound as main
 // functions, start-up and exit calls by tApplication.
-#include "vm/application.h"
+#include "vm/env/application.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@
 #include "compiler/repository/managerrpo.h"
 #include "lib_base/quitexception.h"
 #include "tests/vm/fake_protocol.h"
-#include "vm/funcs.h"
-#include "vm/identifier.h"
-#include "vm/ifuncall.h"
-#include "vm/ivstream.h"
-#include "vm/classinst.h"
-#include "vm/program.h"
-#include "vm/staticenv.h"
-#include "vm/serverlog.h"
+#include "vm/builtins/funcs.h"
+#include "vm/nodes/identifier.h"
+#include "vm/nodes/ifuncall.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/program.h"
+#include "vm/env/staticenv.h"
+#include "vm/server/serverlog.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "appmap_fixture.h"
 #include "compiler/norelparse/ayaccclass.h"
-#include "vm/classinst.h"
-#include "vm/classintf.h"
-#include "vm/identifier.h"
-#include "vm/ivstream.h"
-#include "vm/program.h"
-#include "vm/publicenv.h"
-#include "vm/staticenv.h"
+#include "vm/objects/classinst.h"
+#include "vm/objects/classintf.h"
+#include "vm/nodes/identifier.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/env/program.h"
+#include "vm/env/publicenv.h"
+#include "vm/env/staticenv.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "apofile_fixture.h"
 #include "compiler/repository/appmap.h"
-#include "vm/initglbs.h"
-#include "vm/instrvar.h"
-#include "vm/varlist.h"
+#include "vm/server/initglbs.h"
+#include "vm/values/instrvar.h"
+#include "vm/values/varlist.h"
 
 namespace maptest {
 

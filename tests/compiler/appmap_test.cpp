@@ -6,9 +6,9 @@
 
 #include "appmap_fixture.h"
 #include "lib_base/memstream.h"
-#include "vm/instrvar.h"
-#include "vm/instrvarcache.h"
-#include "vm/srvreports.h"
+#include "vm/values/instrvar.h"
+#include "vm/values/instrvarcache.h"
+#include "vm/server/srvreports.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "host_builtin.h"
 #include "tests/support/engine_host.h"
-#include "vm/classinst.h"
-#include "vm/hashmap.h"
-#include "vm/publicenv.h"
-#include "vm/statlist.h"
-#include "vm/varlist.h"
+#include "vm/objects/classinst.h"
+#include "vm/values/hashmap.h"
+#include "vm/env/publicenv.h"
+#include "vm/nodes/statlist.h"
+#include "vm/values/varlist.h"
 
 namespace {
 

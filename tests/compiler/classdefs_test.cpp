@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "norel_fixture.h"
-#include "vm/classinst.h"
-#include "vm/classintf.h"
-#include "vm/localenv.h"
+#include "vm/objects/classinst.h"
+#include "vm/objects/classintf.h"
+#include "vm/env/localenv.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "tests/support/engine_host.h"
-#include "vm/codeblock.h"
-#include "vm/env.h"
-#include "vm/function.h"
-#include "vm/statlist.h"
+#include "vm/values/codeblock.h"
+#include "vm/env/env.h"
+#include "vm/nodes/function.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

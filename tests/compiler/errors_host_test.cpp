@@ -6,11 +6,11 @@
 #include <string>
 
 #include "tests/support/engine_host.h"
-#include "vm/codeblock.h"
-#include "vm/env.h"
-#include "vm/errorobj.h"
-#include "vm/function.h"
-#include "vm/statlist.h"
+#include "vm/values/codeblock.h"
+#include "vm/env/env.h"
+#include "vm/objects/errorobj.h"
+#include "vm/nodes/function.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

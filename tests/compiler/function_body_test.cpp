@@ -6,11 +6,11 @@
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "tests/support/memory_repository.h"
-#include "vm/env.h"
-#include "vm/interfunct.h"
-#include "vm/ivstream.h"
-#include "vm/program.h"
-#include "vm/statlist.h"
+#include "vm/env/env.h"
+#include "vm/nodes/interfunct.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/env/program.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

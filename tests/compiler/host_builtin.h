@@ -2,7 +2,7 @@
 // a name and a body that computes the result from the arguments.
 #pragma once
 
-#include "vm/function.h"
+#include "vm/nodes/function.h"
 
 class HostBuiltin : public tFunction {
  public:

@@ -7,12 +7,12 @@
 
 #include "tests/compiler/host_builtin.h"
 #include "tests/support/engine_host.h"
-#include "vm/env.h"
-#include "vm/function.h"
-#include "vm/localenv.h"
-#include "vm/macro.h"
-#include "vm/publicenv.h"
-#include "vm/statlist.h"
+#include "vm/env/env.h"
+#include "vm/nodes/function.h"
+#include "vm/env/localenv.h"
+#include "vm/nodes/macro.h"
+#include "vm/env/publicenv.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "lib_base/memstream.h"
 #include "lib_base/pathname.h"
 #include "compiler/norelparse/ayaccclass.h"
-#include "vm/classintf.h"
-#include "vm/identifier.h"
-#include "vm/interfunct.h"
-#include "vm/ivstream.h"
-#include "vm/program.h"
-#include "vm/publicenv.h"
-#include "vm/staticenv.h"
-#include "vm/serverlog.h"
+#include "vm/objects/classintf.h"
+#include "vm/nodes/identifier.h"
+#include "vm/nodes/interfunct.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/env/program.h"
+#include "vm/env/publicenv.h"
+#include "vm/env/staticenv.h"
+#include "vm/server/serverlog.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "norel_fixture.h"
-#include "vm/classintf.h"
-#include "vm/objs.h"
+#include "vm/objects/classintf.h"
+#include "vm/nodes/objs.h"
 
 namespace {
 

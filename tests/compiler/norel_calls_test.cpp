@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "norel_fixture.h"
-#include "vm/builtinreg.h"
-#include "vm/classinst.h"
-#include "vm/function.h"
-#include "vm/ifuncall.h"
-#include "vm/objs.h"
+#include "vm/server/builtinreg.h"
+#include "vm/objects/classinst.h"
+#include "vm/nodes/function.h"
+#include "vm/nodes/ifuncall.h"
+#include "vm/nodes/objs.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "norel_fixture.h"
-#include "vm/assign.h"
-#include "vm/codeblockref.h"
+#include "vm/nodes/assign.h"
+#include "vm/nodes/codeblockref.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "norel_fixture.h"
-#include "vm/alias.h"
-#include "vm/assign.h"
-#include "vm/blocks.h"
-#include "vm/builtinreg.h"
-#include "vm/classinst.h"
-#include "vm/ifuncall.h"
-#include "vm/interfunct.h"
-#include "vm/macroiv.h"
-#include "vm/vars.h"
+#include "vm/nodes/alias.h"
+#include "vm/nodes/assign.h"
+#include "vm/nodes/blocks.h"
+#include "vm/server/builtinreg.h"
+#include "vm/objects/classinst.h"
+#include "vm/nodes/ifuncall.h"
+#include "vm/nodes/interfunct.h"
+#include "vm/nodes/macroiv.h"
+#include "vm/nodes/vars.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "norel_fixture.h"
-#include "vm/builtinreg.h"
-#include "vm/function.h"
+#include "vm/server/builtinreg.h"
+#include "vm/nodes/function.h"
 
 namespace {
 

@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "vm/alias.h"
-#include "vm/array.h"
-#include "vm/assign.h"
-#include "vm/begseq.h"
-#include "vm/blocks.h"
-#include "vm/codeblockref.h"
-#include "vm/funcall.h"
-#include "vm/function.h"
-#include "vm/identifier.h"
-#include "vm/instrvar.h"
-#include "vm/macroiv.h"
-#include "vm/objs.h"
-#include "vm/operators.h"
-#include "vm/parmiv.h"
-#include "vm/statlist.h"
-#include "vm/vars.h"
+#include "vm/nodes/alias.h"
+#include "vm/nodes/array.h"
+#include "vm/nodes/assign.h"
+#include "vm/nodes/begseq.h"
+#include "vm/nodes/blocks.h"
+#include "vm/nodes/codeblockref.h"
+#include "vm/nodes/funcall.h"
+#include "vm/nodes/function.h"
+#include "vm/nodes/identifier.h"
+#include "vm/values/instrvar.h"
+#include "vm/nodes/macroiv.h"
+#include "vm/nodes/objs.h"
+#include "vm/nodes/operators.h"
+#include "vm/nodes/parmiv.h"
+#include "vm/nodes/statlist.h"
+#include "vm/nodes/vars.h"
 
 namespace norel_dump {
 

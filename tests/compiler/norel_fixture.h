@@ -10,9 +10,9 @@
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "norel_dump.h"
-#include "vm/interfunct.h"
-#include "vm/env.h"
-#include "vm/program.h"
+#include "vm/nodes/interfunct.h"
+#include "vm/env/env.h"
+#include "vm/env/program.h"
 
 class NorelCompileTest : public ::testing::Test {
  protected:

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "norel_fixture.h"
-#include "vm/assign.h"
-#include "vm/blocks.h"
-#include "vm/classinst.h"
-#include "vm/funcall.h"
-#include "vm/identifier.h"
-#include "vm/interfunct.h"
+#include "vm/nodes/assign.h"
+#include "vm/nodes/blocks.h"
+#include "vm/objects/classinst.h"
+#include "vm/nodes/funcall.h"
+#include "vm/nodes/identifier.h"
+#include "vm/nodes/interfunct.h"
 
 namespace {
 

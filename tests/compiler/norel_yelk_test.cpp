@@ -3,7 +3,7 @@
 #include <string>
 
 #include "norel_fixture.h"
-#include "vm/classintf.h"
+#include "vm/objects/classintf.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "lib_base/parsercmdline.h"
 #include "test_hooks.h"
 #include "tests/support/temp_dir.h"
-#include "vm/publicenv.h"
+#include "vm/env/publicenv.h"
 
 namespace norelctest {
 

@@ -5,8 +5,8 @@
 
 #include "host_builtin.h"
 #include "norel_fixture.h"
-#include "vm/classinst.h"
-#include "vm/localenv.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/localenv.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "tests/support/engine_host.h"
-#include "vm/classinst.h"
-#include "vm/env.h"
-#include "vm/localenv.h"
-#include "vm/publicenv.h"
-#include "vm/statlist.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/env.h"
+#include "vm/env/localenv.h"
+#include "vm/env/publicenv.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

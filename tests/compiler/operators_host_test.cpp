@@ -13,12 +13,12 @@
 #include "lib_base/stringz.h"
 #include "tests/support/engine_host.h"
 #include "tests/vm/operator_fixtures.h"
-#include "vm/classinst.h"
-#include "vm/env.h"
-#include "vm/function.h"
-#include "vm/hashmap.h"
-#include "vm/statlist.h"
-#include "vm/varlist.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/env.h"
+#include "vm/nodes/function.h"
+#include "vm/values/hashmap.h"
+#include "vm/nodes/statlist.h"
+#include "vm/values/varlist.h"
 
 namespace {
 

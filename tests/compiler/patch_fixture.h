@@ -13,10 +13,10 @@
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/repository/apopatch.h"
 #include "compiler/repository/managerrpo.h"
-#include "vm/ivstream.h"
-#include "vm/program.h"
-#include "vm/publicenv.h"
-#include "vm/serverlog.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/env/program.h"
+#include "vm/env/publicenv.h"
+#include "vm/server/serverlog.h"
 
 namespace patchtest {
 

@@ -7,10 +7,10 @@
 
 #include "lib_base/datetime.h"
 #include "patch_fixture.h"
-#include "vm/classinst.h"
-#include "vm/interfunct.h"
-#include "vm/staticenv.h"
-#include "vm/varlist.h"
+#include "vm/objects/classinst.h"
+#include "vm/nodes/interfunct.h"
+#include "vm/env/staticenv.h"
+#include "vm/values/varlist.h"
 
 namespace {
 

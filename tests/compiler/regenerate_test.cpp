@@ -5,7 +5,7 @@
 #include <string>
 
 #include "norel_fixture.h"
-#include "vm/srcfile.h"
+#include "vm/print/srcfile.h"
 
 namespace {
 

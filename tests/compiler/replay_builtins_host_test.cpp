@@ -13,8 +13,8 @@
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vm/replay_trace.h"
-#include "vm/builtinreg.h"
-#include "vm/publicenv.h"
+#include "vm/server/builtinreg.h"
+#include "vm/env/publicenv.h"
 
 namespace {
 

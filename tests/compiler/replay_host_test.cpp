@@ -9,9 +9,9 @@
 #include <string>
 
 #include "tests/support/engine_host.h"
-#include "vm/env.h"
-#include "vm/function.h"
-#include "vm/publicenv.h"
+#include "vm/env/env.h"
+#include "vm/nodes/function.h"
+#include "vm/env/publicenv.h"
 
 namespace {
 

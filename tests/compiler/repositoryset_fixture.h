@@ -8,7 +8,7 @@
 #include "appmap_fixture.h"
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/repository/managerrpo.h"
-#include "vm/serverlog.h"
+#include "vm/server/serverlog.h"
 
 namespace maptest {
 

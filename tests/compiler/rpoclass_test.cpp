@@ -11,8 +11,8 @@
 #include "compiler/repository/rponorel.h"
 #include "patch_fixture.h"
 #include "tests/support/engine_host.h"
-#include "vm/statlist.h"
-#include "vm/vars.h"
+#include "vm/nodes/statlist.h"
+#include "vm/nodes/vars.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "lib_base/datetime.h"
 #include "host_builtin.h"
 #include "tests/support/engine_host.h"
-#include "vm/corefuncs.h"
-#include "vm/macro.h"
-#include "vm/publicenv.h"
-#include "vm/statlist.h"
+#include "vm/builtins/corefuncs.h"
+#include "vm/nodes/macro.h"
+#include "vm/env/publicenv.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "host_builtin.h"
 #include "tests/support/engine_host.h"
-#include "vm/publicenv.h"
-#include "vm/statlist.h"
+#include "vm/env/publicenv.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

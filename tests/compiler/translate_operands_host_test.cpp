@@ -7,15 +7,15 @@
 
 #include "host_builtin.h"
 #include "tests/support/engine_host.h"
-#include "vm/classinst.h"
-#include "vm/dbenvabs.h"
-#include "vm/localenv.h"
-#include "vm/namedvar.h"
-#include "vm/srcfile.h"
-#include "vm/variablelist.h"
-#include "vm/program.h"
-#include "vm/publicenv.h"
-#include "vm/statlist.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/dbenvabs.h"
+#include "vm/env/localenv.h"
+#include "vm/values/namedvar.h"
+#include "vm/print/srcfile.h"
+#include "vm/values/variablelist.h"
+#include "vm/env/program.h"
+#include "vm/env/publicenv.h"
+#include "vm/nodes/statlist.h"
 
 namespace {
 

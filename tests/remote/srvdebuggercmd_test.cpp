@@ -12,7 +12,7 @@
 #include "lib_base/memstream.h"
 #include "remote/memoryrposet.h"
 #include "rudex/rudexcompiler.h"
-#include "vm/program.h"
+#include "vm/env/program.h"
 #include "scripted_session.h"
 #include "test_hooks.h"
 

@@ -5,7 +5,7 @@
 #include "norel_fixture.h"
 #include "lib_base/quitexception.h"
 #include "rudex/sqlnodes.h"
-#include "vm/localenv.h"
+#include "vm/env/localenv.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/rpomanager.h"
+#include "vm/env/rpomanager.h"
 
 using Bytes = std::vector<unsigned char>;
 

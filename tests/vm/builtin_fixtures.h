@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "test_hooks.h"
-#include "vm/env.h"
-#include "vm/function.h"
-#include "vm/instrvar.h"
-#include "vm/statlist.h"
+#include "vm/env/env.h"
+#include "vm/nodes/function.h"
+#include "vm/values/instrvar.h"
+#include "vm/nodes/statlist.h"
 
 class FakeBuiltin : public tFunction {
  public:

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/vm/fake_debugger.h"
-#include "vm/publicenv.h"
+#include "vm/env/publicenv.h"
 
 class AnsweringDebugger : public FakeDebugger {
  public:

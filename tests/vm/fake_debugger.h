@@ -2,7 +2,7 @@
 // nothing, so a fake overrides only what it observes.
 #pragma once
 
-#include "vm/debugger.h"
+#include "vm/env/debugger.h"
 
 class FakeDebugger : public tDebugger {
  public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/protocol.h"
+#include "vm/env/protocol.h"
 
 class FakeProtocol : public tProtocolAbs {
  public:

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "vm/rpomanager.h"
+#include "vm/env/rpomanager.h"
 
 class KnownFunctions : public tManagerRpo {
  public:

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "vm/classinst.h"
-#include "vm/publicenv.h"
-#include "vm/variablelist.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/publicenv.h"
+#include "vm/values/variablelist.h"
 
 class BoxObject : public tClassInstance {
  public:

@@ -12,8 +12,8 @@
 #include "lib_base/assertexp.h"
 #include "lib_base/decimal.h"
 #include "test_hooks.h"
-#include "vm/env.h"
-#include "vm/identifier.h"
+#include "vm/env/env.h"
+#include "vm/nodes/identifier.h"
 
 namespace opfix {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "vm/publicenv.h"
+#include "vm/env/publicenv.h"
 
 class ReplayRecording {
  public:

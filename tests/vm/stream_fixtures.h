@@ -10,10 +10,10 @@
 
 #include "test_hooks.h"
 #include "tests/support/memory_repository.h"
-#include "vm/classinst.h"
-#include "vm/env.h"
-#include "vm/ivstream.h"
-#include "vm/statlist.h"
+#include "vm/objects/classinst.h"
+#include "vm/env/env.h"
+#include "vm/nodes/ivstream.h"
+#include "vm/nodes/statlist.h"
 
 // Item builders for expected records.
 inline Bytes operator+(Bytes a, const Bytes& b) {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "test_hooks.h"
-#include "vm/afld.h"
-#include "vm/codeblock.h"
-#include "vm/codeblockref.h"
-#include "vm/dbenvabs.h"
-#include "vm/hashmap.h"
-#include "vm/varlist.h"
+#include "vm/values/afld.h"
+#include "vm/values/codeblock.h"
+#include "vm/nodes/codeblockref.h"
+#include "vm/env/dbenvabs.h"
+#include "vm/values/hashmap.h"
+#include "vm/values/varlist.h"
 
 // A field that keeps what it was last given, over either field interface.
 template <class Base>

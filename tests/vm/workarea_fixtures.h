@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/workarea.h"
+#include "vm/env/workarea.h"
 #include "vm_fixtures.h"
 
 namespace wafix {

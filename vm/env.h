@@ -1,4 +1,0 @@
-// The execution environments: the running application and its programs.
-#pragma once
-
-#include "vm/publicenv.h"
