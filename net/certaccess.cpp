@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "lib_base/veklog.h"
 #include "lib_base/vektr.h"
@@ -222,16 +223,12 @@ EVP_PKEY* CertificateAccessDefault::ReadDHParams(const tCertConfigMap* config) {
   const std::string* file = config ? Find(*config, "cert.filename") : nullptr;
   if (!file) return nullptr;
   tBio bio = OpenFile(*file);
+  std::vector<unsigned char> der;
   EVP_PKEY* params = nullptr;
-  unsigned char* der = nullptr;
-  char* name = nullptr;
-  long length = 0;
-  if (bio && PEM_bytes_read_bio(&der, &length, &name, PEM_STRING_DHPARAMS, bio.get(), nullptr, nullptr) == 1) {
-    const unsigned char* p = der;
-    params = d2i_KeyParams(EVP_PKEY_DH, nullptr, &p, length);
+  if (ReadPemDer(bio.get(), PEM_STRING_DHPARAMS, der)) {
+    const unsigned char* p = der.data();
+    params = d2i_KeyParams(EVP_PKEY_DH, nullptr, &p, static_cast<long>(der.size()));
   }
-  OPENSSL_free(der);
-  OPENSSL_free(name);
   ERR_clear_error();
   return params;
 }

@@ -29,16 +29,9 @@ using tBio = std::unique_ptr<BIO, decltype(&BIO_free)>;
   Fail(line, message);
 }
 
-bool IsRsa(EVP_PKEY* key) { return key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA; }
-
 EVP_PKEY* ReadPublic(const char* pem) {
   tBio bio(BIO_new_mem_buf(pem, -1), BIO_free);
-  EVP_PKEY* key = bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, NoPromptPassword, nullptr) : nullptr;
-  if (key && !IsRsa(key)) {
-    EVP_PKEY_free(key);
-    key = nullptr;
-  }
-  return key;
+  return bio ? OnlyRsa(ReadPublicKeyInfo(bio.get())) : nullptr;
 }
 
 }  // namespace
@@ -67,7 +60,8 @@ void tCryptoRSA::SetKey(const char* privatePem, const char* publicPem, const cha
                                                const_cast<char*>(passPhrase ? passPhrase : ""))
                      : nullptr;
   }
-  if (!IsRsa(privateKey)) LibraryFail(__LINE__, "PEM_read_bio_RSAPrivateKey error: ", "failed to Init Crypto RSA");
+  privateKey = OnlyRsa(privateKey);
+  if (!privateKey) LibraryFail(__LINE__, "PEM_read_bio_RSAPrivateKey error: ", "failed to Init Crypto RSA");
   privateSize = EVP_PKEY_get_size(privateKey);
   publicKey = ReadPublic(publicPem);
   if (!publicKey) LibraryFail(__LINE__, "PEM_read_bio_RSA_PUBKEY error: ", "failed to Init Crypto RSA");

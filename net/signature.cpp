@@ -53,51 +53,20 @@ tBio OpenText(const char* name) { return tBio(BIO_new_file(name, "r"), BIO_free)
 
 tBio MemoryText(const tString& text) { return tBio(BIO_new_mem_buf(text.Str(), -1), BIO_free); }
 
-bool IsRsa(EVP_PKEY* key) { return key && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA; }
-
 // A PEM RSA private key (traditional or PKCS#8); null for any other key.
 EVP_PKEY* ReadRsaPrivate(BIO* bio, const tString& password) {
-  EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, NoPromptPassword, Pass(password));
-  if (!IsRsa(key)) {
-    EVP_PKEY_free(key);
-    key = nullptr;
-  }
+  EVP_PKEY* key = OnlyRsa(PEM_read_bio_PrivateKey(bio, nullptr, NoPromptPassword, Pass(password)));
   ERR_clear_error();
-  return key;
-}
-
-// The next "RSA PUBLIC KEY" (PKCS#1) block of the reader, as a key.
-EVP_PKEY* ReadRsaPublicPkcs1(BIO* bio) {
-  unsigned char* der = nullptr;
-  char* name = nullptr;
-  long length = 0;
-  EVP_PKEY* key = nullptr;
-  if (PEM_bytes_read_bio(&der, &length, &name, PEM_STRING_RSA_PUBLIC, bio, nullptr, nullptr) == 1) {
-    const unsigned char* p = der;
-    key = d2i_PublicKey(EVP_PKEY_RSA, nullptr, &p, length);
-  }
-  OPENSSL_free(der);
-  OPENSSL_free(name);
-  return key;
-}
-
-// A "PUBLIC KEY" (SubjectPublicKeyInfo) block holding an RSA key.
-EVP_PKEY* ReadRsaPublicInfo(BIO* bio) {
-  EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, NoPromptPassword, nullptr);
-  if (!IsRsa(key)) {
-    EVP_PKEY_free(key);
-    key = nullptr;
-  }
   return key;
 }
 
 // "RSA PUBLIC KEY" first, then, read again from the start, "PUBLIC KEY".
 EVP_PKEY* ReadRsaPublicFile(BIO* bio) {
-  EVP_PKEY* key = ReadRsaPublicPkcs1(bio);
+  EVP_PKEY* key = ReadRsaPublicKey(bio);
   if (!key) {
     ERR_clear_error();
     BIO_reset(bio);
-    key = ReadRsaPublicInfo(bio);
+    key = OnlyRsa(ReadPublicKeyInfo(bio));
   }
   ERR_clear_error();
   return key;
@@ -179,7 +148,7 @@ bool RsaNumber(const tString& keyFile, const tString& password, unsigned char is
     ERR_clear_error();
     return false;
   }
-  tKey key(isPublic ? ReadRsaPublicPkcs1(bio.get()) : ReadRsaPrivate(bio.get(), password), EVP_PKEY_free);
+  tKey key(isPublic ? ReadRsaPublicKey(bio.get()) : ReadRsaPrivate(bio.get(), password), EVP_PKEY_free);
   BIGNUM* number = nullptr;
   bool done = false;
   if (key && EVP_PKEY_get_bn_param(key.get(), which, &number) == 1) {
@@ -346,7 +315,7 @@ bool Signature::EVPPrivVerify(const tString& publicKeyFile, const tString& data,
     Append(error, "Failed to read BIO key file.");
     return false;
   }
-  tKey key(PEM_read_bio_PUBKEY(bio.get(), nullptr, NoPromptPassword, Pass(password)), EVP_PKEY_free);
+  tKey key(ReadPublicKeyInfo(bio.get()), EVP_PKEY_free);
   if (!key) {
     ERR_clear_error();
     Append(error, "Failed to read public key file.");
@@ -417,11 +386,11 @@ bool Signature::PrivVerifyRSABIO(const tString& publicKeyPem, const tString& dat
     AppendTr(error, "Fail create BIO file.");
     return false;
   }
-  EVP_PKEY* read = ReadRsaPublicPkcs1(first.get());
+  EVP_PKEY* read = ReadRsaPublicKey(first.get());
   if (!read) {
     ERR_clear_error();
     tBio second = MemoryText(publicKeyPem);
-    read = second ? ReadRsaPublicInfo(second.get()) : nullptr;
+    read = second ? OnlyRsa(ReadPublicKeyInfo(second.get())) : nullptr;
     ERR_clear_error();
   }
   tKey key(read, EVP_PKEY_free);
@@ -441,12 +410,12 @@ tString Signature::EncryptRSA(const tString& publicKeyFile, const tString& data,
     ERR_clear_error();
     return tString();
   }
-  EVP_PKEY* read = ReadRsaPublicPkcs1(bio.get());
+  EVP_PKEY* read = ReadRsaPublicKey(bio.get());
   std::string failure;
   if (!read) {
     ERR_clear_error();
     BIO_reset(bio.get());
-    read = ReadRsaPublicInfo(bio.get());
+    read = OnlyRsa(ReadPublicKeyInfo(bio.get()));
     if (!read) failure = SSLErrorText();
   }
   tKey key(read, EVP_PKEY_free);
