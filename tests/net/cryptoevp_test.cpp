@@ -42,8 +42,8 @@ class CipherTest : public CryptoTest {};
 // The list's key, IV and block sizes are the library's own for each cipher.
 TEST_F(CipherTest, TheListMatchesTheLibrary) {
   OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
-  OSSL_PROVIDER_load(context, "legacy");
-  OSSL_PROVIDER_load(context, "default");
+  OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(context, "legacy");
+  OSSL_PROVIDER* defaults = OSSL_PROVIDER_load(context, "default");
   for (int i = 0; i < 27; ++i) {
     const tCipherEntry& e = aCryptoFunc[i];
     if (!e.name) continue;
@@ -61,6 +61,10 @@ TEST_F(CipherTest, TheListMatchesTheLibrary) {
     EXPECT_EQ(EVP_CIPHER_get_iv_length(c), e.ivLength) << e.name;
     EVP_CIPHER_free(c);
   }
+  // Unloaded first: this library version leaks providers still loaded when
+  // their context goes.
+  OSSL_PROVIDER_unload(legacy);
+  OSSL_PROVIDER_unload(defaults);
   OSSL_LIB_CTX_free(context);
 }
 
