@@ -1,7 +1,11 @@
-// tCryptoRSA: RSA with PKCS#1 v1.5 padding as a signature with recovery:
-// Encrypt is the private-key operation (block type 1), Decrypt opens the
-// blocks with the public key. Over the TLS library's EVP sign and
-// verify-recover operations.
+// tCryptoRSA: enciphers a buffer of any length with an RSA private key and
+// deciphers it with the public key, block by block, with PKCS #1 v1.5
+// padding (block type 1: a signature with recovery). The repository signs
+// its index header with it and opens the header when it reads the index.
+//
+// Failures raise DoAssert after an "[ERROR][SSL]" log line with the TLS
+// library's text. One thread at a time; an object holds one use of the
+// random generator's seeding while it lives.
 #pragma once
 
 #include "lib_base/autochar.h"
@@ -10,30 +14,42 @@ typedef struct evp_pkey_st EVP_PKEY;
 
 class tCryptoRSA {
  public:
-  tCryptoRSA() = default;
-  // Frees both keys.
-  ~tCryptoRSA();
+  tCryptoRSA();
+  virtual ~tCryptoRSA();
   tCryptoRSA(const tCryptoRSA&) = delete;
   tCryptoRSA& operator=(const tCryptoRSA&) = delete;
 
-  // Loads the PEM private key (opened with the pass phrase) and the PEM
-  // public key (SubjectPublicKeyInfo). Null texts raise "key not set for
-  // decrypt"; load failures raise "PEM_read_bio_RSAPrivateKey error: " or
-  // "PEM_read_bio_RSA_PUBKEY error: " with the library's text.
-  void SetKey(const char* privateKey, const char* publicKey, const char* passPhrase);
-  // Only the public key, for opening: no pass-phrase derivation of the
-  // private key. A null text raises "key not set for decrypt".
-  void SetPublicKey(const char* publicKey);
-  // The modulus length k in bytes (0 without a key).
-  int ModulusSize() const;
-  // Data is cut into pieces of at most k - 11 bytes; each gives k bytes.
-  void Encrypt(const char* data, int len, tAutoChar& out, int& outLen);
-  // Opens each k-byte block with the public key and joins the results; a
-  // length that is not a whole number of blocks, or a block that does not
-  // open, raises "RSA_public_decrypt error: " with the library's text.
-  void Decrypt(const char* data, int len, tAutoChar& out, int& outLen);
+  // Loads a PEM RSA private key (opened with the pass phrase; never
+  // prompting) and a PEM public key (SubjectPublicKeyInfo). A missing text
+  // raises "key not set for decrypt", a key that does not load "failed to
+  // Init Crypto RSA". Keys loaded before are freed first.
+  void SetKey(const char* privatePem, const char* publicPem, const char* passPhrase);
+  // Only the public key, for opening: the reader of a repository has no use
+  // for the private key's pass-phrase derivation. Failures as SetKey.
+  void SetPublicKey(const char* publicPem);
+
+  // Cuts the data into chunks of at most n - 11 bytes (n the private key's
+  // size) and enciphers each into an n-byte block; `out` gets the blocks in
+  // order. "key not set for crypt" before a private key is loaded.
+  void Encrypt(const char* data, int length, tAutoChar& out, int& outLength);
+  // Opens whole blocks of the public key's size m and joins their plain
+  // bytes. "key not set for decrypt" before SetKey; "Invalid Size for
+  // decrypt" for input that is not whole blocks.
+  void Decrypt(const char* data, int length, tAutoChar& out, int& outLength);
+
+  // One block each. A chunk of n bytes or more raises "Invalid Size for
+  // Crypt", a library failure "RSA crypt failed"; a block that is not m
+  // bytes raises "Invalid Size for decrypt", one that does not open (another
+  // key pair, damage) "RSA decrypt failed".
+  void _RSAEncrypt(const char* data, int length, tAutoChar& out, int& outLength);
+  void _RSADecrypt(const char* data, int length, tAutoChar& out, int& outLength);
 
  private:
+  void FreeKeys();
+
   EVP_PKEY* privateKey = nullptr;
   EVP_PKEY* publicKey = nullptr;
+  int privateSize = 0;
+  int publicSize = 0;
+  bool keySet = false;
 };

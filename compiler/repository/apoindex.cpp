@@ -345,8 +345,9 @@ bool tApoFile::PlanIndex(tPlan& plan, int64_t fileSize) {
 
   TMemoryStream trailerStream;
   trailerStream.WriteVEKBin(signedHeader.data(), signedLength, -1, false);
-  trailerStream.WriteVEKBin(keys.GetKey(0, kKeySize), keys.SizeA(), -1, false);
-  trailerStream.WriteVEKBin(keys.GetIv(0, kKeySize / 2), keys.SizeB(), -1, false);
+  if (!keys.Generated()) keys.keyGen();
+  trailerStream.WriteVEKBin(keys.KeyData(), keys.KeyLength(), -1, false);
+  trailerStream.WriteVEKBin(keys.IvData(), keys.IvLength(), -1, false);
   std::vector<unsigned char> trailer = apo::Bytes(trailerStream);
   const size_t used = trailer.size();
   trailer.resize(kTrailerSize);

@@ -87,3 +87,21 @@ mkdir -p "$l"
 { printf 'FUNCTION Main()\nx := "'; repeat 'a' 1000000; printf '"\nRETURN x\n'; } > $l/long_line
 { printf 'FUNCTION Main()\n'; for i in $(seq 50000); do printf 'x := %d\n' "$i"; done; printf 'RETURN x\n'; } > $l/many_lines
 { printf 'FUNCTION Main()\nx := "'; head -c 300000 /dev/zero | tr '\0' '\377'; printf '"\n'; } > $l/long_invalid_bytes
+
+# Certificate and key parsing: ASN.1 nested 100,000 levels inside PEM
+# blocks, a run of unfinished blocks, one huge base64 line.
+k=fuzz_certificates
+mkdir -p "$k"
+python3 - "$k" <<'PY'
+import base64, sys
+out = sys.argv[1]
+def pem(label, der):
+    body = base64.encodebytes(der).decode()
+    return ("-----BEGIN %s-----\n%s-----END %s-----\n" % (label, body, label)).encode()
+nested = b"\x30\x80" * 100000 + b"\x00\x00" * 100000
+for label, name in (("CERTIFICATE", "deep_certificate"), ("PRIVATE KEY", "deep_key"),
+                    ("DH PARAMETERS", "deep_dh"), ("RSA PUBLIC KEY", "deep_rsa_public"), ("PUBLIC KEY", "deep_public")):
+    open("%s/%s_100000" % (out, name), "wb").write(pem(label, nested))
+open(out + "/unfinished_blocks", "wb").write(b"-----BEGIN CERTIFICATE-----\n" * 30000)
+open(out + "/long_base64_line", "wb").write(b"-----BEGIN CERTIFICATE-----\n" + b"QUFB" * 200000 + b"\n-----END CERTIFICATE-----\n")
+PY

@@ -110,7 +110,7 @@ TEST_F(ApoFileTest, LayoutOfANewFile) {
   tCryptoEVP cipher(&keys);
   tAutoChar out(__FILE__, __LINE__);
   int outLen = 0;
-  cipher.Decrypt(tick, 1, 1, bytes.data() + indexOffset, storedSize, out, outLen);
+  cipher.Decrypt(tick, packedSize, plainSize, bytes.data() + indexOffset, storedSize, out, outLen);
   std::string index(static_cast<size_t>(plainSize), '\0');
   if (packedSize) {
     unsigned n = static_cast<unsigned>(plainSize);
@@ -256,7 +256,7 @@ TEST_F(ApoFileTest, ABlockCopiedIntoAnotherFileDoesNotDecipher) {
   tString error;
   ASSERT_TRUE(one.Open(Path("one.rpo").c_str(), false) && one.ReadIndex(error));
   ASSERT_TRUE(two.Open(Path("two.rpo").c_str(), false) && two.ReadIndex(error));
-  EXPECT_NE(memcmp(one.keys.BlockA(), two.keys.BlockA(), 8192), 0);
+  EXPECT_NE(memcmp(one.keys.KeyData(), two.keys.KeyData(), 8192), 0);
   tApoReg* a = nullptr;
   tApoReg* b = nullptr;
   ASSERT_TRUE(one.GetPrgInfo("P", &a, nullptr));
@@ -343,7 +343,8 @@ TEST_F(ApoFileTest, AnotherKeyPairsTrailerIsRefused) {
   ASSERT_TRUE(file.Open(Path("other.rpo").c_str(), false));
   const auto e = CatchAssert([&] { file.ReadIndex(error); });
   ASSERT_TRUE(e);
-  EXPECT_EQ(Message(e).rfind("RSA_public_decrypt error: ", 0), 0u);
+  EXPECT_EQ(Message(e), "RSA decrypt failed");
+  EXPECT_NE(testhooks::AllLogText().find("[ERROR][SSL] RSA_public_decrypt error: "), std::string::npos);
   EXPECT_EQ(file.GetApoCount(), 1);
   // The key texts never reach the log.
   EXPECT_EQ(testhooks::AllLogText().find("PRIVATE KEY"), std::string::npos);

@@ -67,9 +67,15 @@ inline std::string Forge(const tForge& f) {
     qb_compress2(form.data(), &n, f.index.data(), static_cast<unsigned>(f.index.size()), -1);
     form.resize(n);
   }
+  // The header's size fields; the index is keyed by windows at these two.
+  const auto plainField =
+      static_cast<int32_t>(f.plainSize != -1 ? f.plainSize : static_cast<int64_t>(f.index.size()));
+  const auto packedField = static_cast<int32_t>(f.packedSize != -1 ? f.packedSize
+                                                : f.pack          ? static_cast<int64_t>(form.size())
+                                                                  : 0);
   tAutoChar out(__FILE__, __LINE__);
   int outLen = 0;
-  cipher.Encrypt(f.tick, 1, 1, form.data(), static_cast<int>(form.size()), out, outLen);
+  cipher.Encrypt(f.tick, packedField, plainField, form.data(), static_cast<int>(form.size()), out, outLen);
   const std::string stored(out.data(), static_cast<size_t>(outLen));
 
   std::string file;
@@ -94,10 +100,8 @@ inline std::string Forge(const tForge& f) {
     PutInt(header, 0);
     PutDate(header, 0);
     PutOffset(header, f.indexOffset >= 0 || f.indexOffset < -1 ? f.indexOffset : indexAt);
-    PutInt(header, static_cast<int32_t>(f.plainSize != -1 ? f.plainSize : static_cast<int64_t>(f.index.size())));
-    PutInt(header, static_cast<int32_t>(f.packedSize != -1 ? f.packedSize
-                                        : f.pack       ? static_cast<int64_t>(form.size())
-                                                       : 0));
+    PutInt(header, plainField);
+    PutInt(header, packedField);
     PutInt(header, static_cast<int32_t>(f.storedSize != -1 ? f.storedSize : static_cast<int64_t>(stored.size())));
     PutInt(header, 0);
     PutInt(header, f.tick);
@@ -118,9 +122,9 @@ inline std::string Forge(const tForge& f) {
   PutInt(trailer, sealedLen);
   trailer.append(sealed.data(), static_cast<size_t>(sealedLen));
   PutInt(trailer, 8192);
-  trailer.append(reinterpret_cast<const char*>(keys.BlockA()), 8192);
+  trailer.append(reinterpret_cast<const char*>(keys.KeyData()), 8192);
   PutInt(trailer, 4096);
-  trailer.append(reinterpret_cast<const char*>(keys.BlockB()), 4096);
+  trailer.append(reinterpret_cast<const char*>(keys.IvData()), 4096);
   trailer.resize(20480, '\x11');
   memcpy(trailer.data() + 20446, f.signature.data(), f.signature.size() < 10 ? f.signature.size() : 10);
   return file + trailer;

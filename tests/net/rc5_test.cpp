@@ -145,16 +145,16 @@ TEST(RC5Test, FourModes) {
     }
   }
 
-  // The entry cipher takes its key and IV from the key blocks.
+  // The entry cipher takes its key and IV from windows of the key blocks.
   tRandomKey keys(8192);
   tCryptoEVP evp(&keys);
-  const rc5::tRC5 fileCipher(keys.GetKey(0, 16), 16, 12);
+  const rc5::tRC5 fileCipher(keys.GetKey(5, 16), 16, 12);
   const rc5::eRC5Mode modes[4] = {rc5::rc5CBC, rc5::rc5ECB, rc5::rc5CFB64, rc5::rc5OFB};
   for (int place = 23; place < 27; ++place) {
     tAutoChar out(__FILE__, __LINE__);
     int outLen = 0;
-    evp.Encrypt(place, 1, 1, reinterpret_cast<const char*>(plain.data()), 20, out, outLen);
-    const auto expected = rc5::Encrypt(fileCipher, modes[place - 23], keys.GetIv(0, 8), plain.data(), 20);
+    evp.Encrypt(place, 5, 9, reinterpret_cast<const char*>(plain.data()), 20, out, outLen);
+    const auto expected = rc5::Encrypt(fileCipher, modes[place - 23], keys.GetIv(9, 8), plain.data(), 20);
     EXPECT_EQ(std::vector<unsigned char>(out.data(), out.data() + outLen), expected) << place;
   }
 }
