@@ -73,7 +73,10 @@ std::string RecordFrom(const Member& m, const void* record, int32_t length, bool
   return std::string(static_cast<const char*>(record), static_cast<size_t>(length));
 }
 
+// After a write: kept for a transaction's abort, and made durable at once in
+// a write-through file.
 void Remember(Instance& inst, Undo::Kind kind, Handle& d, int64_t pos, std::string before) {
+  if (d.member->desc.dfilmod & CTMODE_WRITETHRU) d.file->Commit();
   if (!inst.tranNo) return;
   inst.undo.push_back({kind, d.file, d.member, pos, std::move(before)});
   inst.tranWritten.insert(d.member);

@@ -38,7 +38,8 @@ struct CtreeLib {
 
 // Loads (once per path) and resolves every name; missing names stay null.
 inline CtreeLib& Library(const std::string& path) {
-  static std::vector<std::pair<std::string, CtreeLib*>> loaded;
+  // Kept to the end of the process, like the libraries themselves.
+  static auto& loaded = *new std::vector<std::pair<std::string, CtreeLib*>>();
   for (auto& [p, lib] : loaded)
     if (p == path) return *lib;
   auto* lib = new CtreeLib();

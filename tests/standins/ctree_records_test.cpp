@@ -331,6 +331,8 @@ TEST_F(CtreeRecords, PermanentAndConditionalIndexes) {
   const char* cond = "strncmp(CODE,\"A\",1)==0";
   ASSERT_EQ(0, ct->UPDCIDX(key, cond));
   EXPECT_EQ((std::vector<std::string>{"AAA", "ABB"}), Codes(key));
+  ASSERT_EQ(0, ct->RBLIIDX(prm.Get())) << "the index named by the description's number, rebuilt";
+  EXPECT_EQ(2, ct->IDXENT(key));
   ASSERT_EQ(0, ct->ADDREC(datno, CodeRec("AZZ").data()));
   ASSERT_EQ(0, ct->ADDREC(datno, CodeRec("ZZZ").data()));
   EXPECT_EQ(3, ct->IDXENT(key));

@@ -186,7 +186,7 @@ TEST_F(CtreeInstances, EntriesAreSafeFromConcurrentThreads) {
       if (ct->INTISAMX(6, 7, 64, 6, 0, "ADMIN", "x", "")) ++failures;
       const int16_t no = ct->OPNRFILX(-1, Path("shared.dtc").c_str(), CTMODE_SHARED | CTMODE_PERMANENT, nullptr);
       if (no < 0) ++failures;
-      char code[4];
+      char code[12];
       for (int i = 0; i < kRecords; ++i) {
         std::snprintf(code, sizeof code, "%c%02d", 'A' + t, i % 100);
         Rec r = CodeRec(code);
