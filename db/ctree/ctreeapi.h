@@ -308,7 +308,8 @@ typedef void (*ctExitFunc)(int, int);
   X(int16_t, LOKREC, (int16_t datno, int16_t mode, int64_t position))                                         \
   X(int16_t, BATSET, (int16_t keyno, ctBATREQ* request, void* buffer, int32_t size, int16_t mode))            \
   /* Moves and searches: on a key number in that index's order, on a data file number in record-position   \
-     order; targets are the key's segments in record form, then (duplicates) a record position. */           \
+     order. A target is the key's segments in record form; nothing after them is read, so a search means     \
+     every record of the key (the first of them; the last for LTEREC). */                                     \
   X(int16_t, FRSREC, (int16_t keyno, void* buffer))                                                           \
   X(int16_t, FRSVREC, (int16_t keyno, void* buffer, int32_t* plen))                                           \
   X(int16_t, LSTREC, (int16_t keyno, void* buffer))                                                           \

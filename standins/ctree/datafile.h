@@ -65,7 +65,6 @@ struct Member {
   int exclusiveOpens = 0, sharedOpens = 0;
 
   bool Variable() const { return (desc.dfilmod & CTMODE_VLENGTH) != 0; }
-  int PosLen() const { return (x8mode & CTX8_HUGE) ? 8 : 4; }
   Store* StoreByIdent(const std::string& ident) const;
 };
 

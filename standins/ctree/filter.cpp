@@ -103,7 +103,7 @@ class Parser {
           return;
         }
       }
-      if (std::strchr("()+-*/!<>,", c)) {
+      if (c != '\0' && std::strchr("()+-*/!<>,", c)) {
         ++p_;
       } else {
         tok_ = Tok::Bad;
@@ -421,7 +421,7 @@ void Eval(const FilterNode& n, std::string_view rec, Value& out) {
       Eval(*n.a, rec, a);
       Eval(*n.b, rec, b);
       const double lim = EvalNum(*n.c, rec);
-      const size_t count = lim <= 0 ? 0 : lim >= 1e9 ? size_t(1e9) : static_cast<size_t>(lim);
+      const size_t count = !(lim > 0) ? 0 : lim >= 1e9 ? size_t(1e9) : static_cast<size_t>(lim);
       out.num = 0;
       for (size_t i = 0; i < count; ++i) {
         const uint8_t ca = i < a.str.size() ? static_cast<uint8_t>(a.str[i]) : 0;
@@ -448,8 +448,11 @@ void Eval(const FilterNode& n, std::string_view rec, Value& out) {
       return;
     }
     case Op::Chr: {
-      const double c = EvalNum(*n.a, rec);
-      out.own.assign(1, static_cast<char>(static_cast<uint8_t>(std::isfinite(c) ? static_cast<int64_t>(c) & 0xFF : 0)));
+      // The code's low byte, as C would take it, for any number.
+      const double v = EvalNum(*n.a, rec);
+      double c = std::isfinite(v) ? std::fmod(std::trunc(v), 256.0) : 0;
+      if (c < 0) c += 256;
+      out.own.assign(1, static_cast<char>(static_cast<uint8_t>(c)));
       out.str = out.own;
       return;
     }

@@ -92,15 +92,13 @@ std::string RecordKey(const IdxDef& x, const FieldTypes& types, std::string_view
   return key;
 }
 
-std::string TargetKey(const IdxDef& x, const FieldTypes& types, const uint8_t* target, int posLen, int64_t* pos) {
+std::string TargetKey(const IdxDef& x, const FieldTypes& types, const uint8_t* target) {
   std::string key;
   int at = 0;
   for (const SegDef& s : x.segs) {
     AppendSegment(key, target + at, s, types);
     at += s.len;
   }
-  *pos = 0;
-  if (x.keydup && x.keylen >= at + posLen) *pos = static_cast<int64_t>(LoadUnsigned(target + at, posLen));
   return key;
 }
 

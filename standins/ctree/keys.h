@@ -20,9 +20,10 @@ FieldTypes FieldTypesOf(const Doda& doda);
 // The key of a record (missing bytes of a short record count as zeros).
 std::string RecordKey(const IdxDef& x, const FieldTypes& types, std::string_view rec);
 
-// A caller's search target: the segments in record form, then, for an index
-// with duplicates whose key length leaves room for it, a record position of
-// `posLen` bytes. `pos` receives that position (0: any record of the key).
-std::string TargetKey(const IdxDef& x, const FieldTypes& types, const uint8_t* target, int posLen, int64_t* pos);
+// A caller's search target: the segments in record form, one after the other.
+// Nothing after them is read: callers hand over buffers just long enough for
+// the segments, or with stale bytes where a record position would go, so a
+// search always means every record of the key.
+std::string TargetKey(const IdxDef& x, const FieldTypes& types, const uint8_t* target);
 
 }  // namespace ctsi

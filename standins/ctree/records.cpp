@@ -155,14 +155,15 @@ int16_t Read(int16_t keyno, Move move, const void* target, void* buffer, int32_t
     case Move::LessEqual: {
       if (!s) Fail(CTERR_FILEMODE);
       if (!target) Fail(CTERR_BADPARAM);
-      int64_t pos = 0;
-      Entry from{TargetKey(s->def, m.types, static_cast<const uint8_t*>(target), m.PosLen(), &pos), pos, {}};
+      // Every record of an equal key qualifies: the first for "equal" and "at
+      // least", the last for "at most".
+      Entry from{TargetKey(s->def, m.types, static_cast<const uint8_t*>(target)), 0, {}};
       if (move == Move::LessEqual) {
-        if (!pos) from.pos = INT64_MAX;  // every record of an equal key
+        from.pos = INT64_MAX;
         found = d.file->Step(m, s, false, &from, true, filter, out);
       } else {
         found = d.file->Step(m, s, true, &from, true, filter, out);
-        if (found && move == Move::Equal) found = out.key == from.key && (!pos || out.pos == pos);
+        if (found && move == Move::Equal) found = out.key == from.key;
       }
       break;
     }
@@ -266,12 +267,11 @@ int64_t KeyPosition(int16_t keyno, const void* target) {
   if (!s) Fail(CTERR_FILEMODE);
   if (!target) Fail(CTERR_BADPARAM);
   Member& m = *t.data->member;
-  int64_t pos = 0;
-  Entry from{TargetKey(s->def, m.types, static_cast<const uint8_t*>(target), m.PosLen(), &pos), pos, {}};
+  Entry from{TargetKey(s->def, m.types, static_cast<const uint8_t*>(target)), 0, {}};
   Entry out;
   // A key that is not there is no error: the answer is position 0.
   if (!t.data->file->Step(m, s, true, &from, true, nullptr, out)) return 0;
-  return out.key == from.key && (!pos || out.pos == pos) ? out.pos : 0;
+  return out.key == from.key ? out.pos : 0;
 }
 
 int16_t SetFilter(int16_t datno, const char* expression) {
@@ -321,10 +321,8 @@ int16_t Batch(int16_t keyno, ctBATREQ* req, void* buffer, int32_t size, int16_t 
   // The records whose key begins with the request's significant bytes, in
   // the index's order, as the filter lets them through.
   std::string prefix;
-  if (s && req->siglen > 0) {
-    int64_t ignored = 0;
-    prefix = TargetKey(s->def, m.types, req->target, m.PosLen(), &ignored).substr(0, static_cast<size_t>(req->siglen));
-  }
+  if (s && req->siglen > 0)
+    prefix = TargetKey(s->def, m.types, req->target).substr(0, static_cast<size_t>(req->siglen));
   d.batch.clear();
   d.batchNext = 0;
   d.batchActive = true;

@@ -393,7 +393,7 @@ TEST_F(CtreeFiles, SuperfileMembersLiveInTheHost) {
   int32_t id;
   std::memcpy(&id, buf, 4);
   EXPECT_EQ(3, id) << "the id written over the asterisks";
-  const std::string a = "A" + std::string(29, ' ') + std::string(4, '\0');  // key, then any position
+  const std::string a = "A" + std::string(29, ' ');  // the padded key alone, as the super file seeks
   ASSERT_EQ(0, ct->GTEREC(k + 2, a.data(), buf));
   std::memcpy(&id, buf, 4);
   EXPECT_EQ(2, id);

@@ -92,6 +92,7 @@ TEST_F(CtreeFilter, TheTranslationsTextsSelectRecords) {
       {"strncmp(NAME,'AB\"QUOTE\"',9)==0", V{5}},
       {"strncmp(LONGFIELDN,\"L\",1)==0", V{1, 2, 3, 4, 5}},
       {"strncmp(name,\"CHERRY\"+\"  \",8)==0", V{4}},
+      {"strncmp(NAME,\"APP\"+CHR(76),4)==0", V{1}},
       {"(QTY)/(0)==0", V{1, 2, 3, 4, 5}},
       {"0", V{}},
   };

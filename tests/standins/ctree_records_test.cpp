@@ -115,18 +115,19 @@ TEST_F(CtreeRecords, MovesAndSearches) {
     }
   }
 
-  // The duplicates of an equal key: the first by position; the suffix picks one.
-  std::string target = "BBB" + std::string(4, '\0');
+  // The duplicates of an equal key: the first by position; bytes after the
+  // segments (where a record position would go) are not read.
+  std::string target = "BBB" + std::string(4, '\x7f');
   ASSERT_EQ(0, ct->EQLREC(code, target.data(), buf));
   EXPECT_EQ(2u, Get<uint32_t>(std::string(buf, 11), 4));
-  const int64_t second = ct->EQLKEY(code, target.data());
+  const int64_t second = ct->EQLKEY(code, "BBB");
   EXPECT_EQ(second, ct->GETCURP(datno)) << "EQLKEY gives the position of the first duplicate";
   ASSERT_EQ(0, ct->NXTREC(code, buf));
   EXPECT_EQ(4u, Get<uint32_t>(std::string(buf, 11), 4));
-  const auto pos4 = static_cast<uint32_t>(ct->GETCURP(datno));
-  std::memcpy(target.data() + 3, &pos4, 4);
-  ASSERT_EQ(0, ct->EQLREC(code, target.data(), buf));
+  ASSERT_EQ(0, ct->LTEREC(code, "BBB", buf)) << "at most: the last of the duplicates";
   EXPECT_EQ(4u, Get<uint32_t>(std::string(buf, 11), 4));
+  ASSERT_EQ(0, ct->GTEREC(code, "BBB", buf));
+  EXPECT_EQ(2u, Get<uint32_t>(std::string(buf, 11), 4));
   EXPECT_EQ(0, ct->EQLKEY(code, "ZZZ\0\0\0")) << "no such key: position 0, no error";
   EXPECT_EQ(0, ct->ctGetUserErrorCode());
 
