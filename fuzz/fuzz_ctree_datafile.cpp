@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,8 +96,10 @@ void Exercise(int16_t no) {
     LSTVREC(keyno, buf.data(), &len);
     len = 4096;
     PRVVREC(keyno, buf.data(), &len);
+    // A target as long as any key: the engine reads the segments' lengths of it.
+    char target[1024] = "N3";
     len = 4096;
-    GTEVREC(keyno, "N3\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", buf.data(), &len);
+    GTEVREC(keyno, target, buf.data(), &len);
   }
   SETFLTR(no, "strncmp(NAME,\"N1\",2)!=0 && QTY>-3");
   ctBATREQ req{};
@@ -124,6 +127,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(tmpl)) abort();
   g_dir = tmpl;
   g_path = g_dir + "/input.dtc";
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_dir, ignored);
+  });
   if (INTISAMX(6, 7, 64, 6, 0, "ADMIN", "x", "") != 0) abort();
   MakeBase();
   return 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #define CTREE_DIRECT_PROTOTYPES  // linked with the engine's objects
@@ -18,6 +19,7 @@
 namespace {
 
 int16_t g_datno = -1;
+std::string g_dir;
 constexpr int32_t kRecLen = 40;
 
 // Fields: NAME (8 at 0), QTY (int4 at 8), PRICE (double at 16), OK (logical
@@ -25,7 +27,12 @@ constexpr int32_t kRecLen = 40;
 void MakeTable() {
   char tmpl[] = "/tmp/fuzz_ctree_filter_XXXXXX";
   if (!mkdtemp(tmpl)) abort();
-  std::string name = std::string(tmpl) + "/flt", idx = std::string(tmpl) + "/flt.idx";
+  g_dir = tmpl;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_dir, ignored);
+  });
+  std::string name = g_dir + "/flt", idx = g_dir + "/flt.idx";
   iseg segs[2] = {{0, 8, CTSEG_BYTES}, {8, 4, CTSEG_BYFIELD}};
   iidx ix[2] = {};
   char n0[] = "NAME", n1[] = "QTY";
