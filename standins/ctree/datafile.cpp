@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -59,7 +60,12 @@ std::optional<IdxDef> IdxFromBlob(std::string_view blob) {
 // A cached statement in use: bound, stepped, and reset when it goes.
 class DataFile::Query {
  public:
-  Query(DataFile& f, const std::string& sql) : f_(f), s_(f.Prepare(sql)) {}
+  // Outside a group of writes a statement joins (or opens) the file's
+  // transaction: reads in one transaction skip the locking of each their own.
+  Query(DataFile& f, const std::string& sql) : f_(f) {
+    if (f.opDepth_ == 0) f.Begin(false);
+    s_ = f.Prepare(sql);
+  }
   ~Query() {
     sqlite3_reset(s_);
     sqlite3_clear_bindings(s_);
@@ -97,16 +103,12 @@ class DataFile::Query {
 
  private:
   DataFile& f_;
-  sqlite3_stmt* s_;
+  sqlite3_stmt* s_ = nullptr;
 };
 
 // One write: inside the file's open transaction, all of it or nothing.
 DataFile::WriteOp::WriteOp(DataFile& f) : f_(f) {
-  if (f_.opDepth_ == 0 && f_.inTxn_ && f_.pending_ >= kCommitEvery) f_.Commit();
-  if (!f_.inTxn_) {
-    f_.Exec("BEGIN IMMEDIATE");
-    f_.inTxn_ = true;
-  }
+  if (f_.opDepth_ == 0) f_.Begin(true);
   f_.Exec("SAVEPOINT w");
   ++f_.opDepth_;
 }
@@ -153,9 +155,27 @@ sqlite3_stmt* DataFile::Prepare(const std::string& sql) {
   return s;
 }
 
+// A statement that manages transactions or tables: it never opens one itself.
 void DataFile::Exec(const std::string& sql) {
-  Query q(*this, sql);
-  q.Run();
+  sqlite3_stmt* s = Prepare(sql);
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(s);
+  Check(rc, false);
+}
+
+// Opens the file's transaction when none is open; one held too long (many
+// writes, or half a second, so that other processes get their turn) is
+// committed first.
+void DataFile::Begin(bool write) {
+  if (committing_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (inTxn_ && opDepth_ == 0 && (pending_ >= kCommitEvery || now - began_ > kHoldFor)) Commit();
+  if (inTxn_) return;
+  Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+  inTxn_ = true;
+  began_ = now;
 }
 
 std::shared_ptr<DataFile> DataFile::Create(const std::string& path, FileKind kind) {
@@ -276,7 +296,12 @@ void DataFile::Load() {
 }
 
 void DataFile::Commit() {
-  if (!inTxn_ || opDepth_ > 0) return;
+  if (!inTxn_ || opDepth_ > 0 || committing_) return;
+  committing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{committing_};
   for (auto& [id, m] : members_) {
     if (!m->serialDirty) continue;
     Query(*this, "UPDATE ct_member SET serial=?1 WHERE id=?2").Int(1, m->serial).Int(2, m->id).Run();

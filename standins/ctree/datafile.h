@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -89,8 +90,9 @@ class DataFile {
   const std::string& path() const { return path_; }
   FileKind kind() const { return kind_; }
 
-  // Writes gather in one open transaction, made durable by Commit (a flush,
-  // the last close, a transaction's end) or after kCommitEvery writes.
+  // Reads and writes gather in one open transaction, made durable by Commit
+  // (a flush, the last close, a transaction's end), after kCommitEvery writes
+  // or when it has been open for kHoldFor.
   void Commit();
   void CommitQuietly() noexcept;
 
@@ -159,6 +161,7 @@ class DataFile {
   sqlite3_stmt* Prepare(const std::string& sql);
   void Exec(const std::string& sql);
   void Check(int rc, bool reading);  // throws the code of a failed SQLite call
+  void Begin(bool write);
   void Load();
   void MarkUnkeptStale(Member& m);
   std::vector<Store*> Kept(Member& m) const;
@@ -170,10 +173,13 @@ class DataFile {
   bool inTxn_ = false;
   int pending_ = 0;  // writes since the last commit
   int opDepth_ = 0;  // writes under way (a commit waits for them)
+  bool committing_ = false;
+  std::chrono::steady_clock::time_point began_;
   std::unordered_map<std::string, sqlite3_stmt*> stmts_;
   std::map<int64_t, std::unique_ptr<Member>> members_;
 };
 
 constexpr int kCommitEvery = 20000;
+constexpr std::chrono::milliseconds kHoldFor{500};
 
 }  // namespace ctsi
