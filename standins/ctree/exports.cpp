@@ -490,6 +490,12 @@ CT_EXPORT void ctsiReset(void) {
   g_userTexts.clear();
 }
 
+static_assert(std::is_same_v<decltype(&ctsiForce), ctsi_Force_t>);
+static_assert(std::is_same_v<decltype(&ctsiSetUserText), ctsi_SetUserText_t>);
+static_assert(std::is_same_v<decltype(&ctsiCalls), ctsi_Calls_t>);
+static_assert(std::is_same_v<decltype(&ctsiLastArgs), ctsi_LastArgs_t>);
+static_assert(std::is_same_v<decltype(&ctsiReset), ctsi_Reset_t>);
+
 // Writes still gathering in open transactions reach the disk when the
 // process ends; the library itself is never unloaded.
 __attribute__((destructor)) static void CommitAtExit() {
