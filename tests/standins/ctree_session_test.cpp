@@ -62,7 +62,7 @@ TEST_F(CtreeInstances, RegisteredInstancesAreSwitchedByName) {
   EXPECT_STREQ("eRddCtreeCdx", ct->WCHCTREE());
   EXPECT_EQ(CTERR_INSTEXISTS, ct->REGCTREE("eRddCtreeCdx"));
   EXPECT_EQ(-CTERR_NOSESSION, ct->AVLFILNUM(1)) << "a new instance logs in itself";
-  EXPECT_EQ(0, ct->INTISAMX(6, 7, 64, 6, 0, "ADMIN", "x", "FAIRCOMS"));
+  EXPECT_EQ(0, ct->INTISAMX(6, 7, 64, 6, 0, "ADMIN", "x", "CTSERVER"));
   EXPECT_EQ(0, ct->REGCTREE("eRddDbfCdx"));
   EXPECT_EQ(0, ct->SWTCTREE("eRddCtreeCdx"));
   EXPECT_STREQ("eRddCtreeCdx", ct->WCHCTREE());
@@ -135,12 +135,12 @@ TEST_F(CtreeInstances, ServerCallsOfTheSessionAnswerAsASimpleEngine) {
 TEST_F(CtreeInstances, TestControlForcesAnswersAndRecordsCalls) {
   // A server still starting: the next eleven log-ins answer 133.
   ASSERT_EQ(0, ct->Force("INTISAMX", 133, 11, 133));
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(133, ct->INTISAMX(6, 7, 64, 6, 0, "ADMIN", "secret", "FAIRCOMS")) << i;
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(133, ct->INTISAMX(6, 7, 64, 6, 0, "ADMIN", "secret", "CTSERVER")) << i;
   EXPECT_EQ(133, ct->ctGetUserErrorCode());
-  EXPECT_EQ(0, ct->INTISAMX(6, 7, 64, 6, 0, "ADMIN", "secret", "FAIRCOMS"));
+  EXPECT_EQ(0, ct->INTISAMX(6, 7, 64, 6, 0, "ADMIN", "secret", "CTSERVER"));
   EXPECT_EQ(12 + 1, ct->Calls("INTISAMX")) << "the fixture's log-in counts too";
   const std::string args = ct->LastArgsOf("INTISAMX");
-  EXPECT_EQ("6,7,64,6,0,\"ADMIN\",\"***\",\"FAIRCOMS\"", args) << "the password is not kept";
+  EXPECT_EQ("6,7,64,6,0,\"ADMIN\",\"***\",\"CTSERVER\"", args) << "the password is not kept";
 
   // A transaction that cannot begin.
   ASSERT_EQ(0, ct->Force("TRANBEG", 0, 1, CTERR_TRANOPEN));
@@ -150,13 +150,13 @@ TEST_F(CtreeInstances, TestControlForcesAnswersAndRecordsCalls) {
   EXPECT_EQ(0, ct->TRANEND(CTTRAN_COMMIT));
 
   // A server with a version text.
-  ASSERT_EQ(0, ct->SetUserText("GetCtreeVersion", "Faircom Version: 11  Callback Version: 020569"));
+  ASSERT_EQ(0, ct->SetUserText("GetCtreeVersion", "Engine Version: 11  Callback Version: 020569"));
   char version[100] = {};
   EXPECT_GT(ct->CTUSER("GetCtreeVersion", version, sizeof version), 0);
-  EXPECT_STREQ("Faircom Version: 11  Callback Version: 020569", version);
+  EXPECT_STREQ("Engine Version: 11  Callback Version: 020569", version);
   char tiny[8] = {};
   ct->CTUSER("GetCtreeVersion", tiny, sizeof tiny);
-  EXPECT_STREQ("Faircom", tiny) << "cut to the buffer";
+  EXPECT_STREQ("Engine ", tiny) << "cut to the buffer";
 
   EXPECT_EQ(-1, ct->Force("NOSUCHNAME", 0, 1, 0));
   EXPECT_EQ(-1, ct->Calls("NOSUCHNAME"));
