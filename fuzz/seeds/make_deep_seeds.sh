@@ -3,7 +3,8 @@
 # to build-fuzz/deep-seeds/<target>: JSON nested 100,000 levels, unfinished
 # nesting, a pattern of 100,000 nested groups, strings of half a megabyte,
 # and documents with very long lines and many lines, nested expressions,
-# statements and conditional directives. Pass that folder to
+# statements and conditional directives, and engine filter texts nested or
+# chained 100,000 deep. Pass that folder to
 # the fuzzer after the seed folder, with -max_len=1000000.
 set -euo pipefail
 out="$(dirname "$0")/../../build-fuzz/deep-seeds"
@@ -105,3 +106,10 @@ for label, name in (("CERTIFICATE", "deep_certificate"), ("PRIVATE KEY", "deep_k
 open(out + "/unfinished_blocks", "wb").write(b"-----BEGIN CERTIFICATE-----\n" * 30000)
 open(out + "/long_base64_line", "wb").write(b"-----BEGIN CERTIFICATE-----\n" + b"QUFB" * 200000 + b"\n-----END CERTIFICATE-----\n")
 PY
+f=fuzz_ctree_filter
+mkdir -p "$f"
+{ repeat '(' 100000; printf 'QTY>0'; repeat ')' 100000; } > $f/deep_parens_100000
+{ repeat '!' 100000; printf 'QTY'; } > $f/deep_not_100000
+{ printf 'QTY'; for _ in $(seq 100000); do printf '+1'; done; printf '>0'; } > $f/long_sum_100000
+{ printf 'strncmp(NAME,"'; repeat 'a' 500000; printf '",3)==0'; } > $f/long_literal
+repeat '(' 300000 > $f/unfinished_300000
