@@ -97,7 +97,9 @@ TEST_F(BuiltinRulesHostTest, AFoldedCallRunsWhenTheProgramIsSaved) {
     for (const auto& [app, runs] : FoldRuns()) total += runs;
     EXPECT_EQ(total, 1);
     // Read back, the program holds the result, not the call.
-    if (reloaded) EXPECT_EQ(FoldRuns()[lastPrepared], 0);
+    if (reloaded) {
+      EXPECT_EQ(FoldRuns()[lastPrepared], 0);
+    }
   }
 }
 

@@ -32,7 +32,8 @@ struct Terminal {
     if (peer != -1) close(peer);
   }
   void Send(const std::string& bytes) const {
-    if (!bytes.empty()) EXPECT_EQ(write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    if (bytes.empty()) return;
+    EXPECT_EQ(write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // What reached the peer so far.
   std::string Received() const {
@@ -133,7 +134,9 @@ TEST_F(TerminalHostTest, ABytePendingBeforeAReadOfASecondOrMoreIsTaken) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     session.Send("z");
   });
-  EXPECT_EQ(Run("RETURN _VTReadBytes(3000, 1, 1) + _VTGetByte()", false), "zz");
+  EngineHost host(false);
+  EXPECT_EQ(host.Run(SourceLines("FUNCTION T()~RETURN _VTReadBytes(3000, 1, 1) + _VTGetByte()"), "t.gdw", "T"),
+            "zz");
   later.join();
   // A successful read is activity.
   EXPECT_NEAR(lastPrepared->getPublicProperties().lastActivity, Now(), 5);
