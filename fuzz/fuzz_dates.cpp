@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
   }
 
-  const tString format(app.DateFormat());
+  const tString before(app.DateFormat());
   try {
     // A refused hint is an error the application would report.
     tRtErrorSuppression refused(&app);
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (tRtException* e) {
     delete e;
   }
-  if (strcmp(format.Str(), app.DateFormat()) != 0) abort();
+  if (strcmp(before.Str(), app.DateFormat()) != 0) abort();
   tString stamp;
   dtos(date, &app.baseFrame, stamp);
   if (stamp.Len() != 8) abort();
