@@ -1,7 +1,9 @@
 // Outside pictures and texts through the application's date picture and
 // picture formatting: setting the date format, reading texts as dates
-// (CtoD, StoD), writing dates back and Transform must never overrun or
-// fail, and a date StoD reads must decode to the digits it was read from.
+// (CtoD, StoD, and ctod with the picture as its format hint), writing dates
+// back (DtoC, dtos) and Transform must never overrun or fail, a date StoD
+// reads must decode to the digits it was read from, a hint must leave the
+// application's format as it found it, and dtos always gives 8 characters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "lib_base/assertexp.h"
 #include "lib_base/datetime.h"
+#include "vm/builtins/datefuncs.h"
 #include "vm/env/publicenv.h"
 
 namespace {
@@ -46,6 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (seen.size() != 8 || atoi(seen.substr(6, 2).c_str()) != day || atoi(seen.substr(4, 2).c_str()) != month)
       abort();
   }
+
+  const tString before(app.DateFormat());
+  try {
+    // A refused hint is an error the application would report.
+    tRtErrorSuppression refused(&app);
+    ctod(text.c_str(), picture.c_str(), &app);
+  } catch (tRtException* e) {
+    delete e;
+  }
+  if (strcmp(before.Str(), app.DateFormat()) != 0) abort();
+  tString stamp;
+  dtos(date, &app.baseFrame, stamp);
+  if (stamp.Len() != 8) abort();
 
   tString out;
   tInstrVar value{tString(text.c_str())};

@@ -21,8 +21,8 @@
 #include <cstdint>
 
 #include "lib_base/locks.h"
+#include "lib_base/stringz.h"
 
-class tString;
 class tSocket;
 
 class tSocketBase {
@@ -216,6 +216,10 @@ class tSockConn : public tSocket {
   using tSocket::tSocket;
   // Bytes are waiting to be read.
   bool IsDataWaiting();
+
+  // A terminal session's bytes received and not consumed yet; it lives as
+  // long as the connection.
+  tString pendingInput;
 };
 
 // The any-address text is "0::0" instead of "0.0.0.0" (false; nothing sets it).

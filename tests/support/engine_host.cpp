@@ -14,7 +14,10 @@
 #include "vm/env/env.h"
 #include "vm/builtins/funcs.h"
 #include "vm/nodes/identifier.h"
+#include "vm/server/builtinreg.h"
 #include "vm/server/initglbs.h"
+#include "vm/env/connerror.h"
+#include "vm/env/protocol.h"
 #include "vm/nodes/ifuncall.h"
 #include "tests/support/memory_repository.h"
 #include "tests/support/temp_dir.h"
@@ -28,16 +31,31 @@
 
 using RepositorySet = Halvor::RPO::tManagerRpo;
 
+namespace {
+// An application of the host: a plain one, with a thin client when the
+// test gives one.
+class HostApp : public tPublicEnv {
+ public:
+  tProtocolHandler* getProtocolHandler() override {
+    return handler.getProtocolImpl() ? &handler : tPublicEnv::getProtocolHandler();
+  }
+  tProtocolHandler handler;
+};
+}  // namespace
+
 struct EngineHost::State {
   bool reloaded = false;
   std::optional<Repository> repository;
   // What the host replaced while it lives, given back at its end.
   std::string savedIni;
   tManagerRpoFactory savedFactory = nullptr;
-  tPublicEnv env;
+  // The server INI file the host wrote ("" when none).
+  std::string iniPath;
+  tProtocolAbs* client = nullptr;
+  HostApp env;
   // The application a reloaded program runs in; its program is declared
   // after it so that it goes first.
-  std::unique_ptr<tPublicEnv> loadedEnv;
+  std::unique_ptr<HostApp> loadedEnv;
   std::unique_ptr<tProgram> program;
   // The folder of the applications' error log.
   testsupport::TempDir logDir;
@@ -45,12 +63,30 @@ struct EngineHost::State {
 
 void (*EngineHost::prepareApp)(tPublicEnv*) = nullptr;
 
-EngineHost::EngineHost(bool reloaded) {
+EngineHost::EngineHost(bool reloaded) { Start(reloaded, nullptr); }
+
+EngineHost::EngineHost(bool reloaded, const std::string& ini) { Start(reloaded, &ini); }
+
+void EngineHost::Start(bool reloaded, const std::string* ini) {
   norelparse::RegisterNorelParser();
   state = new State();
   state->reloaded = reloaded;
+  if (ini) {
+    state->savedIni = IniName();
+    state->iniPath = state->logDir.path() + "/server.ini";
+    std::ofstream(state->iniPath) << "[HOST]\nROOTPATH=" << state->logDir.path() << "\n" << *ini;
+    strncpy(IniName(), state->iniPath.c_str(), 1023);
+    IniName()[1023] = '\0';
+    state->env.serverName = "HOST";
+    state->env.OpenIni(state->iniPath.c_str(), "HOST");
+  }
   if (prepareApp) prepareApp(&state->env);
   if (reloaded) MemoryRepository::Install();
+}
+
+void EngineHost::SetClient(tProtocolAbs* client) {
+  state->client = client;
+  state->env.handler.setProtocolImpl(client, 0);
 }
 
 EngineHost::EngineHost(const Repository& repository) {
@@ -71,14 +107,13 @@ EngineHost::EngineHost(const Repository& repository) {
 EngineHost::~EngineHost() {
   const bool reloaded = state->reloaded;
   const bool withRepository = state->repository.has_value();
+  const bool ownIni = state->repository.has_value() || !state->iniPath.empty();
   const std::string savedIni = state->savedIni;
   const tManagerRpoFactory savedFactory = state->savedFactory;
   delete state;
   if (reloaded) MemoryRepository::Remove();
-  if (withRepository) {
-    strcpy(IniName(), savedIni.c_str());
-    glbManagerRpoFactory = savedFactory;
-  }
+  if (ownIni) strcpy(IniName(), savedIni.c_str());
+  if (withRepository) glbManagerRpoFactory = savedFactory;
 }
 
 namespace {
@@ -190,14 +225,20 @@ std::string Call(tPublicEnv& app, const std::string& function, const std::vector
   }
   tInterFunctionCall call(1u, nullptr, list, nullptr);
   call.SetFuncName(function.c_str());
+  const int errorsBefore = app.errorCount;
   try {
     call.run(&app.baseFrame, nullptr);
   } catch (tQuitException* e) {
-    // The default report ended the application.
+    // The default report ended the application, or the program quit.
     delete e;
     app.quitting = 0;
+    if (app.errorCount == errorsBefore) return "quit";
     return "error " + std::to_string(static_cast<int>(app.lastError.genCode)) + ": " +
            app.lastError.description.Str();
+  } catch (tConnnErrorException* e) {
+    std::string out = "connection error " + std::to_string(e->kind) + ": " + e->message.Str();
+    delete e;
+    return out;
   } catch (tRtException* e) {
     std::string out = "error " + std::to_string(static_cast<int>(e->code)) + ": " + e->message.Str();
     delete e;
@@ -220,8 +261,9 @@ std::string Call(tPublicEnv& app, const std::string& function, const std::vector
   return Shown(&app.baseFrame, call);
 }
 // Files the program's compiled object in the in-memory repository.
-void SaveToMemory(tProgram& program, const std::string& sourceName) {
-  tInstrVarStream stream;
+// Calls that fold run in the compiling application `app`.
+void SaveToMemory(tPublicEnv& app, tProgram& program, const std::string& sourceName) {
+  tInstrVarStream stream(&app);
   program.save(&stream);
   MemoryRepository::Objects()[sourceName] = Bytes(stream.Data(), stream.Data() + stream.DataLength());
 }
@@ -234,7 +276,7 @@ std::string EngineHost::Store(const std::string& source, const std::string& sour
   tString error;
   if (!program.compile(source.c_str(), &state->env, line, column, error, 0, 0, 0))
     return "compile error " + std::to_string(line) + ":" + std::to_string(column) + " " + error.Str();
-  SaveToMemory(program, sourceName);
+  SaveToMemory(state->env, program, sourceName);
   tFunctionList& functions = program.staticEnv()->FunctionList();
   for (int i = 0; i < functions.Count(); ++i)
     if (const char* name = functions[i]->name()) {
@@ -270,10 +312,23 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
   }
   tPublicEnv* runEnv = &env;
   if (state->reloaded) {
-    SaveToMemory(program, sourceName);
+    try {
+      SaveToMemory(env, program, sourceName);
+    } catch (tQuitException* e) {
+      // A folded call raised an error the compiling application reported.
+      delete e;
+      env.quitting = 0;
+      return out + "save error " + std::to_string(static_cast<int>(env.lastError.genCode)) + ": " +
+             env.lastError.description.Str();
+    }
     state->program.reset();
-    state->loadedEnv = std::make_unique<tPublicEnv>();
+    state->loadedEnv = std::make_unique<HostApp>();
     runEnv = state->loadedEnv.get();
+    state->loadedEnv->handler.setProtocolImpl(state->client, 0);
+    if (!state->iniPath.empty()) {
+      runEnv->serverName = "HOST";
+      runEnv->OpenIni(state->iniPath.c_str(), "HOST");
+    }
     if (prepareApp) prepareApp(runEnv);
     state->program.reset(runEnv->loadProgram(sourceName.c_str()));
     if (!state->program) return out + "reload failed";
@@ -284,7 +339,7 @@ std::string EngineHost::Run(const std::string& source, const std::string& source
 std::string EngineHost::RunStored(const std::string& sourceName, const std::string& function,
                                   const std::vector<double>& args) {
   state->program.reset();
-  state->loadedEnv = std::make_unique<tPublicEnv>();
+  state->loadedEnv = std::make_unique<HostApp>();
   tPublicEnv& app = *state->loadedEnv;
   if (state->repository) app.serverName = state->repository->env.c_str();
   std::string failure;
@@ -298,4 +353,16 @@ std::string EngineHost::ErrorLog() const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+HostFamilies::HostFamilies(std::initializer_list<void (*)(int)> routines) : saved(glbIntFuncLst) {
+  glbIntFuncLst = new tIntFunctionList(1024);
+  for (void (*routine)(int) : routines)
+    for (const tFuncFamily& family : glbFuncFamilies)
+      if (family.routine == routine) routine(family.base);
+}
+
+HostFamilies::~HostFamilies() {
+  delete glbIntFuncLst;
+  glbIntFuncLst = saved;
 }

@@ -17,12 +17,13 @@ class FakeProtocol : public tProtocolAbs {
   int SVEK_RMTUPDFORCEUPDATE(unsigned short component) override { return Record("SVEK_RMTUPDFORCEUPDATE", component); }
   // The client's answer to the update check is the next scripted flag.
   int SVEK_CHECKFORUPDATE(unsigned char& mustEnd, unsigned short component) override {
-    mustEnd = 0;
-    if (!flags.empty()) {
-      mustEnd = flags.front();
-      flags.pop_front();
-    }
+    mustEnd = NextFlag();
     return Record("SVEK_CHECKFORUPDATE", component);
+  }
+  // The client's logical answer to the round trip is the next scripted flag.
+  int SVEK_ISRMT64(unsigned char& answer, unsigned short component) override {
+    answer = NextFlag();
+    return Record("SVEK_ISRMT64", component);
   }
   int SVEK_WRITEPROFILESTR(const char* section, const char* key, const char* value, const char* file, bool& ok,
                            unsigned short component) override {
@@ -40,6 +41,12 @@ class FakeProtocol : public tProtocolAbs {
   std::vector<std::string> requests;
 
  private:
+  unsigned char NextFlag() {
+    if (flags.empty()) return 0;
+    const unsigned char flag = flags.front();
+    flags.pop_front();
+    return flag;
+  }
   int Record(const std::string& request, unsigned short component) {
     requests.push_back(request + " @" + std::to_string(component));
     if (answers.empty()) return -1;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vm/env/publicenv.h"
+
 namespace {
 
 void AppendPadded(int value, int width, tString& text) {
@@ -97,13 +99,14 @@ void tDateTokenMonth::format(tLocalEnv*, int, int month, int, tString& out) {
 
 void tDateTokenMonth::unformat(tLocalEnv*, int&, int& month, int&, const char*& rest) { month = TakeNumber(rest); }
 
-void tDateTokenYear::format(tLocalEnv*, int year, int, int, tString& out) {
+void tDateTokenYear::format(tLocalEnv* frame, int year, int, int, tString& out) {
   const int width = text.Len();
   if (year == -1) {
     out += tString(width + 1, ' ');
     return;
   }
-  int shown = year < 100 ? year + owner->epoch : year;
+  const int epoch = frame && frame->app ? frame->app->getGlobalEpoch() : 0;
+  int shown = year < 100 ? year + epoch : year;
   if (width < 4) {
     int modulus = 1;
     for (int k = 0; k < width; ++k) modulus *= 10;

@@ -65,17 +65,22 @@ class tDateFrmtLst {
   // Appends the token the run's first character chooses.
   static void addDateToken(const tString& run, tDateFrmtLst& list);
 
-  // Placeholder: the core built-ins' token renderings replace format and unformat (and SET EPOCH's source).
-  // Appends each token's rendering; year, month and day all 0 is the empty
-  // date.
+  // Appends each token's rendering in order; year, month and day all 0 is
+  // the empty date (each part blank). A day or month wider than its token
+  // shows as that many "*"; a year below 100 first gets the frame's
+  // application's SET EPOCH (as stored: 0 adds nothing), then a token of 1
+  // to 3 letters shows its last digits and a longer one four digits.
   void format(tLocalEnv* frame, int year, int month, int day, tString& text);
-  // Reads year, month and day from the text, token by token.
+  // Reads year, month and day (0 when a part is missing) from the front of
+  // the text: the leading separator first drops what is not a digit, then
+  // each date token takes every digit in front of it, whatever its width,
+  // and each separator drops what is not a digit (its own text unread).
   void unformat(tLocalEnv* frame, int& year, int& month, int& day, const char* text);
 
   int Count() const { return tokens.Count(); }
   tDateToken* operator[](int i) const { return tokens[i]; }
 
-  int epoch = 0;  // added to a two-digit year when rendering
+  // The separator token made last; none when the picture has none.
   tDateToken* separator = nullptr;
 
  private:

@@ -10,6 +10,7 @@
 #include "lib_base/stringz.h"
 #include "vm/values/afld.h"
 #include "vm/env/localenv.h"
+#include "vm/env/sqlca.h"
 
 class tWorkArea;
 class tNamedVar;
@@ -142,6 +143,11 @@ class tDBEnv : public tLocalEnv {
   void DBSelectArea(int number, tInstrVar* node);
   // The alias of area n (from 1; 0 and -1 the current one); empty when none.
   tString Alias(int number);
+  // Placeholder: the database environment's 4GL connect and disconnect replace these two stand-ins.
+  // The connect changes nothing and answers the thread's SQL communication
+  // area; the disconnect answers none.
+  virtual tSQLCA* m4GLConnect(const char*, unsigned char, int, tLocalEnv*) { return &SQLCA(); }
+  virtual tSQLCA* m4GLDisconnect(tLocalEnv*) { return nullptr; }
 
   dCatalog catalog;
   tFileDrivers* drivers;  // not owned

@@ -25,7 +25,6 @@
 
 tDateFrmtLst& tPublicEnv::getDateFrmLst() {
   if (!datePicture) datePicture = new tDateFrmtLst(dateFormat.Len() > 0 ? dateFormat.Str() : "mm/dd/yy");
-  datePicture->epoch = epoch;
   return *datePicture;
 }
 

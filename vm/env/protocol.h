@@ -82,6 +82,8 @@ class tProtocolAbs {
   virtual int SVEK_SETDATEFORMAT(const char*, unsigned short) { return -1; }
   virtual int SVEK_SETEPOCH(int, unsigned short) { return -1; }
   virtual int SVEK_SETCENTURYON(unsigned char, unsigned short) { return -1; }
+  // A round trip (message 41480, waited): the client's logical answer.
+  virtual int SVEK_ISRMT64(unsigned char&, unsigned short) { return -1; }
   // The session's connection; none when not connected.
   virtual tConnection* Connection() { return nullptr; }
   // Whether the session's connection is up, and its inactivity handling.
@@ -234,6 +236,9 @@ class tProtocolHandler {
   }
   int SVEK_SETCENTURYON(unsigned char on, unsigned short component = 0) {
     return impl ? impl->SVEK_SETCENTURYON(on, component) : -1;
+  }
+  int SVEK_ISRMT64(unsigned char& answer, unsigned short component = 0) {
+    return impl ? impl->SVEK_ISRMT64(answer, component) : -1;
   }
   bool Connected() { return impl && impl->Connected(); }
   void noinactiveerror(int on) {

@@ -226,6 +226,16 @@ class tPublicProperties {
   void RandomSeed(int seed) { randomSeed = seed; }
   int RandomSeed() const { return randomSeed; }
 
+  // SysTimeAdjust of the environment's section: the hours the date and time
+  // built-ins move the clock by, read on the first call that needs it.
+  bool timeAdjustRead = false;
+  int timeAdjust = 0;
+  // The terminal session's inactivity clock: the timeout in whole seconds
+  // (0 or less: none), and in seconds since 1970 with microseconds the last
+  // activity, the time of the last check and the idle time it found.
+  int inactiveTimeout = 0;
+  double lastActivity = 0, checkedAt = 0, idleTime = 0;
+
  private:
   tSockConn* vtConn = nullptr;  // a terminal session's connection; not owned
   long long tick = 0;

@@ -78,8 +78,9 @@ void tDirectFunctionCall::save(tInstrVarStream* stream) {
     tLocalEnv* frame = stream->env ? &stream->env->baseFrame : nullptr;
     bool ran = true;
     try {
-      tRtErrorSuppression speculative(stream->env);
-      // Arguments the check refuses leave the call as it is written.
+      // The check and the call raise their errors in the compiling
+      // application like any run-time error; one the application's handling
+      // lets pass leaves the call as it is written.
       ran = function->checkParms(frame, args, line);
       if (ran) function->execute(stream->env, frame, args, this);
     } catch (tRtException* e) {

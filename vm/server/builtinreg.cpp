@@ -46,39 +46,29 @@ tClassFamily glbClassFamilies[4] = {
     {"diagrams", addDiagramClasses},
 };
 
-// Names compare as method names do: bit 0x20 cleared, the end of either
-// name ends the comparison.
-static int CompareFolded(const char* a, const char* b, int n) { return CompareMethodNames(a, b, n); }
-
 tIntFunctionList::tIntFunctionList(int capacity, int nameLength_) : nameLength(nameLength_) { SetCapacity(capacity); }
 
-int tIntFunctionList::LowerBound(const char* name) const {
-  int low = 0, high = Count();
-  while (low < high) {
-    const int mid = (low + high) / 2;
-    if (CompareFolded(Items()[mid]->name(), name, nameLength) < 0)
-      low = mid + 1;
-    else
-      high = mid;
-  }
-  return low;
-}
-
 void tIntFunctionList::Add(tFunction* function) {
-  int at = LowerBound(function->name());
-  while (at < Count() && CompareFolded(Items()[at]->name(), function->name(), nameLength) == 0) ++at;
+  int at = 0;
+  FunctionListFind(this, function->name(), at, nameLength);
   if (at >= Count())
     tAutoArray<tFunction>::Add(function);
   else
     Insert(function, at);
 }
 
-tFunction* tIntFunctionList::Find(const char* name) const {
-  const int at = LowerBound(name);
-  return at < Count() && CompareFolded(Items()[at]->name(), name, nameLength) == 0 ? Items()[at] : nullptr;
+void glbAddFamily(const tBuiltinMember* members, int count, int base) {
+  for (int k = 0; k < count; ++k) glbIntFuncLst->Add(new tTableFunction(members[k], base + k));
 }
 
-void glbAddDateFunctions(int) {}
+tFunction* tIntFunctionList::Find(const char* name) const {
+  int at = 0;
+  // The search only reads the list.
+  auto* list = const_cast<tIntFunctionList*>(this);
+  return FunctionListFind(list, name, at, nameLength) ? Items()[at] : nullptr;
+}
+
+// Placeholder: each family's own file in vm/builtins/ replaces its empty routine below.
 void glbAddStrFunctions(int) {}
 void glbAddArrFunctions(int base) { AddArrayBuiltins(base); }
 void glbAddNumFunctions(int) {}
@@ -90,11 +80,8 @@ void glbAddMathFunctions(int) {}
 void glbAddDbFunctions(int) {}
 void glbAddSrvFunctions(int) {}
 void glbAddSrvPrinterFunctions(int) {}
-void glbAddPirskConnFunctions(int) {}
 void glbAddArqDirFunctions(int) {}
 void glbAddNanforFunctions(int) {}
-void glbAddBtvFunctions(int) {}
-void glbAddMQFunctions(int) {}
 void glbAddAXFunctions(int) {}
 void glbAddCtreeFunctions(int) {}
 void glbAddIPCFunctions(int) {}
@@ -103,8 +90,6 @@ void glbAddObjectFunctions(int) {}
 void glbAddWebFunctions(int) {}
 void glbAddGlobalVarFunctions(int) {}
 void glbAddRudexFunctions(int) {}
-void glbAddLogFunctions(int) {}
-void glbAddVTFunctions(int) {}
 void glbAddJobsFunctions(int) {}
 void addBasicClasses() {}
 void addRASClasses() {}

@@ -9,21 +9,21 @@
 #include "vm/nodes/function.h"
 #include "vm/nodes/parmiv.h"
 
-// Placeholder: the object model's function lists replace tIntFunctionList.
-// Built-ins sorted by name, letters compared without case over `nameLength`
-// characters; a second entry of a name goes next to the first. Owns them.
+// Built-ins sorted by name: bytes compared with bit 0x20 cleared (letters
+// without case, digits before letters, "_" after them, a name that ends
+// first before the longer one) over `nameLength` characters. Owns them.
 class tIntFunctionList : public tAutoArray<tFunction> {
  public:
   explicit tIntFunctionList(int capacity, int nameLength = 255);
+  // Inserts by a bisection of the list: where it meets an equal name, the
+  // new entry goes in ahead of that one and both stay; otherwise at the
+  // first greater name. Growth as the engine's arrays grow.
   void Add(tFunction* function);
-  // The first built-in of that name, any case; null when none.
+  // A built-in of that name, any case, as the bisection meets it; null
+  // when none.
   tFunction* Find(const char* name) const;
 
   int nameLength;
-
- private:
-  // The first index whose name is not below `name`.
-  int LowerBound(const char* name) const;
 };
 
 extern tIntFunctionList* glbIntFuncLst;
@@ -47,7 +47,60 @@ struct tClassFamily {
 extern tFuncFamily glbFuncFamilies[26];
 extern tClassFamily glbClassFamilies[4];
 
-// Placeholder: each family's subsystem replaces its routine below, which registers nothing yet.
+// ---- Family tables ----------------------------------------------------------
+// A family is a table of members, one line each, in the family's fixed
+// order: a line's place in the table is the member's id offset from the
+// family's base. Its registration routine hands the table to glbAddFamily.
+//
+// A body runs with the running application, the caller's frame, the
+// arguments (evaluated, padded with nil up to the signature and checked
+// against it before the body runs) and the call's result, nil on entry.
+using tBuiltinBody = void (*)(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result);
+
+enum eBuiltinFlags : unsigned {
+  kBuiltinPlain = 0,
+  // Takes arguments beyond its signature without a compile warning.
+  kBuiltinMoreArgs = 1,
+  // A call whose arguments are all constants is stored as its result.
+  kBuiltinFoldable = 2,
+};
+
+struct tBuiltinMember {
+  const char* name;       // as the language calls it; found in any letter case
+  const char* signature;  // two letters a parameter (vm/nodes/function.h)
+  tBuiltinBody body;
+  unsigned flags = kBuiltinPlain;
+};
+
+// The built-in one table line registers.
+class tTableFunction : public tFunction {
+ public:
+  tTableFunction(const tBuiltinMember& member_, int id) : tFunction(member_.signature, id), member(member_) {}
+  const char* name() override { return member.name; }
+  bool isVariadic() override { return (member.flags & kBuiltinMoreArgs) != 0; }
+  bool canOptimize() override { return (member.flags & kBuiltinFoldable) != 0; }
+  void execute(tPublicEnv* app, tLocalEnv* frame, tStatList* args, tInstrVar* result) override {
+    member.body(app, frame, args, result);
+  }
+
+ private:
+  tBuiltinMember member;
+};
+
+// The body of a member that does nothing once its arguments have passed the
+// signature check; the call yields nil.
+inline void InertBody(tPublicEnv*, tLocalEnv*, tStatList*, tInstrVar*) {}
+
+// Adds the members to glbIntFuncLst in table order, member k with id
+// base + k. A failure propagates; the members added before it stay.
+void glbAddFamily(const tBuiltinMember* members, int count, int base);
+template <int N>
+void glbAddFamily(const tBuiltinMember (&members)[N], int base) {
+  glbAddFamily(members, N, base);
+}
+
+// The registration routines, in vm/builtins/ one file per family; the
+// families not built yet register nothing (placeholders in builtinreg.cpp).
 void glbAddDateFunctions(int base);
 void glbAddStrFunctions(int base);
 void glbAddArrFunctions(int base);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "lib_base/quitexception.h"
 #include "stream_fixtures.h"
 #include "vm/nodes/array.h"
 #include "vm/nodes/funcall.h"
@@ -224,7 +225,24 @@ TEST_F(NodeReaderTest, FoldableCallsAreStoredAsTheirConstant) {
   auto folded = make(&asc, Num(5));
   EXPECT_EQ(write(*folded), (Bytes{0x19, 'N'} + Dbl(105)));
   auto failing = make(&asc, Text("x"));  // the built-in raises a run-time error
-  EXPECT_EQ(write(*failing), (Bytes{0x2E} + Txt("ASC") + Bytes{0x02, 0x01, 0x00, 0x19, 'C'} + Txt("x") + Bytes{'F'}));
+  {
+    // Thrown as an exception (inside a speculative evaluation): the call is
+    // written as it stands.
+    tRtErrorSuppression speculative(&env);
+    EXPECT_EQ(write(*failing), (Bytes{0x2E} + Txt("ASC") + Bytes{0x02, 0x01, 0x00, 0x19, 'C'} + Txt("x") + Bytes{'F'}));
+  }
+  // Otherwise the error is the compiling application's, whose default
+  // report ends the save.
+  bool ended = false;
+  try {
+    write(*failing);
+  } catch (tQuitException* quit) {
+    delete quit;
+    ended = true;
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_STREQ(env.lastError.description.Str(), "argument error");
+  env.quitting = 0;
   auto notFoldable = make(&fixed, Num(5));
   EXPECT_EQ(write(*notFoldable), (Bytes{0x2E} + Txt("FIXED") + Bytes{0x02, 0x01, 0x00, 0x19, 'N'} + Dbl(5) + Bytes{'F'}));
   EXPECT_EQ(fixed.runs, 0);
