@@ -9,6 +9,7 @@
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/repository/managerrpo.h"
+#include "db/dbenv/dbenv.h"
 #include "lib_base/assertexp.h"
 #include "lib_base/datetime.h"
 #include "vm/env/env.h"
@@ -47,6 +48,7 @@ void (*EngineHost::prepareApp)(tPublicEnv*) = nullptr;
 
 EngineHost::EngineHost(bool reloaded) {
   norelparse::RegisterNorelParser();
+  Halvor::DB::RegisterDBEnvFactory();
   state = new State();
   state->reloaded = reloaded;
   if (prepareApp) prepareApp(&state->env);
@@ -55,6 +57,7 @@ EngineHost::EngineHost(bool reloaded) {
 
 EngineHost::EngineHost(const Repository& repository) {
   norelparse::RegisterNorelParser();
+  Halvor::DB::RegisterDBEnvFactory();
   state = new State();
   state->repository = repository;
   state->savedIni = IniName();
