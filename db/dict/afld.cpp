@@ -157,7 +157,8 @@ tString aImplFld::Format(const char* picture) {
   if (isNumber()) {
     const double value = toDbl();
     edt(mask.Str(), value, out);
-    if (value < 0) {
+    // The sign goes before the first digit, unless the editing put it there.
+    if (value < 0 && !strchr(out.Str(), '-')) {
       const tString& shown = out;
       for (int i = 1; i < out.Len(); ++i)
         if (shown[i] != ' ') {
