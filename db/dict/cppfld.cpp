@@ -51,6 +51,17 @@ tString Decimal(long long value) {
   return tString(text);
 }
 
+// "%*.*f": short texts without the string's guarded formatting buffer,
+// long ones through it (which refuses what it cannot hold).
+tString Fixed(int width, int decimals, double value) {
+  char text[64];
+  const int n = snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  if (n >= 0 && n < static_cast<int>(sizeof text)) return tString(text);
+  tString longer;
+  longer.sprintf("%*.*f", width, decimals, value);
+  return longer;
+}
+
 tString DateText(unsigned year, unsigned month, unsigned day) {
   char text[40];
   snprintf(text, sizeof text, "%4.4u/%2.2u/%2.2u", year, month, day);
@@ -345,7 +356,7 @@ tString& tCppFld::toStr() {
     out = Decimal(toLong());
     RightAlign(out, Size());
   } else if (type == 11 || type == 12) {
-    out.sprintf("%*.*f", ImplSize() - Decimals(), Decimals(), toDbl());
+    out = Fixed(ImplSize() - Decimals(), Decimals(), toDbl());
     RightAlign(out, Size());
   }
   return out;
@@ -552,9 +563,7 @@ aFld& tCppFld::operator=(double number) {
       memcpy(address, digits, static_cast<size_t>(std::min(8, ImplSize())));
       return *this;
     }
-    tString shown;
-    shown.sprintf("%*.*f", Size(), Decimals(), number);
-    return *this = shown.Str();
+    return *this = Fixed(Size(), Decimals(), number).Str();
   }
   if (!address) return *this;
   if (type >= 3 && type <= 7) {
@@ -651,8 +660,7 @@ aFld& tBinaryFld::operator=(tString& value) {
 }
 
 aFld& tBinaryFld::operator=(double number) {
-  tString shown;
-  shown.sprintf("%*.*f", Size(), Decimals(), xdblround(number, Decimals()));
+  tString shown = Fixed(Size(), Decimals(), xdblround(number, Decimals()));
   return *this = shown;
 }
 

@@ -110,11 +110,17 @@ bool tMemFile::Prev(int) {
 bool tMemFile::Find(FindType) {
   if (!fields || !fields[0]) return false;
   const tString key = fields[0]->toStr();
-  for (bool found = First(); found; found = MoveTo(current + 1)) {
+  // Each record is compared as its first field shows it once loaded; the
+  // other fields take no part in the comparison, so only the record found
+  // is loaded whole.
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].empty()) continue;
+    *fields[0] = records[i][0].Str();
     const tString& shown = fields[0]->toStr();
-    if (shown.Len() == key.Len() && memcmp(shown.Str(), key.Str(), static_cast<size_t>(key.Len())) == 0) return true;
+    if (shown.Len() == key.Len() && memcmp(shown.Str(), key.Str(), static_cast<size_t>(key.Len())) == 0)
+      return MoveTo(static_cast<long>(i));
   }
-  return false;
+  return MoveTo(-1);
 }
 
 bool tMemFile::DelIdxs() {

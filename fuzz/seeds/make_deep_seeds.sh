@@ -3,7 +3,8 @@
 # to build-fuzz/deep-seeds/<target>: JSON nested 100,000 levels, unfinished
 # nesting, a pattern of 100,000 nested groups, strings of half a megabyte,
 # and documents with very long lines and many lines, nested expressions,
-# statements and conditional directives. Pass that folder to
+# statements and conditional directives, and table definitions with
+# 100,000 fields or megabyte-long texts. Pass that folder to
 # the fuzzer after the seed folder, with -max_len=1000000.
 set -euo pipefail
 out="$(dirname "$0")/../../build-fuzz/deep-seeds"
@@ -87,3 +88,16 @@ mkdir -p "$l"
 { printf 'FUNCTION Main()\nx := "'; repeat 'a' 1000000; printf '"\nRETURN x\n'; } > $l/long_line
 { printf 'FUNCTION Main()\n'; for i in $(seq 50000); do printf 'x := %d\n' "$i"; done; printf 'RETURN x\n'; } > $l/many_lines
 { printf 'FUNCTION Main()\nx := "'; head -c 300000 /dev/zero | tr '\0' '\377'; printf '"\n'; } > $l/long_invalid_bytes
+
+# Table definitions: 100,000 fields (the count is 0x186A0), one field with a
+# megabyte-long name, a megabyte without the name's NUL, and the same
+# fields announced with a count of 2^31 - 1.
+t=fuzz_dictionary
+mkdir -p "$t"
+field() { printf 'A\0\0\0\1\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'; }
+{ printf 'T\0\0T\0\0\0\240\206\1\0'; for _ in $(seq 100000); do field; done; printf '\0\0\0\0\0\0\0\0\0'; } \
+  > $t/many_fields_100000
+{ printf 'T\0\0T\0\0\0\1\0\0\0'; repeat 'a' 1000000; printf '\0\0\0\1\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0';
+  printf '\0\0\0\0\0\0\0\0\0'; } > $t/long_name
+{ printf 'T\0\0T\0\0\0\1\0\0\0'; repeat 'a' 1000000; } > $t/unended_name
+{ printf 'T\0\0T\0\0\0\377\377\377\177'; for _ in $(seq 100000); do field; done; } > $t/lying_count
