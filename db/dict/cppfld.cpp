@@ -2,6 +2,7 @@
 #include "db/dict/cppfld.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -85,6 +86,13 @@ long long Whole(double value) {
   return std::isfinite(value) && std::fabs(value) < 9.2e18 ? static_cast<long long>(value) : INT64_MIN;
 }
 
+// A double as a float; beyond a float's range an infinity, as the
+// processor's conversion makes it.
+float Narrow(double value) {
+  if (std::isfinite(value) && std::fabs(value) > FLT_MAX) return value > 0 ? HUGE_VALF : -HUGE_VALF;
+  return static_cast<float>(value);
+}
+
 template <class T>
 T Load(const void* address) {
   T value;
@@ -97,7 +105,7 @@ T Load(const void* address) {
 long double TextDay(const tString& text) {
   int year = 0, month = 0, day = 0;
   splitDate(text, year, month, day);
-  return year + month + day == 0 ? 0 : EncodeDate(year, month, day, 0, false);
+  return static_cast<long long>(year) + month + day == 0 ? 0 : EncodeDate(year, month, day, 0, false);
 }
 
 }  // namespace
@@ -199,7 +207,7 @@ bool tCppFld::Put(const void* bytes, int width) {
 bool tCppFld::PutFloat(double value) {
   const bool changed = xbround(Stored()) != value;
   if (CType() == 11) {
-    const float narrow = static_cast<float>(value);
+    const float narrow = Narrow(value);
     memcpy(address, &narrow, sizeof narrow);
   } else {
     memcpy(address, &value, sizeof value);
@@ -282,7 +290,7 @@ bool tCppFld::toMax() {
       return Put(&value, 4);
     }
     case 11:
-      return PutFloat(static_cast<float>(most));
+      return PutFloat(Narrow(most));
     case 12:
       return PutFloat(most);
     default:
@@ -497,9 +505,10 @@ void tCppFld::AssignText(const char* bytes, int count, tString* given) {
     } else if (kind == 6) {
       int year = 0, month = 0, day = 0;
       splitDate(value, year, month, day);
-      stored = year + month + day == 0 ? 0
-                                       : static_cast<uint32_t>(year) * 65536u +
-                                             static_cast<uint16_t>(month * 256) + static_cast<uint8_t>(day);
+      stored = static_cast<long long>(year) + month + day == 0
+                   ? 0
+                   : static_cast<uint32_t>(year) * 65536u + static_cast<uint16_t>(static_cast<uint32_t>(month) * 256u) +
+                         static_cast<uint8_t>(day);
     } else if (kind == 5) {
       stored = DtEncode(value);
     } else {

@@ -13,51 +13,44 @@
 
 namespace Halvor::DB {
 
-const char* const eRDDNameStr[17] = {
-    "eRddNone",      "eRddDbfCdx",       "eRddDbfCdxTts",     "eRddDbfCdxAx",  "eRddBtv",
-    "eRddBtrieve",   "eRddCtreeCdx",     "eRddPirsk",         "eRddCodeB",     "eRddCodeBTts",
-    "eRddDbfCdxAds", "eRddMemory",       "eRddCtreeDiskSxs",  "eRddCtreeDiskData", "eRddSqlite",
-    "eRddCtreeTemp", "eRddSqliteClient",
-};
-
-const char* const eRDDDriverName[17] = {
-    "",         "DBFCDX",      "DBFCDXTTS", "DBFCDXAX", "BTV",      "BTVCDX", "CTREECDX", "PIRSKCONN", "CODEBCDX",
-    "CODEBCDXTTS", "DBFCDXADS", "MEMORY",   "DBFCDX",   "CTREECDX", "SQLITE", "CTREETMP", "SQLITECLI",
-};
-
 namespace {
 
-// Per kind: whether its indexes take ".cdx", and whether GetEnumType
-// recognises its driver name (12 and 13 share the names of 1 and 6).
+// Per kind: its enumerator and driver names, whether its indexes take
+// ".cdx", and whether GetEnumType recognises the driver name (12 and 13
+// share the names of 1 and 6).
 struct tKindRow {
+  const char* enumerator;
+  const char* driverName;
   bool cdx;
   bool named;
 };
 constexpr tKindRow kKinds[17] = {
-    {false, false},  // 0 none
-    {true, true},    // 1 DBFCDX
-    {true, true},    // 2 DBFCDXTTS
-    {true, true},    // 3 DBFCDXAX
-    {false, true},   // 4 BTV
-    {false, true},   // 5 BTVCDX
-    {true, true},    // 6 CTREECDX
-    {false, true},   // 7 PIRSKCONN
-    {true, true},    // 8 CODEBCDX
-    {true, true},    // 9 CODEBCDXTTS
-    {true, true},    // 10 DBFCDXADS
-    {false, true},   // 11 MEMORY
-    {true, false},   // 12 DBFCDX (c-tree over DBF names)
-    {true, false},   // 13 CTREECDX (c-tree data)
-    {false, true},   // 14 SQLITE
-    {true, true},    // 15 CTREETMP
-    {true, true},    // 16 SQLITECLI
+    {"eRddNone", "", false, false},                   // 0
+    {"eRddDbfCdx", "DBFCDX", true, true},             // 1
+    {"eRddDbfCdxTts", "DBFCDXTTS", true, true},       // 2
+    {"eRddDbfCdxAx", "DBFCDXAX", true, true},         // 3
+    {"eRddBtv", "BTV", false, true},                  // 4
+    {"eRddBtrieve", "BTVCDX", false, true},           // 5
+    {"eRddCtreeCdx", "CTREECDX", true, true},         // 6
+    {"eRddPirsk", "PIRSKCONN", false, true},          // 7
+    {"eRddCodeB", "CODEBCDX", true, true},            // 8
+    {"eRddCodeBTts", "CODEBCDXTTS", true, true},      // 9
+    {"eRddDbfCdxAds", "DBFCDXADS", true, true},       // 10
+    {"eRddMemory", "MEMORY", false, true},            // 11
+    {"eRddCtreeDiskSxs", "DBFCDX", true, false},      // 12
+    {"eRddCtreeDiskData", "CTREECDX", true, false},   // 13
+    {"eRddSqlite", "SQLITE", false, true},            // 14
+    {"eRddCtreeTemp", "CTREETMP", true, true},        // 15
+    {"eRddSqliteClient", "SQLITECLI", true, true},    // 16
 };
 
 bool KnownKind(int kind) { return kind >= 0 && kind <= 16; }
 
 }  // namespace
 
-const char* DriverName(int kind) { return KnownKind(kind) ? eRDDDriverName[kind] : "UNKNOW"; }
+const char* DriverName(int kind) { return KnownKind(kind) ? kKinds[kind].driverName : "UNKNOW"; }
+
+const char* EnumeratorName(int kind) { return KnownKind(kind) ? kKinds[kind].enumerator : "UNKNOW"; }
 
 // ---- ImplFileDriver ---------------------------------------------------------------
 
@@ -231,7 +224,8 @@ eRDDName tFileDrivers::GetEnumType(const char* name) {
   nameBuffer.Trim();
   nameBuffer.Upper();
   for (int kind = 1; kind <= 16; ++kind)
-    if (kKinds[kind].named && strcmp(nameBuffer.Str(), eRDDDriverName[kind]) == 0) return static_cast<eRDDName>(kind);
+    if (kKinds[kind].named && strcmp(nameBuffer.Str(), kKinds[kind].driverName) == 0)
+      return static_cast<eRDDName>(kind);
   return eRddNone;
 }
 

@@ -44,11 +44,10 @@ enum eRDDName : int {
 // A driver's category: 3 ADS, 5 c-tree, 6 SQLite, 7 SQLite client; 0 none.
 enum _RDDType : int {};
 
-// The enumerator and driver names of the kinds 0 to 16.
-extern const char* const eRDDNameStr[17];
-extern const char* const eRDDDriverName[17];
-// The driver name of a kind; "UNKNOW" outside 0 to 16.
+// The driver name and the enumerator name of a kind; "UNKNOW" outside 0 to
+// 16.
 const char* DriverName(int kind);
+const char* EnumeratorName(int kind);
 
 class ImplFileDriver {
  public:

@@ -69,6 +69,18 @@ tString ReadText(TMemoryStream* stream) {
 }
 
 int ReadInt(TMemoryStream* stream) { return stream->ReadVEKInt(-1, true); }
+
+// A count, then that many records of the kind, each appended before it
+// reads so that a refused read leaves it with the list's owner.
+template <class Record, class List>
+void ReadRecords(TMemoryStream* stream, List& list) {
+  const int count = ReadInt(stream);
+  for (int i = 0; i < count; ++i) {
+    auto* record = new Record();
+    list.Add(record);
+    record->load(stream);
+  }
+}
 bool ReadBool(TMemoryStream* stream) { return stream->ReadVEKBoolean(-1, true) != 0; }
 
 // A count of empty records, which no byte of the data can vouch for:
@@ -173,8 +185,6 @@ void dFile::load(TMemoryStream* stream) {
   fileName = ReadText(stream);
   fileType = ReadText(stream);
   ReadBool(stream);
-  // Each record is appended before it reads, so that what a refused read
-  // made goes with the definition.
   unsigned rules = 0;
   const int fieldCount = ReadInt(stream);
   for (int i = 0; i < fieldCount; ++i) {
@@ -189,18 +199,8 @@ void dFile::load(TMemoryStream* stream) {
     primary = new dPrimary(nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 1);
     primary->load(stream);
   }
-  const int keyCount = ReadInt(stream);
-  for (int i = 0; i < keyCount; ++i) {
-    auto* key = new dForeignKey();
-    foreignKeys.Add(key);
-    key->load(stream);
-  }
-  const int indexCount = ReadInt(stream);
-  for (int i = 0; i < indexCount; ++i) {
-    auto* index = new dIndex();
-    indexes.Add(index);
-    index->load(stream);
-  }
+  ReadRecords<dForeignKey>(stream, foreignKeys);
+  ReadRecords<dIndex>(stream, indexes);
 }
 
 }  // namespace Halvor::DB
