@@ -9,9 +9,14 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "db/dbenv/dbenv.h"
 #include "rudex/sqlnodes.h"
 #include "vm/env/env.h"
 #include "vm/env/program.h"
+
+// Every application the benchmarks make owns its database environment, as
+// in the server.
+const bool dbEnvRegistered = (Halvor::DB::RegisterDBEnvFactory(), true);
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "db/dbenv/dbenv.h"
 #include "vm/objects/classinst.h"
 #include "vm/env/env.h"
 #include "vm/nodes/identifier.h"
@@ -17,6 +18,10 @@
 #include "vm/nodes/objs.h"
 #include "vm/env/program.h"
 #include "vm/nodes/statlist.h"
+
+// Every application the benchmarks make owns its database environment, as
+// in the server.
+const bool dbEnvRegistered = (Halvor::DB::RegisterDBEnvFactory(), true);
 
 namespace {
 

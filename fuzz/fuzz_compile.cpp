@@ -8,12 +8,13 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "db/dbenv/dbenv.h"
 #include "rudex/sqlnodes.h"
 #include "vm/env/program.h"
 #include "vm/env/publicenv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (norelparse::RegisterNorelParser(), RegisterSqlNodes(), true);
+  static const bool registered = (norelparse::RegisterNorelParser(), RegisterSqlNodes(), Halvor::DB::RegisterDBEnvFactory(), true);
   (void)registered;
   const std::string text(reinterpret_cast<const char*>(data), size);
   tPublicEnv env;

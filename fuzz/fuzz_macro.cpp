@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler/norelparse/ayaccclass.h"
+#include "db/dbenv/dbenv.h"
 #include "lib_base/assertexp.h"
 #include "rudex/sqlnodes.h"
 #include "vm/env/localenv.h"
@@ -19,7 +20,7 @@
 #include "vm/nodes/statlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (norelparse::RegisterNorelParser(), RegisterSqlNodes(), true);
+  static const bool registered = (norelparse::RegisterNorelParser(), RegisterSqlNodes(), Halvor::DB::RegisterDBEnvFactory(), true);
   (void)registered;
   const std::string text(reinterpret_cast<const char*>(data), size);
   tPublicEnv env;

@@ -11,6 +11,7 @@
 
 #include "compiler/driver/norelc.h"
 #include "compiler/norelparse/ayaccclass.h"
+#include "db/dbenv/dbenv.h"
 #include "lib_base/parsercmdline.h"
 #include "remote/srvdebuggercmd.h"
 #include "rudex/sqlnodes.h"
@@ -35,7 +36,8 @@ std::string IncludeFolder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string includes =
-      (norelparse::RegisterNorelParser(), RegisterSqlNodes(), RegisterLocalBuildSession(), IncludeFolder());
+      (norelparse::RegisterNorelParser(), RegisterSqlNodes(), RegisterLocalBuildSession(),
+       Halvor::DB::RegisterDBEnvFactory(), IncludeFolder());
   if (size < 1) return 0;
   static const char* const kinds[][2] = {{"NOREL", "-files=a.gdw"}, {"NOREL", "-files=b.yelk"},
                                          {"4GL", "-files=c.4gl"},   {"4GL", "-files=d.per"},

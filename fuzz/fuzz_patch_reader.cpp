@@ -18,6 +18,7 @@
 #include "compiler/repository/apofile.h"
 #include "compiler/repository/apopatch.h"
 #include "compiler/repository/managerrpo.h"
+#include "db/dbenv/dbenv.h"
 #include "lib_base/assertexp.h"
 #include "lib_base/symtab.h"
 #include "vm/server/initglbs.h"
@@ -49,6 +50,7 @@ void Setup(const std::string& folder) {
   if (!symTab) symTab = new tSymTab();
   norelparse::RegisterNorelParser();
   Halvor::RPO::RegisterManagerRpoFactory();
+  Halvor::DB::RegisterDBEnvFactory();
   const std::string ini = folder + "/server.ini";
   std::ofstream(ini) << "[ENV]\nSOURCEPATH=" << folder << "\nRPOPREFIX=ttt\nRPOVERSION=120\nTURNOFFCUSTOMIZATION=1\n";
   strcpy(IniName(), ini.c_str());

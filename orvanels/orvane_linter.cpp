@@ -12,6 +12,7 @@
 #include "compiler/driver/norelc.h"
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/repository/managerrpo.h"
+#include "db/dbenv/dbenv.h"
 #include "lib_base/assertexp.h"
 #include "lib_base/diskman.h"
 #include "lib_base/parsercmdline.h"
@@ -130,6 +131,7 @@ bool EngineReady() {
     norelparse::RegisterNorelParser();
     RegisterSqlNodes();
     Halvor::RPO::RegisterManagerRpoFactory();
+    Halvor::DB::RegisterDBEnvFactory();
     RegisterLocalBuildSession();
     if (glbs) return;
     glbs = new InitGlbs();

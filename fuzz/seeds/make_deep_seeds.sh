@@ -5,6 +5,8 @@
 # and documents with very long lines and many lines, nested expressions,
 # statements and conditional directives, and engine filter texts nested or
 # chained 100,000 deep. Pass that folder to
+# statements and conditional directives, and table definitions with
+# 100,000 fields or megabyte-long texts. Pass that folder to
 # the fuzzer after the seed folder, with -max_len=1000000.
 set -euo pipefail
 out="$(dirname "$0")/../../build-fuzz/deep-seeds"
@@ -113,3 +115,15 @@ mkdir -p "$f"
 { printf 'QTY'; for _ in $(seq 100000); do printf '+1'; done; printf '>0'; } > $f/long_sum_100000
 { printf 'strncmp(NAME,"'; repeat 'a' 500000; printf '",3)==0'; } > $f/long_literal
 repeat '(' 300000 > $f/unfinished_300000
+# Table definitions: 100,000 fields (the count is 0x186A0), one field with a
+# megabyte-long name, a megabyte without the name's NUL, and the same
+# fields announced with a count of 2^31 - 1.
+t=fuzz_dictionary
+mkdir -p "$t"
+field() { printf 'A\0\0\0\1\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'; }
+{ printf 'T\0\0T\0\0\0\240\206\1\0'; for _ in $(seq 100000); do field; done; printf '\0\0\0\0\0\0\0\0\0'; } \
+  > $t/many_fields_100000
+{ printf 'T\0\0T\0\0\0\1\0\0\0'; repeat 'a' 1000000; printf '\0\0\0\1\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0';
+  printf '\0\0\0\0\0\0\0\0\0'; } > $t/long_name
+{ printf 'T\0\0T\0\0\0\1\0\0\0'; repeat 'a' 1000000; } > $t/unended_name
+{ printf 'T\0\0T\0\0\0\377\377\377\177'; for _ in $(seq 100000); do field; done; } > $t/lying_count

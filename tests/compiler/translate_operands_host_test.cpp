@@ -31,19 +31,20 @@ int NumberArg(tStatList* args, int i) {
 // A numeric work-area field as generated code sees it.
 class CountField : public tFld {
  public:
-  const char* Name() override { return "NCOUNT"; }
-  int TypeCode() override { return 2; }
+  tString Name() override { return tString("NCOUNT"); }
+  ABSTRACT_TYPE AType() override { return static_cast<ABSTRACT_TYPE>(2); }
   int Decimals() override { return 2; }
   int Size() override { return 9; }
-  int CType() override { return 7; }
+  CPP_TYPE CType() override { return static_cast<CPP_TYPE>(7); }
   int OffSet(int) override { return 40; }
-  tString toStr() override { return tString("5"); }
+  tString& toStr() override { return shown = tString("5"); }
   double toDbl() override { return 5; }
-  long toLong() override { return 5; }
-  void toNull() override {}
+  int toLong() override { return 5; }
+  bool toNull() override { return false; }
   aFld& operator=(tString&) override { return *this; }
   aFld& operator=(double) override { return *this; }
   aFld& operator=(int) override { return *this; }
+  tString shown;
 };
 
 // The text compiled apart into a list (empty when it does not compile).
@@ -223,12 +224,12 @@ TEST_F(TranslateOperandsHostTest, VariableReferences) {
 TEST_F(TranslateOperandsHostTest, FieldVariables) {
   const Case cases[] = {
       {"call-back filter names the field by its layout", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(12, 'nCount')",
-       "1|CTFldFunc(78,7,40,9,2)"},
+       "1|CTFldFunc(2,7,40,9,2)"},
       {"other codes print the column", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(16, 'nCount')", "1|NCOUNT"},
       {"the column in the xBase dialect too", "PRIVATE nCount := 0~TFLD('NCOUNT')", "TR(3, 'nCount')", "1|NCOUNT"},
       {"RECNO in C syntax", "", "TR(11, 'RECNO()')", "1|R_E_C_N_O"},
       {"RECNO in the call-back filter", "PRIVATE R_E_C_N_O := 0~TFLD('R_E_C_N_O')", "TR(12, 'RECNO()')",
-       "1|CTFldFunc(78,7,40,9,2)"},
+       "1|CTFldFunc(2,7,40,9,2)"},
       {"RECNO without its field fails", "", "TR(12, 'RECNO()')", "0|"},
   };
   Check(cases);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/driver/buildsession.h"
+#include "db/dbenv/dbenv.h"
 #include "log_capture.h"
 #include "orvanels/connection_manager.h"
 #include "orvanels/notification_manager.h"
@@ -184,8 +185,41 @@ class RecordingSession : public tSrvDebuggerCmd {
 
 }  // namespace
 
+namespace {
+
+int madeDBEnvs = 0;
+int liveDBEnvs = 0;
+
+// A database environment that counts itself.
+class CountedDBEnv : public Halvor::DB::tDBEnv {
+ public:
+  explicit CountedDBEnv(tPublicEnv* app) : tDBEnv(app) {
+    ++madeDBEnvs;
+    ++liveDBEnvs;
+  }
+  ~CountedDBEnv() override { --liveDBEnvs; }
+};
+
+}  // namespace
+
 // The 4GL switch and the engine set-up are the process's: these lints run in
 // a child process of their own (OrvaneLinter.TheDriverIsSetUpPerDocument).
+TEST(OrvaneLinterDriver, TheApplicationsOfALintOwnTheirDatabaseEnvironments) {
+  if (!std::getenv(kDriverChild)) GTEST_SKIP() << "runs in OrvaneLinter.TheDriverIsSetUpPerDocument";
+  LinterSettings settings;
+  testsupport::TempDir includes, documents;
+  includes.Write("KVPIRSKDEF.CH", "#define PIRSK\n");
+  ConnectionManager::instance_->setIncludes(includes.path());
+  const std::string text = "FUNCTION Main()\nRETURN 1\n";
+  Lint("norel", documents / "first.gdw", text);
+  ASSERT_NE(glbDBEnvFactory, nullptr) << "the first lint registers the factory";
+  glbDBEnvFactory = [](tPublicEnv* app) -> ::tDBEnv* { return new CountedDBEnv(app); };
+  Lint("norel", documents / "second.gdw", text);
+  Halvor::DB::RegisterDBEnvFactory();
+  EXPECT_GT(madeDBEnvs, 0);
+  EXPECT_EQ(liveDBEnvs, 0) << "each goes with its application";
+}
+
 TEST(OrvaneLinterDriver, EachLintCompilesItsDocument) {
   if (!std::getenv(kDriverChild)) GTEST_SKIP() << "runs in OrvaneLinter.TheDriverIsSetUpPerDocument";
   LinterSettings settings;
@@ -233,5 +267,5 @@ TEST(OrvaneLinter, TheDriverIsSetUpPerDocument) {
   SelfChildRun run = RunSelfInChild("OrvaneLinterDriver.*", {{kDriverChild, "1"}});
   ASSERT_TRUE(run.status.has_value());
   EXPECT_EQ(*run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 2 tests"), std::string::npos) << run.output;
 }

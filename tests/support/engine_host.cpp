@@ -9,6 +9,7 @@
 
 #include "compiler/norelparse/ayaccclass.h"
 #include "compiler/repository/managerrpo.h"
+#include "db/dbenv/dbenv.h"
 #include "lib_base/assertexp.h"
 #include "lib_base/datetime.h"
 #include "vm/env/env.h"
@@ -69,6 +70,7 @@ EngineHost::EngineHost(bool reloaded, const std::string& ini) { Start(reloaded, 
 
 void EngineHost::Start(bool reloaded, const std::string* ini) {
   norelparse::RegisterNorelParser();
+  Halvor::DB::RegisterDBEnvFactory();
   state = new State();
   state->reloaded = reloaded;
   if (ini) {
@@ -91,6 +93,7 @@ void EngineHost::SetClient(tProtocolAbs* client) {
 
 EngineHost::EngineHost(const Repository& repository) {
   norelparse::RegisterNorelParser();
+  Halvor::DB::RegisterDBEnvFactory();
   state = new State();
   state->repository = repository;
   state->savedIni = IniName();

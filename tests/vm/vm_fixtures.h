@@ -20,14 +20,22 @@ class RecordingField : public Base {
  public:
   explicit RecordingField(std::string name_) : name(std::move(name_)) {}
 
-  const char* Name() override { return name.c_str(); }
-  tString toStr() override { return tString(text.c_str()); }
+  tString Name() override { return tString(name.c_str()); }
+  CPP_TYPE CType() override { return CPP_TYPE{}; }
+  int OffSet(int) override { return 0; }
+  int Size() override { return static_cast<int>(text.size()); }
+  int Decimals() override { return 0; }
+  tString& toStr() override {
+    shown = tString(text.c_str());
+    return shown;
+  }
   double toDbl() override { return number; }
-  long toLong() override { return static_cast<long>(number); }
-  void toNull() override {
+  int toLong() override { return static_cast<int>(number); }
+  bool toNull() override {
     text.clear();
     number = 0;
     ++nulled;
+    return true;
   }
   aFld& operator=(tString& t) override {
     text = t.Str();
@@ -44,18 +52,21 @@ class RecordingField : public Base {
 
   std::string name;
   std::string text;
+  tString shown;
   double number = 0;
   int nulled = 0;
 };
 
-// A field of one type letter.
+// A field of one type letter (its kind code is 0 unless a test sets one).
 class FakeField : public RecordingField<aFld> {
  public:
   FakeField(const char* name_, char type_) : RecordingField(name_), type(type_) {}
   using RecordingField::operator=;
-  char AType() override { return type; }
+  ABSTRACT_TYPE AType() override { return static_cast<ABSTRACT_TYPE>(code); }
+  char TypeLetter() override { return type; }
 
   char type;
+  int code = 0;
 };
 
 // A dictionary field with a type code (its letter follows from the code).
@@ -63,7 +74,7 @@ class DictField : public RecordingField<tFld> {
  public:
   DictField(std::string name_, int code_) : RecordingField(std::move(name_)), code(code_) {}
   using RecordingField::operator=;
-  int TypeCode() override { return code; }
+  ABSTRACT_TYPE AType() override { return static_cast<ABSTRACT_TYPE>(code); }
 
   int code;
 };

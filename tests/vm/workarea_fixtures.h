@@ -25,7 +25,12 @@ class Definition : public dFile {
 class DriverTable : public aImplFile {
  public:
   dFile* Definition() override { return definition ? definition : learnt; }
+  tString FileName() override { return name; }
+  void SetCatalog(dCatalog* catalog_) override { catalog = catalog_; }
+  dCatalog* catalog = nullptr;
+  dFile* definition = nullptr;
   dFile* learnt = nullptr;
+  tString name;
 };
 
 // The registry's current driver: builds tables over the test's fields.

@@ -1,7 +1,8 @@
 // What work areas use of the table drivers, the data dictionary and the
 // database environment. The database folder lives above the machine: it
-// derives its drivers, tables and fields from these classes and registers
-// its driver registry in the environment; the machine sees only this surface.
+// derives its drivers, tables, fields, definitions and catalog from these
+// classes and registers the factory of the environments' database
+// environments; the machine sees only this surface.
 #pragma once
 
 #include <vector>
@@ -16,8 +17,8 @@ class tWorkArea;
 class tNamedVar;
 struct name_as_number;
 
-// Placeholder: the data dictionary's table definition replaces this class.
-// A definition counts the tables that use it (each tFile built on it).
+// A table definition as work areas see it: its name, and the count of
+// the tables that use it (each table bound to it holds one).
 class dFile {
  public:
   explicit dFile(const char* name) : logicalName(name ? name : "") {}
@@ -25,53 +26,49 @@ class dFile {
   dFile(const dFile&) = delete;
   dFile& operator=(const dFile&) = delete;
 
-  const char* Name() const { return logicalName.Str(); }
+  tString Name() const { return logicalName; }
 
   tString logicalName;
   int uses = 0;
 };
 
-// Placeholder: the data dictionary's catalog replaces this class. It does
-// not own the definitions it lists.
+// A catalog as work areas see it: a work area lists the definition of the
+// table it opens, and takes out the one it made when it deletes it.
 class dCatalog {
  public:
+  virtual ~dCatalog() = default;
   // Lists the definition once; null is ignored.
-  dCatalog& operator+(dFile* definition);
+  virtual dCatalog& operator+(dFile* definition) = 0;
+  // Takes the definition off the list without deleting it; nothing when it
+  // is not there.
+  virtual dCatalog& operator-(dFile* definition) = 0;
+};
+
+// The catalog of a database environment without a data dictionary: a
+// plain list of the definitions in use, which it does not own.
+class tCatalogList : public dCatalog {
+ public:
+  tCatalogList& operator+(dFile* definition) override;
+  tCatalogList& operator-(dFile* definition) override;
   bool Holds(dFile* definition) const;
-  // Takes a definition that is going away off the list.
-  void Forget(dFile* definition);
 
   tArray<dFile> files;
 };
 
-// Placeholder: the table driver framework's field replaces this class. The
-// dictionary's type code (1 to 14) is `TypeCode`, because the field
-// interface the values read through already answers its letter as AType.
-class tFld : public aFld {
- public:
-  // The value type letter of a dictionary type code ("CNUDDDDLNNCCUC"
-  // indexed by code - 1; any other code is 'U').
-  static char LetterOf(int code);
+// Placeholder: the table driver framework's work-area field replaces this
+// class; it marks the fields of a work-area table.
+class tFld : public aFld {};
 
-  virtual int TypeCode() = 0;
-  char AType() final { return LetterOf(TypeCode()); }
-  // The storage type, and the offset in the record buffer (-1: the current
-  // record's), as a field describes itself to generated code.
-  virtual int CType() { return 0; }
-  virtual int OffSet(int) { return 0; }
-};
-
-// Placeholder: the driver's table replaces this class. It keeps the catalog,
-// the definition once the table is open, and the name it was made for.
+// A driver's table as work areas see it.
 class aImplFile {
  public:
   virtual ~aImplFile() = default;
-  // The definition the driver learnt when it opened a table by name.
-  virtual dFile* Definition() { return definition; }
-
-  dCatalog* catalog = nullptr;
-  dFile* definition = nullptr;
-  tString name;
+  // The definition the table is bound to (the one a driver learnt when it
+  // opened a table by name); null when none.
+  virtual dFile* Definition() = 0;
+  virtual tString FileName() = 0;
+  // The catalog in which the driver looks a definition up by file name.
+  virtual void SetCatalog(dCatalog* catalog) = 0;
 };
 
 // Placeholder: the work-area table object replaces this class. It owns the
@@ -85,7 +82,7 @@ class tFile {
   tFile& operator=(const tFile&) = delete;
 
   // The table's file name: the name the driver opened it under.
-  const char* FileName() const { return table ? table->name.Str() : ""; }
+  tString FileName() const { return table ? table->FileName() : tString(); }
   // Placeholder: the driver's record locks replace this list (the records
   // this connection holds locked, in locking order).
   const std::vector<unsigned long>& getLockList() const { return lockList; }
@@ -100,8 +97,8 @@ class tFile {
   int traceDepth = 0;
 };
 
-// Placeholder: the database environment's driver registry replaces this
-// interface; its current driver answers the calls.
+// A driver registry as work areas see it; its current driver answers the
+// calls.
 class tFileDrivers {
  public:
   static constexpr int kSQLite = 6;
@@ -148,9 +145,17 @@ class tDBEnv : public tLocalEnv {
   // area; the disconnect answers none.
   virtual tSQLCA* m4GLConnect(const char*, unsigned char, int, tLocalEnv*) { return &SQLCA(); }
   virtual tSQLCA* m4GLDisconnect(tLocalEnv*) { return nullptr; }
+  // The catalog the work areas list their definitions in.
+  virtual dCatalog& Catalog() { return catalog; }
 
-  dCatalog catalog;
+  tCatalogList catalog;
   tFileDrivers* drivers;  // not owned
   tWorkArea* current = nullptr;
   tWorkAreaIndex* index;  // owned; the work areas are not
 };
+
+// Makes the database environment of an application environment; set by the
+// database folder when a host registers it. While it is null applications
+// have none.
+using tDBEnvFactory = tDBEnv* (*)(tPublicEnv* app);
+extern tDBEnvFactory glbDBEnvFactory;

@@ -170,7 +170,7 @@ char tPublicEnv::Type(tMacroAbs* macro, tStatList* list, const char* expression)
     return 'U';
   }
   tInstrVar* first = list && list->Count() > 0 ? (*list)[0] : nullptr;
-  if (first && first->ContentKind() == ckField) return first->Content()->data.fld->AType();
+  if (first && first->ContentKind() == ckField) return first->Content()->data.fld->TypeLetter();
   if (first) {
     if (tNamedVar* var = BoundVariable(first)) {
       const int kind = HomeFrameKind(var, frame, this);

@@ -27,6 +27,7 @@
 #include "vm/builtins/arrfuncs.h"
 #include "vm/builtins/corefuncs.h"
 #include "vm/env/datefrmt.h"
+#include "vm/env/dbenvabs.h"
 #include "vm/nodes/funcall.h"
 #include "vm/values/instrvar.h"
 #include "vm/values/instrvarcache.h"
@@ -120,6 +121,10 @@ void tPublicEnv::Init() {
   // method length.
   if (!baseFrame.functions) baseFrame.functions = new tFunctionList(glbMethodVarLen);
   if (!baseFrame.classes) baseFrame.classes = new tClassInterfaceList();
+  // The database environment, which the outermost frame hands to the frames
+  // made below it.
+  if (!ownDBEnv && glbDBEnvFactory) ownDBEnv = glbDBEnvFactory(this);
+  if (ownDBEnv) baseFrame.dbEnv = ownDBEnv;
   // The error class first, in every language; then the native classes of
   // a Norel environment.
   DeclareNativeClass(new tErrorInterface());
@@ -207,6 +212,9 @@ tPublicEnv::~tPublicEnv() {
   delete stream;
   delete callFunctions;
   delete constList;
+  if (baseFrame.dbEnv == ownDBEnv) baseFrame.dbEnv = nullptr;
+  delete ownDBEnv;
+  ownDBEnv = nullptr;
   if (rpoManager) rpoManager->releaseMap();
   delete rpoManager;
   delete valueCache;

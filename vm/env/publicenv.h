@@ -791,10 +791,15 @@ class tPublicEnv : public tPrepareEnv, public tPublicEnvAbs, public tPublicGloba
 
   tSymTab symTab;
   tLocalEnv baseFrame;  // the outermost frame (kind 1)
+  // The application's database environment, made by Init through the
+  // factory the database folder registers (none while there is none) and
+  // handed to the outermost frame; deleted with the application.
+  tDBEnv* getDBEnv() const { return ownDBEnv; }
   unsigned char cursorMode = 0;  // relational comparisons ignore case
   unsigned char deleting = 0;
   unsigned char auxiliary = 0;  // the environment of the auxiliary repository
   tPublicEnv* auxiliaryEnv = nullptr;  // the auxiliary application, made by AuxPbEnv (owned)
+  tDBEnv* ownDBEnv = nullptr;
   // Placeholder: the environment's shutdown replaces these two; here the auxiliary environment shares only the name.
   tPublicEnv* AuxPbEnv(const char* ignored = nullptr);
   void RemAuxPbEnv();

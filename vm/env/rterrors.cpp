@@ -508,7 +508,7 @@ void tPublicEnv::recLockPerThread(tInstrVar& result) {
     for (unsigned long record : file->getLockList()) {
       tVarList* row = NewRow(result);
       Put(row, static_cast<double>(ThreadID()));
-      Put(row, file->FileName());
+      Put(row, file->FileName().Str());
       Put(row, static_cast<double>(record));
     }
   }

@@ -12,32 +12,25 @@
 #include "vm/env/publicenv.h"
 #include "vm/values/variablelist.h"
 
-namespace {
-
-constexpr const char kFieldLetters[] = "CNUDDDDLNNCCUC";
-
-}  // namespace
+tDBEnvFactory glbDBEnvFactory = nullptr;
 
 // ---- Interface pieces the machine defines -----------------------------------
 
-char tFld::LetterOf(int code) {
-  return code >= 1 && code <= static_cast<int>(sizeof(kFieldLetters) - 1) ? kFieldLetters[code - 1] : 'U';
-}
-
-dCatalog& dCatalog::operator+(dFile* definition) {
+tCatalogList& tCatalogList::operator+(dFile* definition) {
   if (definition && !Holds(definition)) files.Add(definition);
   return *this;
 }
 
-bool dCatalog::Holds(dFile* definition) const {
+bool tCatalogList::Holds(dFile* definition) const {
   for (int i = 0; i < files.Count(); ++i)
     if (files.Items()[i] == definition) return true;
   return false;
 }
 
-void dCatalog::Forget(dFile* definition) {
+tCatalogList& tCatalogList::operator-(dFile* definition) {
   for (int i = files.Count() - 1; i >= 0; --i)
     if (files.Items()[i] == definition) files.Remove(i);
+  return *this;
 }
 
 tFile::tFile(aImplFile* table_, tFld** fieldList)
@@ -136,12 +129,12 @@ tWorkArea::tWorkArea(tDBEnv* env, dFile* definition_, unsigned char queryResult,
       index(index_),
       areaNumber(area) {
   if (!env || !env->drivers) return;
-  env->catalog + definition;
-  const char* defName = definition ? definition->Name() : "";
+  env->Catalog() + definition;
+  const tString defName = definition ? definition->Name() : tString();
   tFileDrivers* drivers = env->drivers;
   aImplFile* table;
   if (drivers->RDDType(0) == tFileDrivers::kSQLite) {
-    table = drivers->CreateImplFile(definition, defName, &ownsDefinition, openMode);
+    table = drivers->CreateImplFile(definition, defName.Str(), &ownsDefinition, openMode);
     longNames = 1;
   } else {
     table = drivers->CreateImplFile(definition, nullptr, &ownsDefinition, openMode);
@@ -153,9 +146,9 @@ tWorkArea::tWorkArea(tDBEnv* env, dFile* definition_, unsigned char queryResult,
     env->RecoverableException(3, 21, text.Str(), 0);
     return;
   }
-  table->catalog = &env->catalog;
+  table->SetCatalog(&env->Catalog());
   file = drivers->CreateTFile(table, createFlag);
-  MarkLockTracing(env, file, defName);
+  MarkLockTracing(env, file, defName.Str());
   AttachFields(env);
   TakeLinks(env);
 }
@@ -170,7 +163,7 @@ tWorkArea::tWorkArea(tDBEnv* env, const char* tableName, int area, tWorkAreaInde
     env->RecoverableException(3, 21, vekTr("Driver initialization error\n").Str(), 0);
     return;
   }
-  table->catalog = &env->catalog;
+  table->SetCatalog(&env->Catalog());
   file = drivers->CreateTFile(table, createFlag);
   MarkLockTracing(env, file, tableName);
   TakeLinks(env);
@@ -184,7 +177,7 @@ tWorkArea::~tWorkArea() {
   delete file;
   file = nullptr;
   if (ownsDefinition && definition && definition->uses == 0) {
-    if (dbEnv) dbEnv->catalog.Forget(definition);
+    if (dbEnv) dbEnv->Catalog() - definition;
     delete definition;
   }
   definition = nullptr;
@@ -198,7 +191,7 @@ void tWorkArea::Init(tDBEnv* env) {
       ++learnt->uses;
     }
     definition = learnt;
-    env->catalog + learnt;
+    env->Catalog() + learnt;
   }
   AttachFields(env);
 }
@@ -215,7 +208,7 @@ void tWorkArea::AttachFields(tDBEnv* env) {
   const int length = longNames ? 255 : (env->app ? env->app->getVarNameLen() : 10);
   tVariableList* list = VarList();
   for (tFld** field = file->fields; *field; ++field) {
-    tNamedVar* var = list->getVar((*field)->Name(), length, this, 1);
+    tNamedVar* var = list->getVar((*field)->Name().Str(), length, this, 1);
     AttachField(*var, *field);
   }
 }

@@ -141,7 +141,7 @@ int tLen::run(tLocalEnv* frame, tDebugger* debugger) {
   double n = -1;
   if (arg->ContentKind() == ckField) {
     aFld* field = arg->Content()->data.fld;
-    if (field->AType() == 'C') n = field->FieldType() == 11 ? field->toStr().Len() : field->Size();
+    if (field->TypeLetter() == 'C') n = field->AType() == 11 ? field->toStr().Len() : field->Size();
   } else {
     switch (arg->currentLetter()) {
       case 'C':

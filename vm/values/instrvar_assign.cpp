@@ -269,7 +269,7 @@ tInstrVar& tInstrVar::operator=(const tString& text) {
   tString keep(text);  // the text may live in data this write releases
   if (writeThroughProperty([&](tInstrVar& p) { p = keep; })) return *this;
   if (content && content->kind == ckField) {
-    if (content->data.fld->AType() != 'C') RefuseField(content->data.fld, vmtag::kInstrVarInl, 589, true);
+    if (content->data.fld->TypeLetter() != 'C') RefuseField(content->data.fld, vmtag::kInstrVarInl, 589, true);
     *content->data.fld = keep;
     return *this;
   }
@@ -284,7 +284,7 @@ tInstrVar& tInstrVar::operator=(long double day) {
   if (writeThroughProperty([&](tInstrVar& p) { p = day; })) return *this;
   if (content && content->kind == ckField) {
     aFld* field = content->data.fld;
-    if (field->AType() != 'D') RefuseField(field, vmtag::kInstrVarInl, 469, true);
+    if (field->TypeLetter() != 'D') RefuseField(field, vmtag::kInstrVarInl, 469, true);
     int y = 0, m = 0, d = 0;
     DecodeDate(day, y, m, d, dateZero());
     tString text;
@@ -304,7 +304,7 @@ tInstrVar& tInstrVar::operator=(long double day) {
 tInstrVar& tInstrVar::operator=(unsigned char logical) {
   if (writeThroughProperty([&](tInstrVar& p) { p = logical; })) return *this;
   if (content && content->kind == ckField) {
-    if (content->data.fld->AType() != 'L') RefuseField(content->data.fld, vmtag::kInstrVarInl, 638, true);
+    if (content->data.fld->TypeLetter() != 'L') RefuseField(content->data.fld, vmtag::kInstrVarInl, 638, true);
     *content->data.fld = static_cast<int>(logical);
     return *this;
   }
@@ -317,7 +317,7 @@ tInstrVar& tInstrVar::operator=(unsigned char logical) {
 tInstrVar& tInstrVar::operator=(double number) {
   if (writeThroughProperty([&](tInstrVar& p) { p = number; })) return *this;
   if (content && content->kind == ckField) {
-    if (content->data.fld->AType() != 'N') RefuseField(content->data.fld, vmtag::kInstrVarInl, 537, true);
+    if (content->data.fld->TypeLetter() != 'N') RefuseField(content->data.fld, vmtag::kInstrVarInl, 537, true);
     *content->data.fld = number;
     return *this;
   }
@@ -431,7 +431,7 @@ void tInstrVar::assignFld(aFld* field) {
   clear();
   content->kind = ckField;
   content->data.fld = field;
-  content->type = field ? field->AType() : 'U';
+  content->type = field ? field->TypeLetter() : 'U';
 }
 
 void tInstrVar::assignObjProp(tClassProp* property) {

@@ -174,11 +174,11 @@ TEST(LockRowsTest, EachLockedRecordOfEachOpenTableIsARow) {
   first->SetAlias(tString("ORDERS"));
   second->SetAlias(tString("CLIENTS"));
   third->SetAlias(tString("NOTES"));
-  first->Table()->table->name = "orders.dbf";
+  static_cast<wafix::DriverTable*>(first->Table()->table)->name = "orders.dbf";
   first->Table()->lockList = {7, 3};
-  second->Table()->table->name = "clients.dbf";
+  static_cast<wafix::DriverTable*>(second->Table()->table)->name = "clients.dbf";
   second->Table()->lockList = {12};
-  third->Table()->table->name = "notes.dbf";
+  static_cast<wafix::DriverTable*>(third->Table()->table)->name = "notes.dbf";
   app.recLockPerThread(result);
   const std::string thread = std::to_string(app.ThreadID());
   // The tables in the database environment's order (by alias), the records in locking order.

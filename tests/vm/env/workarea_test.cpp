@@ -189,7 +189,7 @@ TEST_F(WorkAreaTest, ClosingDeletesAnOwnedDefinitionOnlyWhenUnused) {
     if (!deleted) {
       EXPECT_EQ(def->uses, c.secondTable ? 1 : 0);
       other.reset();
-      db.catalog.Forget(def);
+      db.catalog - def;
       delete def;
     }
   }

@@ -393,7 +393,7 @@ TEST_F(AliasTest, ConstantTranslation) {
   db.current = cust.get();
   tString call;
   EXPECT_TRUE(node->translate(&frame, static_cast<eLanguage>(12), "", call));
-  EXPECT_STREQ(call.Str(), "CTFldFunc(67,0,0,4,0)");
+  EXPECT_STREQ(call.Str(), "CTFldFunc(1,0,0,4,0)");
   db.current = nullptr;
 }
 

@@ -137,10 +137,9 @@ namespace {
 
 class SizedField : public FakeField {
  public:
-  SizedField(char type_, int size_, int fieldType_) : FakeField("F", type_), size(size_), fieldType(fieldType_) {}
+  SizedField(char type_, int size_, int kind) : FakeField("F", type_), size(size_) { code = kind; }
   int Size() override { return size; }
-  int FieldType() override { return fieldType; }
-  int size, fieldType;
+  int size;
 };
 
 // A value bound to a field (the field is the caller's).
