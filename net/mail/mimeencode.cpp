@@ -207,8 +207,8 @@ int tMimeEncode::AddAttachment(tDatasourceAbs* source, const char* contentType, 
   source->Close();
   if (fileName) part->fileName = fileName;
   const char* line0 = tags ? tags->GetString(0) : nullptr;
-  if (encoding == 0 && line0 && *line0) encoding = atoi(line0);
-  if (encoding == 0 || encoding > meMultipart) encoding = meBase64;
+  if (encoding == 0) encoding = line0 && *line0 ? atoi(line0) : meBase64;
+  if (encoding > meMultipart) encoding = meBase64;
   part->encoding = encoding;
   if (contentType) {
     part->contentType = contentType;
