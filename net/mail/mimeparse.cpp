@@ -483,12 +483,12 @@ int tComplexMimeNode::DecodeComplex(tDatasourceAbs* source, tMimeEncode* codec, 
 // ---- questions about the parts ---------------------------------------------------------------
 
 namespace {
-// Copies text cut to size - 1 bytes into a zero-filled buffer (when given).
+// Copies text cut to size - 1 bytes into the buffer (when given), terminated.
 void CopyCut(char* buffer, int size, const char* text) {
   if (!buffer || size <= 0) return;
-  memset(buffer, 0, static_cast<size_t>(size));
   const size_t n = std::min(strlen(text), static_cast<size_t>(size - 1));
   memcpy(buffer, text, n);
+  buffer[n] = '\0';
 }
 }  // namespace
 
