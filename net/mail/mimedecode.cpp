@@ -109,6 +109,7 @@ int tMimeEncode::Decode(tDatasourceAbs* source, int index, tDatasourceAbs* outpu
   if (index < 0 || index >= attachments.Count()) return mrIndex;
   if (!output || output->Open(append ? omtAppend : omtCreate) != 0) return mrOpenSource;
   tMimeAttach* part = attachments[index];
+  output->Size64(output->Size() + static_cast<unsigned long>(std::max(0, part->length)));  // a memory output grows once
   int result = mrOk;
   switch (part->encoding) {
     case meSevenBit:

@@ -137,14 +137,14 @@ int tUUEncode::SetDecodeSource(tDatasourceAbs* source) {
   if (at < 0) return mrOk;
   bodyEnd = at;
   std::vector<char> line(kNameSize), name(kNameSize);
-  int end = -1;  // the first "end\r\n" at or after the last block start
   while (at >= 0) {
+    if (count >= kMaxUUBlocks) return mrFailed;
     source->Position(static_cast<unsigned>(at));
     source->ReadLine(line.data(), kNameSize, true);
     unsigned mode = 0;
     name[0] = '\0';
     sscanf(line.data(), "begin %o %32767s", &mode, name.data());
-    if (end < at) end = source->Find("end\r\n", at, false, 0);
+    const int end = source->Find("end\r\n", at, false, 0);
     if (end < 0) return mrFailed;
     auto* part = new Part;
     part->name = name.data();
@@ -152,7 +152,8 @@ int tUUEncode::SetDecodeSource(tDatasourceAbs* source) {
     part->blockStart = at;
     part->blockLength = end + 7 - at;
     Append(part);
-    at = source->Find("begin", at + 12, false, 0);
+    // The next block starts after this one's "end" line: blocks never share data.
+    at = source->Find("begin", std::max(at + 12, end + 5), false, 0);
   }
   return mrOk;
 }
@@ -204,6 +205,7 @@ int tUUEncode::Decode(tDatasourceAbs* source, int n, tDatasourceAbs* target, int
   const Part* part = At(n);
   if (!part) return mrIndex;
   if (!target || target->Open(append ? omtAppend : omtCreate) != 0) return mrOpenSource;
+  target->Size64(target->Size() + static_cast<unsigned long>(part->blockLength) * 3 / 4);  // a memory target grows once
   const auto finish = [&](int result) {
     if (size) *size = static_cast<int>(target->Size());
     target->Close();

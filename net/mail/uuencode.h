@@ -12,11 +12,15 @@
 //
 // A message is uuencoded when its first line that starts with "begin " names
 // a mode of 600 to 699; its body is the text between the header's empty line
-// and the first "begin".
+// and the first "begin". Every "begin" after it starts a block that runs to
+// the next "end" line; a "begin" inside a block starts none of its own, and a
+// message of more than kMaxUUBlocks blocks is not read as uuencoded.
 #pragma once
 
 #include "lib_base/stringz.h"
 #include "net/mail/encode.h"
+
+constexpr int kMaxUUBlocks = 10000;
 
 class tUUEncode : public tEncode {
  public:

@@ -179,6 +179,22 @@ TEST_F(UUEncodeTest, SizesOfBlocksFoundByReading) {
   auto open = Source("To: a\r\n\r\nbegin 644 a\r\n#86)C\r\nend\r\nbegin 644 b\r\n#86)C\r\n");
   EXPECT_EQ(codec.SetDecodeSource(open.get()), 1);
   EXPECT_EQ(codec.GetAttachmentNumber(), 1);
+  // A "begin" inside a block (data characters may spell it) starts no block.
+  auto inside = Source("To: a\r\n\r\nbegin 644 a\r\n&BEGIN 1\r\nend\r\nbegin 644 b\r\n#86)C\r\nend\r\n");
+  ASSERT_EQ(codec.SetDecodeSource(inside.get()), 0);
+  ASSERT_EQ(codec.GetAttachmentNumber(), 2);
+  char name[8];
+  codec.GetAttachmentInfo(1, name, sizeof name, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr);
+  EXPECT_STREQ(name, "b");
+  // So many blocks make no uuencoded message.
+  std::string blocks = "To: a\r\n\r\n";
+  for (int i = 0; i < kMaxUUBlocks; ++i) blocks += "begin 644 f\r\nend\r\n";
+  auto most = Source(blocks);
+  EXPECT_EQ(codec.SetDecodeSource(most.get()), 0);
+  EXPECT_EQ(codec.GetAttachmentNumber(), kMaxUUBlocks);
+  auto tooMany = Source(blocks + "begin 644 f\r\nend\r\n");
+  EXPECT_EQ(codec.SetDecodeSource(tooMany.get()), 1);
   // Without an empty line the body is unknown.
   auto headless = Source("begin 644 a\r\n#86)C\r\nend\r\n");
   ASSERT_EQ(codec.SetDecodeSource(headless.get()), 0);
