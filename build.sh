@@ -19,6 +19,7 @@ PACKAGES=(
   libboost-dev libboost-program-options-dev libboost-log-dev libboost-locale-dev
   libdfp-dev libcjson-dev libsparsehash-dev
   bison flex zlib1g-dev libsqlite3-dev libre2-dev
+  python3
 )
 
 install_deps() {
