@@ -104,7 +104,8 @@ inline std::vector<std::vector<std::string>> Records(const std::string& output) 
 // standard output; the test fails when the script does not end with 0.
 inline std::string RunPython(const std::string& script, const std::string& input = "") {
   using namespace std::chrono_literals;
-  testsupport::ChildProcess child("/usr/bin/python3", std::vector<std::string>{Fixture(script)});
+  // -B: no bytecode files beside the scripts.
+  testsupport::ChildProcess child("/usr/bin/python3", std::vector<std::string>{"-B", Fixture(script)});
   child.Write(input);
   child.CloseStdin();
   std::string out = child.ReadStdoutToEnd(60s);
