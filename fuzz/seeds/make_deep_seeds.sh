@@ -109,6 +109,8 @@ def nested(kind, levels):
     return head + ''.join(opening) + 'Content-Type: text/plain\r\n\r\ninner' + ''.join(reversed(closing)) + '\r\n'
 write('deep_related_100000', nested('related', 100000))
 write('deep_mixed_100000', nested('mixed', 100000))
+# One delimiter deep inside names another level: many short searches over big parts.
+write('deep_related_broken', nested('related', 100000).replace('\r\n--11262\r\n', '\r\n--05631\r\n', 1))
 write('wide_mixed_100000', head + 'Content-Type: multipart/mixed; boundary=w\r\n\r\n' + '--w\r\n\r\nx\r\n' * 100000 + '--w--\r\n')
 write('wide_alternative_100000', head + 'Content-Type: multipart/mixed; boundary=w\r\n\r\n--w\r\n'
       'Content-Type: multipart/alternative; boundary=a\r\n\r\n' + '--a\r\n\r\ny\r\n' * 100000 + '--a--\r\n--w--\r\n')
