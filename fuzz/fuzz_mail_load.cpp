@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // What was read is written again.
     tMemDatasource text;
-    text.Size64(2 * size + 4096);  // the stream grows by fixed steps: one allocation keeps big inputs quick
+    text.Size64(4 * size + 4096);  // the stream grows by fixed steps: one allocation keeps big inputs quick
     mail.SaveMessage(&text);
   }
   if (!FolderEmpty(folder)) {

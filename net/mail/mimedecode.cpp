@@ -284,6 +284,7 @@ int tMimeEncode::GetAttachment(tDatasourceAbs* source, int index, tDatasourceAbs
   if (index < 0 || index >= attachments.Count()) return false;
   SourceReader reader(source);
   if (!reader.Opened()) return false;
+  output->Size64(output->Size() + static_cast<unsigned long>(std::max(0, attachments[index]->length)));
   ForEachBlock(source, attachments[index], [output](const unsigned char* block, int n) {
     mailio::WriteAll(output, block, static_cast<unsigned>(n));
     return mrOk;

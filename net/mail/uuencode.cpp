@@ -164,6 +164,7 @@ int tUUEncode::GetMessageBodyText(tDatasourceAbs* source, tDatasourceAbs* target
   if (bodyStart < 0 || bodyEnd < 0 || bodyEnd < bodyStart || source->ValidSeek(bodyStart, soFromBeginning) < 0) {
     result = mrFailed;
   } else {
+    target->Size64(target->Size() + static_cast<unsigned long>(bodyEnd - bodyStart));  // a memory target grows once
     char piece[kCopyPiece];
     for (int remaining = bodyEnd - bodyStart; remaining > 0;) {
       const int n = static_cast<int>(source->Read(piece, static_cast<unsigned>(std::min(kCopyPiece, remaining)), -1));
@@ -205,7 +206,12 @@ int tUUEncode::Decode(tDatasourceAbs* source, int n, tDatasourceAbs* target, int
   const Part* part = At(n);
   if (!part) return mrIndex;
   if (!target || target->Open(append ? omtAppend : omtCreate) != 0) return mrOpenSource;
-  target->Size64(target->Size() + static_cast<unsigned long>(part->blockLength) * 3 / 4);  // a memory target grows once
+  // A memory target gets its room ahead, doubled whenever the data outgrows
+  // it: short lines can stand for 63 bytes each, far more than the block's size.
+  const unsigned long base = target->Size();
+  unsigned long room = static_cast<unsigned long>(part->blockLength) * 3 / 4;
+  unsigned long total = 0;
+  target->Size64(base + room);
   const auto finish = [&](int result) {
     if (size) *size = static_cast<int>(target->Size());
     target->Close();
@@ -230,6 +236,11 @@ int tUUEncode::Decode(tDatasourceAbs* source, int n, tDatasourceAbs* target, int
       bytes[produced++] = static_cast<unsigned char>(((c1 & 15) << 4) | (c2 >> 2));
       bytes[produced++] = static_cast<unsigned char>(((c2 & 3) << 6) | c3);
     }
+    total += static_cast<unsigned long>(length);
+    if (total > room) {
+      room = 2 * total;
+      target->Size64(base + room);
+    }
     written = mailio::WriteAll(target, bytes, static_cast<unsigned>(length)) && written;
     if (source->ReadLine(line, 100, false) <= 0) return finish(mrFormat);
     if (strcmp(line, "end") == 0 || strcmp(line, "end\r\n") == 0) return finish(mrOk);
@@ -241,6 +252,7 @@ int tUUEncode::GetAttachment(tDatasourceAbs*, int n, tDatasourceAbs* target) {
   const Part* part = At(n);
   if (!part) return 0;
   if (part->data && part->data->Open(omtRead) == 0) {
+    target->Size64(target->Size() + part->data->Size());
     char piece[kCopyPiece];
     for (;;) {
       const int got = static_cast<int>(part->data->Read(piece, sizeof piece, -1));
