@@ -223,7 +223,11 @@ tString tMimeEncode::decode_iso88591_string(const tString& text) {
     if (at != std::string::npos) s.erase(at, strlen(marker));
   }
   const int n = static_cast<int>(s.size());
-  if (s.find('=') == std::string::npos) return n ? tString(s.data(), 0, static_cast<unsigned long>(n)) : tString();
+  // Without an escape to start from, nothing changes.
+  bool escaped = false;
+  for (size_t at = s.find('='); at != std::string::npos && !escaped; at = s.find('=', at + 1))
+    escaped = at + 2 < s.size() && UpperHexValue(s[at + 1]) >= 0 && UpperHexValue(s[at + 2]) >= 0;
+  if (!escaped) return n ? tString(s.data(), 0, static_cast<unsigned long>(n)) : tString();
   std::vector<unsigned char> ch(s.begin(), s.end());
   std::vector<int> next(static_cast<size_t>(n)), prev(static_cast<size_t>(n));
   std::vector<char> alive(static_cast<size_t>(n), 1);
