@@ -5,6 +5,7 @@
 // quoted-printable retry of parts whose Base64 is bad.
 #include <dirent.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,10 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tAttachInfo info;
       mail.GetAttachmentInfo(i, &info);
     }
-    // What was read is written again.
-    tMemDatasource text;
-    text.Size64(4 * size + 4096);  // the stream grows by fixed steps: one allocation keeps big inputs quick
+    // What was read is written again, into a file: a message of many small
+    // parts writes far more than it read, and a memory stream grows by small
+    // fixed steps.
+    static const std::string out = "/tmp/norel_fuzz_mail_out_" + std::to_string(getpid()) + ".eml";
+    tFileDatasource text(out.c_str());
     mail.SaveMessage(&text);
+    text.Close();
+    unlink(out.c_str());
   }
   if (!FolderEmpty(folder)) {
     fprintf(stderr, "temporary files left in %s\n", folder.c_str());
