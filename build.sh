@@ -20,6 +20,7 @@ PACKAGES=(
   libdfp-dev libcjson-dev libsparsehash-dev
   bison flex zlib1g-dev libsqlite3-dev libre2-dev
   openssl
+  python3
 )
 
 install_deps() {

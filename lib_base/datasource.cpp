@@ -61,8 +61,14 @@ long tDatasourceAbs::FindFrom(const char* pattern, long start, bool caseSensitiv
   if (!caseSensitive) Upper(wanted, length);
   if (ValidSeek64(start, soFromBeginning) == -1) return -1;
   char window[kWindow + 1];
+  // A window reads nothing past start + limit: no match may end there, and a
+  // short limit then costs only its own bytes.
+  const auto read = [&](long from) -> long {
+    const long want = limit > 0 ? std::min(kWindow, start + limit - from) : kWindow;
+    return want >= length ? Read64(window, static_cast<unsigned long>(want), -1) : 0;
+  };
   long windowStart = start;
-  long n = Read64(window, kWindow, -1);
+  long n = read(windowStart);
   while (n >= length) {
     window[n] = '\0';
     if (!caseSensitive) Upper(window, n);
@@ -76,7 +82,7 @@ long tDatasourceAbs::FindFrom(const char* pattern, long start, bool caseSensitiv
     const long next = windowStart + n - length;
     if (ValidSeek64(next, soFromBeginning) == -1 || (limit > 0 && next - start > limit)) return -1;
     windowStart = next;
-    n = Read64(window, kWindow, -1);
+    n = read(windowStart);
   }
   return -1;
 }

@@ -141,7 +141,10 @@ int tDiskManLocalAbs::FileOpen(const char* name, int mode, VEKLocalDir, const ch
     // another holder has locked keeps its content.
     fd = Retry([&] { return open(s.Str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
   } else {
-    GetFileNameCorrect(s);
+    // The folder is searched for another spelling only when no entry has
+    // exactly this name (a search reads the whole folder).
+    struct stat st {};
+    if (lstat(s.Str(), &st) != 0) GetFileNameCorrect(s);
     fd = Retry([&] { return open(s.Str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC); });
   }
   if (fd < 0) {

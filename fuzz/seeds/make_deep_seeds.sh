@@ -127,3 +127,44 @@ field() { printf 'A\0\0\0\1\0\0\0\1\0\0\0\4\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'; }
   printf '\0\0\0\0\0\0\0\0\0'; } > $t/long_name
 { printf 'T\0\0T\0\0\0\1\0\0\0'; repeat 'a' 1000000; } > $t/unended_name
 { printf 'T\0\0T\0\0\0\377\377\377\177'; for _ in $(seq 100000); do field; done; } > $t/lying_count
+# Mail message texts (fuzz_mail_load, fuzz_mime_decode): parts nested 100,000
+# levels deep (related, mixed), 100,000 parts and alternatives side by side,
+# a boundary of 200 characters, blocks that begin and never end, one huge
+# header line, long encoded content and names, and binary junk.
+for t in fuzz_mail_load fuzz_mime_decode; do
+  mkdir -p "$t"
+  python3 - "$t" <<'PY'
+import os, random, sys
+out = sys.argv[1]
+def write(name, text):
+    open(f'{out}/{name}', 'wb').write(text if isinstance(text, bytes) else text.encode('latin-1'))
+head = 'To: a\r\nFrom: b\r\nSubject: s\r\n'
+def nested(kind, levels):
+    opening, closing = [], []
+    for i in range(levels):
+        b = format(i, 'x')
+        opening.append(f'Content-Type: multipart/{kind}; boundary="{b}"\r\n\r\n--{b}\r\n')
+        closing.append(f'\r\n--{b}--')
+    return head + ''.join(opening) + 'Content-Type: text/plain\r\n\r\ninner' + ''.join(reversed(closing)) + '\r\n'
+write('deep_related_100000', nested('related', 100000))
+write('deep_mixed_100000', nested('mixed', 100000))
+# One delimiter deep inside names another level: many short searches over big parts.
+write('deep_related_broken', nested('related', 100000).replace('\r\n--11262\r\n', '\r\n--05631\r\n', 1))
+write('wide_mixed_100000', head + 'Content-Type: multipart/mixed; boundary=w\r\n\r\n' + '--w\r\n\r\nx\r\n' * 100000 + '--w--\r\n')
+write('wide_alternative_100000', head + 'Content-Type: multipart/mixed; boundary=w\r\n\r\n--w\r\n'
+      'Content-Type: multipart/alternative; boundary=a\r\n\r\n' + '--a\r\n\r\ny\r\n' * 100000 + '--a--\r\n--w--\r\n')
+long_b = 'b' * 200
+write('boundary_200', head + f'Content-Type: multipart/mixed; boundary="{long_b}"\r\n\r\n--{long_b}\r\n\r\nx\r\n--{long_b}--\r\n')
+write('begin_without_end', head + '\r\nbody\r\nbegin 644 f\r\nM' + 'x' * 60 + '\r\n' * 1000)
+write('many_begins', head + '\r\nbegin 644 f\r\n' + 'begin ' * 100000 + '\r\nend\r\n')
+write('huge_header_line', 'X-Huge: ' + 'h' * 1000000 + '\r\n' + head + '\r\nbody')
+write('long_base64', head + 'Content-Type: application/x; name=x\r\nContent-Transfer-Encoding: base64\r\n\r\n'
+      + ('QUJD' * 19 + '\r\n') * 10000)
+write('long_quoted', head + 'Content-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n'
+      + '=41=\r\n' * 100000)
+write('long_encoded_name', head + 'Content-Type: multipart/mixed; boundary=w\r\n\r\n--w\r\nContent-Type: image/x; name="'
+      + '=3D' * 300000 + '"\r\n\r\nx\r\n--w--\r\n')
+random.seed(1)
+write('binary_junk', bytes(random.getrandbits(8) for _ in range(1000000)))
+PY
+done

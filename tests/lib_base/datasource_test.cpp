@@ -81,6 +81,10 @@ TEST_P(DatasourceTest, Find) {
       {tenth, "abcde", 0, true, 4, -1},
       {straddle, "XYZ", 0, true, 0, 4093},
       {straddle, "xyz", 100, false, 0, 4093},
+      {straddle, "XYZ", 4000, true, 96, 4093},  // the match ends where the limit does
+      {straddle, "XYZ", 4000, true, 95, -1},
+      {straddle, "XYZ", 10, true, 4086, 4093},  // found in a second, shorter window
+      {straddle, "XYZ", 10, true, 4085, -1},
       {Bytes(9000, 'q') + "END", "END", 0, true, 0, 9000},  // the third window
       {Bytes("a\0bc", 4), "bc", 0, true, 0, 2},
       {Bytes("a\0bc", 4), "ab", 0, true, 0, -1},  // a match never spans a NUL

@@ -236,6 +236,13 @@ TEST_F(DiskFileTest, AdjustedNamesFindTheirCase) {
   dm.FileReadString(kept, text, 10);
   EXPECT_EQ(S(text), "kept");
   dm.FileClose(kept);
+  // An entry of exactly the name given is the one opened.
+  tmp.Write("Mixed/FILE.txt", "exact");
+  const int exact = dm.FileOpen((tmp / "Mixed/FILE.txt").c_str(), 0, 0, nullptr, true, true);
+  ASSERT_GT(exact, 0);
+  dm.FileReadString(exact, text, 10);
+  EXPECT_EQ(S(text), "exact");
+  dm.FileClose(exact);
 }
 
 TEST_F(DiskFileTest, WholeFileOperations) {
